@@ -1,0 +1,62 @@
+#ifndef KORVANTH_UTILS_EXCEPTION_H
+#define KORVANTH_UTILS_EXCEPTION_H
+
+#include <exception>
+#include <string>
+
+namespace utils {
+
+// Call-stack text of the calling thread: "Call stack:" and, per frame from
+// the (skip + 1)-th innermost on, a newline, a tab and the demangled name.
+std::string get_backtrace(unsigned int skip);
+
+// Root of every error the system raises. The call stack is captured when the
+// object is built; `depth` counts the constructor frames of derived classes
+// that lie between the thrower and this constructor, so that the text starts
+// at the function that raised the error.
+class Exception : public std::exception {
+public:
+    explicit Exception(const std::string& message) noexcept;
+    Exception(const std::string& message, unsigned int depth) noexcept;
+    ~Exception() override;
+
+    const char* what() const noexcept override;
+    const std::string& where() const noexcept;
+
+private:
+    std::string message_;
+    std::string where_;
+};
+
+// A state that cannot occur, above all an enumeration value outside its table.
+class InternalError : public Exception {
+public:
+    explicit InternalError(const std::string& message) noexcept;
+    ~InternalError() override;
+};
+
+// A null object where one is required.
+class NullPointerException : public Exception {
+public:
+    explicit NullPointerException(const std::string& message) noexcept;
+    ~NullPointerException() override;
+};
+
+// An operation or input form that is not supported.
+class NotYetImplementedException : public Exception {
+public:
+    explicit NotYetImplementedException(const std::string& message) noexcept;
+    ~NotYetImplementedException() override;
+};
+
+// A wrong request or wrong input: unknown configuration key, wrong value type,
+// a word outside an enumeration's list.
+class WrongUsage : public Exception {
+public:
+    explicit WrongUsage(const std::string& message) noexcept;
+    ~WrongUsage() override;
+};
+
+} // namespace utils
+
+#endif

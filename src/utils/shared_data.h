@@ -1,0 +1,62 @@
+#ifndef KORVANTH_UTILS_SHARED_DATA_H
+#define KORVANTH_UTILS_SHARED_DATA_H
+
+#include <memory>
+#include <utility>
+
+namespace utils {
+
+// Copy-on-write handle over one record: copies share the record, and
+// prepareWrite() makes it private before a change.
+template<class Data>
+class SharedData {
+public:
+    SharedData() : data_(std::make_shared<Data>()) {}
+
+    template<class Arg, class... Args,
+             class = std::enable_if_t<!std::is_same_v<std::decay_t<Arg>, SharedData>>>
+    explicit SharedData(Arg arg, Args... args)
+        : data_(std::make_shared<Data>(std::move(arg), std::move(args)...))
+    {
+    }
+
+    SharedData(const SharedData&) = default;
+    SharedData(SharedData&& other) noexcept : data_(std::move(other.data_)) {}
+    SharedData& operator=(const SharedData& other)
+    {
+        data_ = other.data_;
+        return *this;
+    }
+    SharedData& operator=(SharedData&& other) noexcept
+    {
+        if (this != &other) {
+            data_ = std::move(other.data_);
+        }
+        return *this;
+    }
+    ~SharedData() = default;
+
+    Data* operator->() const { return data_.get(); }
+
+    void prepareWrite()
+    {
+        if (data_.use_count() == 1) {
+            return;
+        }
+        // Keep the old record alive while it is copied: the copy may read
+        // fields that only this share keeps.
+        std::shared_ptr<Data> old = data_;
+        data_ = std::make_shared<Data>(*old);
+    }
+
+    std::shared_ptr<Data> getPointer() const { return data_; }
+
+    bool operator==(const SharedData& other) const { return getPointer() == other.getPointer(); }
+
+private:
+    std::shared_ptr<Data> data_;
+};
+
+} // namespace utils
+
+#endif
