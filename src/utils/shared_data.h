@@ -2,6 +2,7 @@
 #define KORVANTH_UTILS_SHARED_DATA_H
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace utils {
