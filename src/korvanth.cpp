@@ -1,4 +1,58 @@
-int main()
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "config/config_reader.h"
+#include "utils/exception.h"
+#include "utils/singleton.h"
+
+namespace {
+
+// Exit statuses: a run that ends normally or on request of the usage text,
+// a run ended by a reported error, and a run refused for its command line.
+const int EXIT_DONE = 0;
+const int EXIT_ERROR = 1;
+const int EXIT_MISUSE = 2;
+
+} // namespace
+
+// Reads, simplifies and proves the named automaton and prints the verdict.
+void parse_automaton(const std::string& filename);
+
+void parse_automaton(const std::string& filename)
 {
-    return 0;
+    (void)filename;
+    throw utils::NotYetImplementedException("Reading automata is not available yet");
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        parser::ConfigReader::read();
+
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        bool misuse = false;
+        if (!parser::ConfigReader::parseCommandLine(arguments, &misuse)) {
+            return misuse ? EXIT_MISUSE : EXIT_DONE;
+        }
+
+        utils::Singleton<config::Config>::instance().dump();
+
+        const std::string filename = config::Config::filename();
+        if (filename.empty()) {
+            std::cerr << "No filename has been specified" << std::endl;
+            return EXIT_MISUSE;
+        }
+        parse_automaton(filename);
+        return EXIT_DONE;
+    } catch (const utils::Exception& e) {
+        std::cerr << e.what() << std::endl;
+        std::cerr << e.where() << std::endl;
+        return EXIT_ERROR;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        return EXIT_ERROR;
+    }
 }

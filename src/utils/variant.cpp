@@ -1,0 +1,74 @@
+#include "utils/variant.h"
+
+#include <limits>
+#include <sstream>
+
+#include <boost/io/ios_state.hpp>
+
+#include "utils/exception.h"
+
+namespace utils {
+namespace VariantDetail {
+
+BaseVariantImpl::~BaseVariantImpl() = default;
+
+std::istream& BaseVariantImpl::read(std::istream& stream)
+{
+    return stream;
+}
+
+std::ostream& BaseVariantImpl::write(std::ostream& stream) const
+{
+    return stream;
+}
+
+std::istream& readValue(std::istream& stream, bool& value)
+{
+    boost::io::ios_flags_saver saver(stream);
+    return stream >> std::boolalpha >> value;
+}
+
+std::ostream& writeValue(std::ostream& stream, const bool& value)
+{
+    boost::io::ios_flags_saver saver(stream);
+    return stream << std::boolalpha << value;
+}
+
+// Standard extraction knows no not-a-number, so the configuration writes it
+// as the exact word "NaN". Only those three letters, with nothing before
+// them, make a NaN; any partial match is given back to the stream.
+std::istream& readValue(std::istream& stream, double& value)
+{
+    typedef std::istream::traits_type traits;
+    if (stream.peek() == traits::to_int_type('N')) {
+        stream.get();
+        if (stream.peek() == traits::to_int_type('a')) {
+            stream.get();
+            if (stream.peek() == traits::to_int_type('N')) {
+                stream.get();
+                value = std::numeric_limits<double>::quiet_NaN();
+                return stream;
+            }
+            stream.putback('a');
+        }
+        stream.putback('N');
+    }
+    return stream >> value;
+}
+
+void throwWrongType(const BaseVariantImpl& held)
+{
+    std::ostringstream message;
+    message << "could not cast ";
+    held.write(message);
+    message << " to requested type";
+    throw WrongUsage(message.str());
+}
+
+void throwNoValue()
+{
+    throw NullPointerException("NullPointer");
+}
+
+} // namespace VariantDetail
+} // namespace utils

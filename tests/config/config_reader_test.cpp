@@ -1,0 +1,184 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config/config.h"
+#include "config/config_reader.h"
+#include "utils/convert.h"
+#include "utils/exception.h"
+
+namespace {
+
+// Redirects standard output and error for the lifetime of the object.
+class Captured {
+public:
+    Captured() : out_(std::cout.rdbuf(outText_.rdbuf())), err_(std::cerr.rdbuf(errText_.rdbuf())) {}
+    ~Captured()
+    {
+        std::cout.rdbuf(out_);
+        std::cerr.rdbuf(err_);
+    }
+    std::string out() const { return outText_.str(); }
+    std::string err() const { return errText_.str(); }
+
+private:
+    std::ostringstream outText_, errText_;
+    std::streambuf* out_;
+    std::streambuf* err_;
+};
+
+// The command line and the INI file change the process-wide store; every
+// test puts the entries it touches back to their defaults.
+class ConfigReaderTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        config::Config::minLyapunovFunctionExponent(0u);
+        config::Config::maxLyapunovFunctionExponent(2u);
+        config::Config::stabilityMethod(config::StabilityMethod::PIECEWISE);
+        config::Config::splitHeuristic(config::SplitHeuristic::ZIPPER);
+        config::Config::filename("");
+        config::Config& store = utils::Singleton<config::Config>::instance();
+        store.value("Solver", "SmallPositiveValue", 1e-09);
+        store.value("Numbers", "ClosenessMargin", 1e-06);
+        store.value("SDPA", "Summary", false);
+    }
+
+    struct Result {
+        bool goOn;
+        bool misuse;
+        std::string out, err;
+    };
+
+    static Result parse(const std::vector<std::string>& arguments)
+    {
+        Captured captured;
+        bool misuse = false;
+        Result result;
+        result.goOn = parser::ConfigReader::parseCommandLine(arguments, &misuse);
+        result.misuse = misuse;
+        result.out = captured.out();
+        result.err = captured.err();
+        return result;
+    }
+
+    static std::string readIni(const std::string& text)
+    {
+        const std::string name = ::testing::TempDir() + "config_reader_test.ini";
+        std::ofstream(name) << text;
+        Captured captured;
+        parser::ConfigReader::read(name);
+        std::remove(name.c_str());
+        return captured.err();
+    }
+};
+
+} // namespace
+
+TEST(UtilsConvertTest, ReadsLeniently)
+{
+    EXPECT_EQ(3u, utils::convert<unsigned int>("3x"));
+    EXPECT_EQ(0u, utils::convert<unsigned int>("abc"));
+    EXPECT_EQ(0u, utils::convert<unsigned int>(""));
+    EXPECT_EQ(0.0, utils::convert<double>("   "));
+    EXPECT_EQ(0.5, utils::convert<double>("0.5"));
+    EXPECT_EQ(config::SplitHeuristic::PAIRWISE, utils::convert<config::SplitHeuristic>("pairwise"));
+    EXPECT_THROW(utils::convert<config::StabilityMethod>("Common"), utils::WrongUsage);
+}
+
+TEST_F(ConfigReaderTest, AcceptedOptionsAreStoredAndConfirmed)
+{
+    const Result result = parse({"--min-lf-exp", "3", "--max-lf-exp", "5", "--proof", "decompose"});
+    EXPECT_TRUE(result.goOn);
+    EXPECT_EQ("Set minimal exponent for Lyapunov templates to 3\n"
+              "Set maximal exponent for Lyapunov templates to 5\n"
+              "Set proof method to decompose\n",
+              result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(3u, config::Config::minLyapunovFunctionExponent());
+    EXPECT_EQ(5u, config::Config::maxLyapunovFunctionExponent());
+    EXPECT_EQ(config::StabilityMethod::DECOMPOSE, config::Config::stabilityMethod());
+    EXPECT_TRUE(parse({}).goOn);
+}
+
+TEST_F(ConfigReaderTest, StopsWithUsageAndTellsHelpFromMisuse)
+{
+    std::string usage;
+    {
+        Captured captured;
+        parser::usage();
+        usage = captured.err();
+    }
+    EXPECT_EQ(0u, usage.find("Parameters:\n--min-lf-exp <INT>       optional"));
+    EXPECT_EQ(8, std::count(usage.begin(), usage.end(), '\n'));
+
+    const struct {
+        std::vector<std::string> arguments;
+        bool misuse;
+        std::string before;
+    } cases[] = {
+        {{"--proof", "common", "-h", "--bogus"}, false, ""},
+        {{"--help"}, false, ""},
+        {{"file.hal"}, true, "Unknown argument: file.hal\n"},
+        {{"--split"}, true, "The argument --split needs a value.\nUnknown argument: --split\n"},
+        {{"--max-lf-exp", "-1"}, true, "The value -1 is invalid for --max-lf-exp\n"},
+        {{"--min-lf-exp", "2.5"}, true, "The value 2.5 is invalid for --min-lf-exp\n"},
+        {{"--min-lf-exp", "99999999999"}, true, "The value 99999999999 is invalid for --min-lf-exp\n"},
+        {{"--beta-bound", "1e"}, true, "The value 1e is invalid for --beta-bound\n"},
+        {{"--theta", "nan"}, true, "The value nan is invalid for --theta\n"},
+    };
+    for (const auto& c : cases) {
+        const Result result = parse(c.arguments);
+        EXPECT_FALSE(result.goOn) << c.arguments[0];
+        EXPECT_EQ(c.misuse, result.misuse) << c.arguments[0];
+        EXPECT_EQ(c.before + usage, result.err) << c.arguments[0];
+    }
+    EXPECT_EQ(2u, config::Config::maxLyapunovFunctionExponent());
+    EXPECT_EQ(0u, config::Config::minLyapunovFunctionExponent());
+    EXPECT_EQ(config::StabilityMethod::COMMON, config::Config::stabilityMethod());
+}
+
+TEST_F(ConfigReaderTest, NoneIsRefusedButTheRunGoesOn)
+{
+    const Result result = parse({"--split", "none", "--hal", "-"});
+    EXPECT_TRUE(result.goOn);
+    EXPECT_EQ("The value none is invalid for --split\n", result.err);
+    EXPECT_EQ("Set automaton filename to -\n", result.out);
+    EXPECT_EQ(config::SplitHeuristic::ZIPPER, config::Config::splitHeuristic());
+    EXPECT_EQ("-", config::Config::filename());
+
+    Captured captured;
+    EXPECT_THROW(parser::ConfigReader::parseCommandLine({"--proof", "Common"}), utils::WrongUsage);
+}
+
+TEST_F(ConfigReaderTest, IniFileIsMergedUntilTheFirstFault)
+{
+    EXPECT_EQ("", readIni("[Solver]\nSmallPositiveValue = 1e-6\n[Numbers]\nClosenessMargin = NaN\n"));
+    config::Config& store = utils::Singleton<config::Config>::instance();
+    EXPECT_EQ(1e-06, store.value<double>("Solver", "SmallPositiveValue"));
+    EXPECT_TRUE(std::isnan(config::Config::instance().value<double>("Numbers", "ClosenessMargin")));
+
+    EXPECT_EQ("parse error at INI config file :no such section: Sdpa\n",
+              readIni("[SDPA]\nSummary = true\n[Sdpa]\nSummary = true\n[Numbers]\nClosenessMargin = 2\n"));
+    EXPECT_TRUE(store.value<bool>("SDPA", "Summary"));
+    EXPECT_TRUE(std::isnan(store.value<double>("Numbers", "ClosenessMargin")));
+
+    const std::string syntax = readIni("[Numbers]\nClosenessMargin = 3\n[Numbers\n");
+    EXPECT_EQ(0u, syntax.find("parse error at INI config file :")) << syntax;
+    EXPECT_TRUE(std::isnan(store.value<double>("Numbers", "ClosenessMargin")));
+}
+
+TEST_F(ConfigReaderTest, MissingFileIsSilent)
+{
+    Captured captured;
+    parser::ConfigReader::read(::testing::TempDir() + "no-such-korvanth.ini");
+    EXPECT_EQ("", captured.err());
+    EXPECT_EQ("korvanth.ini", parser::ConfigReader::CONFIG_FILENAME);
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs korvanth for one end-to-end case and compares its standard output,
+# standard error and exit status with the case's expected_* files.
+#
+# usage: run_case.sh <path-to-korvanth> <case-dir>
+#
+# A case directory holds: args (one argument per line), optionally stdin,
+# expected_stdout, expected_stderr, expected_status (missing = empty / 0), and
+# any input files, which are copied into a fresh working directory.
+# In the actual standard error every run of tab-indented lines right after a
+# line "Call stack:" becomes a single line "<TAB>...". In expected_stderr a
+# line "@@DEFAULT_DUMP@@" stands for the whole file default_dump.txt.
+set -uo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 <path-to-korvanth> <case-dir>" >&2
+  exit 2
+fi
+
+here="$(cd "$(dirname "$0")" && pwd)"
+binary="$(realpath "$1")"
+case_dir="$(realpath "$2")"
+default_dump="$here/default_dump.txt"
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+work="$scratch/work"
+results="$scratch/results"
+mkdir -p "$work" "$results"
+
+cp -R "$case_dir/." "$work/"
+rm -f "$work/args" "$work/stdin" "$work"/expected_*
+
+arguments=()
+if [ -f "$case_dir/args" ]; then
+  mapfile -t arguments < "$case_dir/args"
+fi
+input=/dev/null
+if [ -f "$case_dir/stdin" ]; then
+  input="$case_dir/stdin"
+fi
+
+(cd "$work" && "$binary" "${arguments[@]}" < "$input" > "$results/stdout" 2> "$results/stderr.raw")
+status=$?
+
+perl -0777 -pe 's/^(Call stack:\n)(?:\t[^\n]*\n)*\t[^\n]*(\n?)/$1\t...$2/mg' \
+  "$results/stderr.raw" > "$results/stderr"
+
+expected() { # <name> <target>
+  if [ -f "$case_dir/$1" ]; then cp "$case_dir/$1" "$2"; else : > "$2"; fi
+}
+expected expected_stdout "$results/expected_stdout"
+expected expected_stderr "$results/expected_stderr.raw"
+DUMP_FILE="$default_dump" perl -0777 -pe '
+  BEGIN { local $/; open(my $f, "<", $ENV{DUMP_FILE}) or die "cannot read $ENV{DUMP_FILE}\n"; $dump = <$f>; }
+  s/^\@\@DEFAULT_DUMP\@\@(?:\n|\z)/$dump/mg' \
+  "$results/expected_stderr.raw" > "$results/expected_stderr" || exit 1
+
+expected_status=0
+if [ -f "$case_dir/expected_status" ]; then
+  expected_status="$(tr -d '[:space:]' < "$case_dir/expected_status")"
+fi
+
+failed=0
+for stream in stdout stderr; do
+  if ! cmp -s "$results/expected_$stream" "$results/$stream"; then
+    echo "--- $stream differs (expected vs. actual):"
+    diff -u --label "expected_$stream" --label "actual $stream" \
+      "$results/expected_$stream" "$results/$stream"
+    failed=1
+  fi
+done
+if [ "$status" != "$expected_status" ]; then
+  echo "--- exit status: expected $expected_status, actual $status"
+  failed=1
+fi
+exit $failed
