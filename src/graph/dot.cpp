@@ -1,0 +1,145 @@
+#include "graph/dot.h"
+
+namespace graph {
+namespace dot {
+
+namespace {
+
+template<std::size_t N>
+std::ostream& writeWord(std::ostream& os, std::int32_t value, const char* const (&words)[N])
+{
+    if (value >= 0 && static_cast<std::size_t>(value) < N) {
+        os << words[value];
+    }
+    return os;
+}
+
+} // namespace
+
+std::ostream& operator<<(std::ostream& os, GraphType value)
+{
+    static const char* const words[] = {"graph", "digraph"};
+    return writeWord(os, static_cast<std::int32_t>(value), words);
+}
+
+std::ostream& operator<<(std::ostream& os, Color value)
+{
+    static const char* const words[] = {"white", "black"};
+    return writeWord(os, static_cast<std::int32_t>(value), words);
+}
+
+std::ostream& operator<<(std::ostream& os, RankDirection value)
+{
+    static const char* const words[] = {"", "rankdir=TB;", "rankdir=LR;", "rankdir=BT;", "rankdir=RL;"};
+    return writeWord(os, static_cast<std::int32_t>(value), words);
+}
+
+std::ostream& operator<<(std::ostream& os, RankType value)
+{
+    static const char* const words[] = {"",
+                                        "ranktype=same;",
+                                        "ranktype=min;",
+                                        "ranktype=source;",
+                                        "ranktype=max;",
+                                        "ranktype=sink;"};
+    return writeWord(os, static_cast<std::int32_t>(value), words);
+}
+
+std::ostream& operator<<(std::ostream& os, ArrowShape value)
+{
+    static const char* const words[] = {"box", "crow", "diamond", "dot", "inv",
+                                        "none", "normal", "tee", "vee"};
+    return writeWord(os, static_cast<std::int32_t>(value), words);
+}
+
+std::ostream& operator<<(std::ostream& os, NodeShape value)
+{
+    static const char* const words[] = {
+        "box",      "polygon", "ellipse",      "circle",        "point",         "egg",
+        "triangle", "plaintext", "diamond",    "trapezium",     "parallelogram", "house",
+        "pentagon", "hexagon", "septagon",     "octagon",       "doublecircle",  "doubleoctagon",
+        "tripleoctagon", "record", "Mrecord"};
+    return writeWord(os, static_cast<std::int32_t>(value), words);
+}
+
+std::ostream& operator<<(std::ostream& os, const GraphDescriptor& descriptor)
+{
+    if (descriptor.strict_) {
+        os << "strict ";
+    }
+    os << descriptor.type_ << " ";
+    if (descriptor.id_ >= 0) {
+        os << descriptor.id_ << " ";
+    }
+    return os;
+}
+
+std::ostream& operator<<(std::ostream& os, const GraphDecoration& decoration)
+{
+    return os << "\t" << decoration.rankDirection_ << std::endl
+              << "\t" << decoration.rankType_ << std::endl;
+}
+
+std::ostream& operator<<(std::ostream& os, const NodeDecoration& decoration)
+{
+    return os << "shape=" << decoration.shape_ << ",";
+}
+
+std::ostream& operator<<(std::ostream& os, const ArrowDecoration& decoration)
+{
+    return os << "shape=" << decoration.shape_ << ",";
+}
+
+DotVertex::~DotVertex() = default;
+DotGraph::~DotGraph() = default;
+DotSubgraph::~DotSubgraph() = default;
+
+std::ostream& operator<<(std::ostream& os, const DotGraph& graph)
+{
+    os << graph.type_ << std::endl << "{" << std::endl;
+    DotExportData data;
+    for (const auto& vertex : graph.vertices_) {
+        recDotExport(os, data, vertex);
+    }
+    for (const auto& edge : graph.edges_) {
+        recDotExport(os, data, edge);
+    }
+    return os << "}";
+}
+
+void recDotExport(std::ostream& os, DotExportData& data, const std::shared_ptr<DotVertex>& vertex)
+{
+    if (const auto* cluster = dynamic_cast<const DotSubgraph*>(vertex.get())) {
+        const auto number = static_cast<std::uint32_t>(data.clusters_.size() + 1);
+        data.clusters_[cluster] = number;
+        os << "subgraph cluster_" << number << std::endl << "{" << std::endl;
+        os << "color=" << cluster->color_ << ";" << std::endl;
+        if (cluster->rankDirection_ != RankDirection::NONE) {
+            os << cluster->rankDirection_ << std::endl;
+        }
+        if (!cluster->label_.empty()) {
+            os << "label=\"" << cluster->label_ << "\";" << std::endl;
+        }
+        for (const auto& inner : cluster->vertices_) {
+            recDotExport(os, data, inner);
+        }
+        for (const auto& edge : cluster->edges_) {
+            recDotExport(os, data, edge);
+        }
+        os << "}" << std::endl;
+        return;
+    }
+    const auto number = static_cast<std::uint32_t>(data.vertices_.size() + 1);
+    data.vertices_[vertex.get()] = number;
+    os << "v_" << number << " [ " << "label=\"" << vertex->label_ << "\", shape=" << vertex->shape_
+       << " ];" << std::endl;
+}
+
+void recDotExport(std::ostream& os, DotExportData& data, const std::shared_ptr<DotEdge>& edge)
+{
+    os << "v_" << data.vertices_[edge->source_.get()] << " -> v_" << data.vertices_[edge->target_.get()]
+       << " [ " << "label=\"" << edge->label_ << "\", shape=" << edge->shape_ << " ];" << std::endl;
+}
+
+} // namespace dot
+} // namespace graph

@@ -1,0 +1,153 @@
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "graph/dot.h"
+#include "graph/multigraph.h"
+#include "graph/subgraph.h"
+#include "test_types.h"
+
+using namespace graph_test;
+
+namespace {
+
+using Exporter = graph::dot::DotExporter<Node, Link>;
+
+NodePtr node(const std::string& name) { return std::make_shared<Node>(name); }
+
+std::string toDot(const G::ConstPtrType& g)
+{
+    std::ostringstream os;
+    Exporter::graphToDot(os, g);
+    return os.str();
+}
+
+const std::string head = "digraph \n{\n\trankdir=TB;\n\t\n";
+
+} // namespace
+
+TEST(DotExporter, EmptyGraph)
+{
+    EXPECT_EQ(toDot(MG::create()), head + "\n}");
+}
+
+TEST(DotExporter, NumbersVerticesAndWritesEdgesUnderTheirSource)
+{
+    auto g = MG::create();
+    auto a = node("a"), b = node("b"), lonely = node("lonely");
+    g->addVertex(lonely);
+    g->addEdge(b, b, std::string("loop"));
+    g->addEdge(a, b, std::string("first"));
+    g->addEdge(a, b, std::string("second"));
+    g->addEdge(b, a, std::string("x := 1\ny := 2"));
+
+    EXPECT_EQ(toDot(g), head +
+                            "\tv1 [label=\"a\",shape=ellipse,];\n"
+                            "\tv2 [label=\"b\",shape=ellipse,];\n"
+                            "\tv3 [label=\"lonely\",shape=ellipse,];\n"
+                            "\n"
+                            "\tv1 -> v2 [label=\"first\",shape=normal,];\n"
+                            "\tv1 -> v2 [label=\"second\",shape=normal,];\n"
+                            "\tv2 -> v2 [label=\"loop\",shape=normal,];\n"
+                            "\tv2 -> v1 [label=\"x := 1\ny := 2\",shape=normal,];\n"
+                            "}");
+}
+
+TEST(DotExporter, ViewWritesOnlyWhatItShows)
+{
+    auto g = MG::create();
+    auto a = node("a"), b = node("b"), c = node("c");
+    g->addEdge(a, b, std::string("in"));
+    g->addEdge(b, c, std::string("out"));
+    auto view = graph::Subgraph<Node, Link>::create(g, NodeSet{b, c});
+    EXPECT_EQ(toDot(view), head +
+                               "\tv1 [label=\"b\",shape=ellipse,];\n"
+                               "\tv2 [label=\"c\",shape=ellipse,];\n"
+                               "\n"
+                               "\tv1 -> v2 [label=\"out\",shape=normal,];\n"
+                               "}");
+}
+
+TEST(DotExporter, WritesFilesAndWarnsWhenItCannot)
+{
+    auto g = MG::create();
+    g->addVertex(node("only"));
+    const std::string name = testing::TempDir() + "korvanth_graph_dot_test.dot";
+    {
+        std::ofstream stale(name);
+        stale << "stale content that is longer than the graph text, to be truncated away";
+    }
+    testing::internal::CaptureStderr();
+    Exporter::graphToDot(name, g);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), toDot(g));
+    std::remove(name.c_str());
+
+    const std::string missing = testing::TempDir() + "no_such_dir_korvanth/graph.dot";
+    testing::internal::CaptureStderr();
+    Exporter::graphToDot(missing, g);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ WW ] Could not write dot file " + missing + "\n");
+    EXPECT_FALSE(std::ifstream(missing).good());
+}
+
+TEST(DotVocabulary, WritesItsWords)
+{
+    using namespace graph::dot;
+    std::ostringstream os;
+    os << NodeShape::BOX << NodeShape::MRECORD << "|" << static_cast<NodeShape>(21) << "|"
+       << ArrowShape::VEE << RankType::SINK << RankDirection::NONE << RankDirection::RL
+       << Color::BLACK << GraphType::GRAPH;
+    EXPECT_EQ(os.str(), "boxMrecord||veeranktype=sink;rankdir=RL;blackgraph");
+
+    GraphDescriptor strict;
+    strict.strict_ = true;
+    strict.id_ = 0;
+    GraphDecoration decoration;
+    decoration.rankType_ = RankType::SAME;
+    std::ostringstream more;
+    more << strict << "|" << decoration << NodeDecoration() << ArrowDecoration();
+    EXPECT_EQ(more.str(), "strict digraph 0 |\trankdir=TB;\n\tranktype=same;\nshape=ellipse,shape=normal,");
+}
+
+TEST(DotObjectModel, WritesClustersAndTheirMembers)
+{
+    using namespace graph::dot;
+    DotGraph top(GraphType::DIGRAPH, RankDirection::LR);
+    auto cluster = std::make_shared<DotSubgraph>("group", Color::WHITE, RankDirection::TB);
+    auto x = std::make_shared<DotVertex>("x", NodeShape::CIRCLE);
+    auto y = std::make_shared<DotVertex>("y", NodeShape::BOX);
+    cluster->vertices_ = {x, y};
+    cluster->edges_ = {std::make_shared<DotEdge>(x, y, "e", ArrowShape::DOT)};
+    auto z = std::make_shared<DotVertex>("z", NodeShape::POINT);
+    top.vertices_ = {cluster, z};
+    top.edges_ = {std::make_shared<DotEdge>(y, z, "f", ArrowShape::NORMAL)};
+
+    std::ostringstream os;
+    os << top;
+    EXPECT_EQ(os.str(),
+              "digraph\n{\n"
+              "subgraph cluster_1\n{\ncolor=white;\nrankdir=TB;\nlabel=\"group\";\n"
+              "v_1 [ label=\"x\", shape=circle ];\n"
+              "v_2 [ label=\"y\", shape=box ];\n"
+              "v_1 -> v_2 [ label=\"e\", shape=dot ];\n"
+              "}\n"
+              "v_3 [ label=\"z\", shape=point ];\n"
+              "v_2 -> v_3 [ label=\"f\", shape=normal ];\n"
+              "}");
+}
+
+TEST(GraphText, WritesEachEdgeUnderBothEnds)
+{
+    auto g = MG::create();
+    auto a = node("a"), b = node("b");
+    g->addEdge(a, b, std::string("ab"));
+    std::ostringstream os;
+    os << *g;
+    EXPECT_EQ(os.str(), "a\nab\nb\nab\n");
+}
