@@ -16,8 +16,8 @@ std::string get_backtrace(unsigned int skip);
 // at the function that raised the error.
 class Exception : public std::exception {
 public:
-    explicit Exception(const std::string& message) noexcept;
-    Exception(const std::string& message, unsigned int depth) noexcept;
+    __attribute__((noinline)) explicit Exception(const std::string& message) noexcept;
+    __attribute__((noinline)) Exception(const std::string& message, unsigned int depth) noexcept;
     ~Exception() override;
 
     const char* what() const noexcept override;
@@ -31,21 +31,21 @@ private:
 // A state that cannot occur, above all an enumeration value outside its table.
 class InternalError : public Exception {
 public:
-    explicit InternalError(const std::string& message) noexcept;
+    __attribute__((noinline)) explicit InternalError(const std::string& message) noexcept;
     ~InternalError() override;
 };
 
 // A null object where one is required.
 class NullPointerException : public Exception {
 public:
-    explicit NullPointerException(const std::string& message) noexcept;
+    __attribute__((noinline)) explicit NullPointerException(const std::string& message) noexcept;
     ~NullPointerException() override;
 };
 
 // An operation or input form that is not supported.
 class NotYetImplementedException : public Exception {
 public:
-    explicit NotYetImplementedException(const std::string& message) noexcept;
+    __attribute__((noinline)) explicit NotYetImplementedException(const std::string& message) noexcept;
     ~NotYetImplementedException() override;
 };
 
@@ -53,7 +53,7 @@ public:
 // a word outside an enumeration's list.
 class WrongUsage : public Exception {
 public:
-    explicit WrongUsage(const std::string& message) noexcept;
+    __attribute__((noinline)) explicit WrongUsage(const std::string& message) noexcept;
     ~WrongUsage() override;
 };
 
