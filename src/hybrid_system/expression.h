@@ -1,0 +1,313 @@
+#ifndef KORVANTH_HYBRID_SYSTEM_EXPRESSION_H
+#define KORVANTH_HYBRID_SYSTEM_EXPRESSION_H
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+
+#include "math/decimal.h"
+#include "math/integer.h"
+#include "math/operators.h"
+#include "utils/identity.h"
+
+namespace hsys {
+
+// Expression types and modifiers are plain integer codes: merge() works on the
+// codes, and a code outside the table is printed as nothing.
+enum ExpressionType : int {
+    NONE = 0,
+    BOOL = 1,
+    INT = 2,
+    REAL = 3
+};
+
+enum Modifier : int {
+    STATE = 0,
+    CONST = 1,
+    PARAM = 2,
+    INPUT = 3,
+    OUTPUT = 4
+};
+
+std::ostream& operator<<(std::ostream& os, const ExpressionType& type);
+std::ostream& operator<<(std::ostream& os, const Modifier& modifier);
+
+// Combination of the types or modifiers of two operands: a state or an
+// infinite bound (code 0) absorbs everything, otherwise the larger of the codes
+// 1 to 3 wins.
+Modifier merge(const Modifier& a, const Modifier& b);
+ExpressionType merge(const ExpressionType& a, const ExpressionType& b);
+
+// Root of every model object.
+class HSObject : public utils::Identity {
+public:
+    virtual ~HSObject();
+    virtual void declaration(std::ostream& os) const = 0;
+
+protected:
+    HSObject() = default;
+    HSObject(const HSObject&) = default;
+    HSObject& operator=(const HSObject&) = delete;
+};
+
+class HSVariable;
+class HSExpression;
+class HSInterval;
+
+using HSObjectPtr = std::shared_ptr<HSObject>;
+using HSExpressionPtr = std::shared_ptr<HSExpression>;
+using HSVariablePtr = std::shared_ptr<HSVariable>;
+using HSIntervalPtr = std::shared_ptr<HSInterval>;
+
+class HSExpression : public HSObject {
+public:
+    ~HSExpression() override;
+
+    // True when the expression mentions the variable (compared by name).
+    virtual bool hasVariable(const std::shared_ptr<HSVariable>& variable) const = 0;
+
+    ExpressionType type() const { return type_; }
+    Modifier modifier() const { return modifier_; }
+
+    bool isBoolean() const { return type_ == BOOL; }
+    bool isInteger() const { return type_ == INT; }
+    bool isReal() const { return type_ == REAL; }
+    bool isConstant() const { return modifier_ == CONST; }
+    bool isParameter() const { return modifier_ == PARAM; }
+    bool isInput() const { return modifier_ == INPUT; }
+
+    // Levels of operation nodes down to the deepest leaf (0 for a leaf).
+    std::size_t depth() const { return depth_; }
+
+    // Printing, comparing and destroying an expression recurse through its
+    // nodes, so an operation node may not lie deeper than this; a deeper one
+    // is refused with an HSException instead of overflowing the stack.
+    static constexpr std::size_t MAX_DEPTH = 10000;
+
+protected:
+    HSExpression(ExpressionType type, Modifier modifier);
+    // Takes type and modifier of the other expression; a new object all the same.
+    HSExpression(const HSExpression& other);
+
+    // Sets the depth of an operation node over the given operands.
+    void setDepth(const HSExpressionPtr& operand1, const HSExpressionPtr& operand2 = nullptr);
+
+private:
+    ExpressionType type_;
+    Modifier modifier_;
+    std::size_t depth_ = 0;
+};
+
+// The object behind a handle; a null handle is an error.
+const HSExpression& unref(const HSExpressionPtr& expression);
+
+// Type or modifier of one expression (code 0 for null), or the merge of two.
+Modifier getModifer(const HSExpressionPtr& expression);
+Modifier getModifer(const HSExpressionPtr& expression1, const HSExpressionPtr& expression2);
+ExpressionType getExpressionType(const HSExpressionPtr& expression);
+ExpressionType getExpressionType(const HSExpressionPtr& expression1, const HSExpressionPtr& expression2);
+
+// Leaves that hold no variable: literals and the two infinite bounds.
+class HSBaseValue : public HSExpression {
+public:
+    ~HSBaseValue() override;
+    bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
+
+protected:
+    HSBaseValue(ExpressionType type, Modifier modifier);
+};
+
+std::ostream& operator<<(std::ostream& os, const HSBaseValue& value);
+
+template<class T, ExpressionType E>
+class HSValue : public HSBaseValue {
+public:
+    explicit HSValue(const T& value) : HSBaseValue(E, CONST), value_(value) {}
+    ~HSValue() override = default;
+
+    static std::shared_ptr<HSValue> create(const T& value) { return std::make_shared<HSValue>(value); }
+
+    const T& value() const { return value_; }
+
+    void declaration(std::ostream& os) const override { os << static_cast<const HSBaseValue&>(*this); }
+
+private:
+    T value_;
+};
+
+template<class T, ExpressionType E>
+std::ostream& operator<<(std::ostream& os, const HSValue<T, E>& value)
+{
+    return os << static_cast<const HSBaseValue&>(value);
+}
+
+// Minus infinity: one object per process.
+class HSMinValue : public HSBaseValue {
+public:
+    HSMinValue();
+    ~HSMinValue() override;
+    static std::shared_ptr<HSMinValue> create();
+    void declaration(std::ostream& os) const override;
+};
+
+// Plus infinity: one object per process.
+class HSMaxValue : public HSBaseValue {
+public:
+    HSMaxValue();
+    ~HSMaxValue() override;
+    static std::shared_ptr<HSMaxValue> create();
+    void declaration(std::ostream& os) const override;
+};
+
+std::ostream& operator<<(std::ostream& os, const HSMinValue& value);
+std::ostream& operator<<(std::ostream& os, const HSMaxValue& value);
+
+class HSInterval : public HSExpression {
+public:
+    HSInterval(const HSExpressionPtr& lowerBound, bool includeLowerBound, const HSExpressionPtr& upperBound,
+               bool includeUpperBound);
+    ~HSInterval() override;
+
+    static std::shared_ptr<HSInterval> create(const HSExpressionPtr& lowerBound, bool includeLowerBound,
+                                              const HSExpressionPtr& upperBound, bool includeUpperBound);
+
+    const HSExpressionPtr& lowerBound() const { return lowerBound_; }
+    bool includeLowerBound() const { return includeLowerBound_; }
+    const HSExpressionPtr& upperBound() const { return upperBound_; }
+    bool includeUpperBound() const { return includeUpperBound_; }
+
+    // Type and modifier stay as they were.
+    void setLowerBound(const HSExpressionPtr& expression, bool include);
+    void setUpperBound(const HSExpressionPtr& expression, bool include);
+
+    bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
+    void declaration(std::ostream& os) const override;
+
+private:
+    HSExpressionPtr lowerBound_;
+    bool includeLowerBound_;
+    HSExpressionPtr upperBound_;
+    bool includeUpperBound_;
+};
+
+std::ostream& operator<<(std::ostream& os, const HSInterval& interval);
+
+class HSUnaryMathOperation : public HSExpression {
+public:
+    HSUnaryMathOperation(math::UnaryMathOperator op, const HSExpressionPtr& expression);
+    ~HSUnaryMathOperation() override;
+
+    static std::shared_ptr<HSUnaryMathOperation> create(math::UnaryMathOperator op,
+                                                        const HSExpressionPtr& expression);
+
+    math::UnaryMathOperator op() const { return op_; }
+    const HSExpressionPtr& expression() const { return expression_; }
+
+    bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
+    void declaration(std::ostream& os) const override;
+
+private:
+    math::UnaryMathOperator op_;
+    HSExpressionPtr expression_;
+};
+
+class HSBinaryMathOperation : public HSExpression {
+public:
+    HSBinaryMathOperation(const HSExpressionPtr& expression1, math::BinaryMathOperator op,
+                          const HSExpressionPtr& expression2);
+    ~HSBinaryMathOperation() override;
+
+    static std::shared_ptr<HSBinaryMathOperation> create(const HSExpressionPtr& expression1,
+                                                         math::BinaryMathOperator op,
+                                                         const HSExpressionPtr& expression2);
+
+    const HSExpressionPtr& expression1() const { return expression1_; }
+    math::BinaryMathOperator op() const { return op_; }
+    const HSExpressionPtr& expression2() const { return expression2_; }
+
+    bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
+    void declaration(std::ostream& os) const override;
+
+private:
+    HSExpressionPtr expression1_;
+    math::BinaryMathOperator op_;
+    HSExpressionPtr expression2_;
+};
+
+class HSComparison : public HSExpression {
+public:
+    HSComparison(const HSExpressionPtr& expression1, math::Comparator comparator,
+                 const HSExpressionPtr& expression2);
+    ~HSComparison() override;
+
+    static std::shared_ptr<HSComparison> create(const HSExpressionPtr& expression1, math::Comparator comparator,
+                                                const HSExpressionPtr& expression2);
+
+    const HSExpressionPtr& expression1() const { return expression1_; }
+    math::Comparator comparator() const { return comparator_; }
+    const HSExpressionPtr& expression2() const { return expression2_; }
+
+    bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
+    void declaration(std::ostream& os) const override;
+
+private:
+    HSExpressionPtr expression1_;
+    math::Comparator comparator_;
+    HSExpressionPtr expression2_;
+};
+
+class HSUnaryLogicOperation : public HSExpression {
+public:
+    HSUnaryLogicOperation(math::UnaryLogicOperator op, const HSExpressionPtr& expression);
+    ~HSUnaryLogicOperation() override;
+
+    static std::shared_ptr<HSUnaryLogicOperation> create(math::UnaryLogicOperator op,
+                                                         const HSExpressionPtr& expression);
+
+    math::UnaryLogicOperator op() const { return op_; }
+    const HSExpressionPtr& expression() const { return expression_; }
+
+    bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
+    void declaration(std::ostream& os) const override;
+
+private:
+    math::UnaryLogicOperator op_;
+    HSExpressionPtr expression_;
+};
+
+class HSBinaryLogicOperation : public HSExpression {
+public:
+    HSBinaryLogicOperation(const HSExpressionPtr& expression1, math::BinaryLogicOperator op,
+                           const HSExpressionPtr& expression2);
+    ~HSBinaryLogicOperation() override;
+
+    static std::shared_ptr<HSBinaryLogicOperation> create(const HSExpressionPtr& expression1,
+                                                          math::BinaryLogicOperator op,
+                                                          const HSExpressionPtr& expression2);
+
+    const HSExpressionPtr& expression1() const { return expression1_; }
+    math::BinaryLogicOperator op() const { return op_; }
+    const HSExpressionPtr& expression2() const { return expression2_; }
+
+    bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
+    void declaration(std::ostream& os) const override;
+
+private:
+    HSExpressionPtr expression1_;
+    math::BinaryLogicOperator op_;
+    HSExpressionPtr expression2_;
+};
+
+// Printed forms: "(l) op (r)" for binary nodes, "op(x)" for unary ones, the
+// name for a variable. A null operand raises utils::NullPointerException after
+// the text before it has been written.
+std::ostream& operator<<(std::ostream& os, const HSExpression& expression);
+std::ostream& operator<<(std::ostream& os, const HSUnaryMathOperation& expression);
+std::ostream& operator<<(std::ostream& os, const HSBinaryMathOperation& expression);
+std::ostream& operator<<(std::ostream& os, const HSComparison& expression);
+std::ostream& operator<<(std::ostream& os, const HSUnaryLogicOperation& expression);
+std::ostream& operator<<(std::ostream& os, const HSBinaryLogicOperation& expression);
+
+} // namespace hsys
+
+#endif
