@@ -5,6 +5,8 @@
 
 #include "config/config.h"
 #include "config/config_reader.h"
+#include "hybrid_system/automaton.h"
+#include "parser/hal/hal_reader.h"
 #include "utils/exception.h"
 #include "utils/singleton.h"
 
@@ -23,8 +25,16 @@ void parse_automaton(const std::string& filename);
 
 void parse_automaton(const std::string& filename)
 {
-    (void)filename;
-    throw utils::NotYetImplementedException("Reading automata is not available yet");
+    parser::HALReader reader(filename, false);
+    std::shared_ptr<hsys::HSAutomaton> automaton = reader.read(hsys::HSAutomaton::create());
+    if (!automaton) {
+        throw utils::InternalError("the reader returned no automaton");
+    }
+    std::cout << *automaton << std::endl;
+
+    // The simplifier and the provers are not part of this build yet; end the
+    // run with a clear report instead of a verdict.
+    throw utils::NotYetImplementedException("Simplifying and proving automata is not available yet");
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,148 @@
+/* Scanner of the HAL modelling language. Longest match wins; of equally long
+   matches the rule written first wins. Bytes that start no token fall to the
+   default rule, which copies them to HALout. */
+
+%option prefix="HAL"
+%option noyywrap nounput debug
+
+%{
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "hybrid_system/automaton.h"
+#include "math/decimal.h"
+#include "math/integer.h"
+#include "parser/hal/hal_reader.h"
+#include "parser/hal/parser.hpp"
+#include "parser/hal/scanner.h"
+
+// The location of the token being scanned; it spans every byte the scanner
+// has consumed since the last step, so unrecognised bytes stay in front of
+// the next token's location.
+parser::location loc;
+
+#define YY_DECL parser::HALParser::symbol_type HALlex(parser::HALReader& reader)
+#define YY_USER_ACTION loc.columns(static_cast<int>(yyleng));
+
+using Parser = parser::HALParser;
+
+namespace {
+
+Parser::symbol_type realValue(const parser::HALReader& reader, const char* text)
+{
+    // Real literals are single precision by definition of the language.
+    const float value = std::strtof(text, nullptr);
+    if (std::isinf(value)) {
+        // An infinite literal has no exact value.
+        reader.error(loc, "real literal ", text, " is out of range");
+    }
+    return Parser::make_REALVALUE(parser::RealValue::create(math::Decimal(static_cast<double>(value))), loc);
+}
+
+Parser::symbol_type intValue(const char* text)
+{
+    const long value = std::strtol(text, nullptr, 10);
+    return Parser::make_INTVALUE(parser::IntValue::create(math::Integer(value)), loc);
+}
+
+} // namespace
+%}
+
+EXPONENT    [eE][+-]?[0-9]+
+
+%%
+
+%{
+    loc.step();
+%}
+
+"//"[^\r\n]*/\n     { }
+
+"DECL"              return Parser::make_DECL(loc);
+"INTERFACE"         return Parser::make_INTERFACE(loc);
+"SUBMODULES"        return Parser::make_SUBMODULES(loc);
+"INITS"             return Parser::make_INITS(loc);
+"MODES"             return Parser::make_MODES(loc);
+"JUMPS"             return Parser::make_JUMPS(loc);
+"TARGET"            return Parser::make_TARGET(loc);
+"SUBMODULE"         return Parser::make_SUBMODULE(loc);
+"ENTRY"             return Parser::make_ENTRY(loc);
+"EXIT"              return Parser::make_EXIT(loc);
+"IS"                return Parser::make_IS(loc);
+"USES"              return Parser::make_USES(loc);
+","                 return Parser::make_COMMA(loc);
+"'"                 return Parser::make_TICK(loc);
+":"                 return Parser::make_COLON(loc);
+";"                 return Parser::make_SEMICOLON(loc);
+"IN"                return Parser::make_IN(loc);
+"LET"               return Parser::make_LET(loc);
+"WHILE"             return Parser::make_WHILE(loc);
+"FROM"              return Parser::make_FROM(loc);
+"IF"                return Parser::make_IF(loc);
+"WITH"              return Parser::make_WITH(loc);
+"PROB"              return Parser::make_PROB(loc);
+"SET"               return Parser::make_SET(loc);
+"GOTO"              return Parser::make_GOTO(loc);
+"CONVEX"            return Parser::make_CONVEX(loc);
+"CONST"             return Parser::make_CONST(loc);
+"INPUT"             return Parser::make_INPUT(loc);
+"OUTPUT"            return Parser::make_OUTPUT(loc);
+"PARAM"             return Parser::make_PARAM(loc);
+"CONVERGENT"        return Parser::make_CONVERGENT(loc);
+"TO"                return Parser::make_TO(loc);
+"BOOL"              return Parser::make_BOOLEAN(loc);
+"MODE"              return Parser::make_MODE(loc);
+"INT"               return Parser::make_INTEGER(loc);
+"REAL"              return Parser::make_REAL(loc);
+"!"                 return Parser::make_NOT(loc);
+"not"               return Parser::make_NOT(loc);
+"NOT"               return Parser::make_NOT(loc);
+"||"                return Parser::make_OR(loc);
+"or"                return Parser::make_OR(loc);
+"OR"                return Parser::make_OR(loc);
+"&&"                return Parser::make_AND(loc);
+"and"               return Parser::make_AND(loc);
+"AND"               return Parser::make_AND(loc);
+"xor"               return Parser::make_XOR(loc);
+"XOR"               return Parser::make_XOR(loc);
+"nand"              return Parser::make_NAND(loc);
+"NAND"              return Parser::make_NAND(loc);
+"->"                return Parser::make_IMPLIES(loc);
+"implies"           return Parser::make_IMPLIES(loc);
+"IMPLIES"           return Parser::make_IMPLIES(loc);
+":="                return Parser::make_SETEQ(loc);
+"!="                return Parser::make_NEQ(loc);
+"<"                 return Parser::make_LE(loc);
+"<="                return Parser::make_LEQ(loc);
+"=="                return Parser::make_EQ(loc);
+">="                return Parser::make_GEQ(loc);
+">"                 return Parser::make_GE(loc);
+"+"                 return Parser::make_PLUS(loc);
+"-"                 return Parser::make_MINUS(loc);
+"/"                 return Parser::make_SLASH(loc);
+"%"                 return Parser::make_MODULO(loc);
+"*"                 return Parser::make_ASTERISK(loc);
+"^"                 return Parser::make_POWER(loc);
+"("                 return Parser::make_LPAREN(loc);
+")"                 return Parser::make_RPAREN(loc);
+"["                 return Parser::make_LBRACKET(loc);
+"]"                 return Parser::make_RBRACKET(loc);
+"{"                 return Parser::make_LBRACE(loc);
+"}"                 return Parser::make_RBRACE(loc);
+"INF"               return Parser::make_INF(loc);
+"true"              return Parser::make_TRUE(loc);
+"TRUE"              return Parser::make_TRUE(loc);
+"false"             return Parser::make_FALSE(loc);
+"FALSE"             return Parser::make_FALSE(loc);
+
+-?([0-9]*"."[0-9]+{EXPONENT}?|[0-9]*{EXPONENT})    return realValue(reader, yytext);
+-?[0-9]+                                          return intValue(yytext);
+[a-z][a-zA-Z0-9_]*                                return Parser::make_IDENTIFIER(std::string(yytext, yyleng), loc);
+
+[ \t]+              loc.step();
+\n                  { loc.lines(1); loc.step(); }
+
+<<EOF>>             return Parser::make_END(loc);
+
+%%

@@ -1,0 +1,680 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "hybrid_system/automaton.h"
+#include "hybrid_system/hs_exception.h"
+#include "parser/hal/hal_reader.h"
+#include "parser/hal/parser_exception.h"
+#include "parser/hal/scanner.h"
+#include "utils/exception.h"
+
+namespace {
+
+// What one read of a HAL text gives: the printed automaton (after a
+// successful read), the error message (after a failed one) and the bytes the
+// scanner copied to its echo stream.
+struct Outcome {
+    std::string printed;
+    std::string error;
+    std::string errorKind;
+    std::string echo;
+};
+
+std::string readAll(FILE* file)
+{
+    std::string text;
+    std::fflush(file);
+    std::rewind(file);
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+    }
+    return text;
+}
+
+// The scanner keeps its state in globals and a program reads one file; the
+// tests read many, so each read starts from a scanner in its initial state.
+Outcome readFile(const std::string& name)
+{
+    HALlex_destroy();
+    loc = parser::location();
+    FILE* echo = std::tmpfile();
+    HALout = echo;
+
+    Outcome outcome;
+    parser::HALReader reader(name, false);
+    try {
+        const auto automaton = reader.read(hsys::HSAutomaton::create());
+        std::ostringstream text;
+        text << *automaton;
+        outcome.printed = text.str();
+    } catch (const parser::ParserException& e) {
+        outcome.error = e.what();
+        outcome.errorKind = "ParserException";
+    } catch (const hsys::HSException& e) {
+        outcome.error = e.what();
+        outcome.errorKind = "HSException";
+    }
+    // After an error the reader leaves its input open; after a successful
+    // read it has closed it.
+    if (!outcome.error.empty() && HALin != nullptr) {
+        std::fclose(HALin);
+    }
+    HALin = nullptr;
+
+    outcome.echo = readAll(echo);
+    std::fclose(echo);
+    HALout = nullptr;
+    return outcome;
+}
+
+Outcome readText(const std::string& text)
+{
+    char path[] = "/tmp/hal_reader_test_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        ADD_FAILURE() << "cannot create a temporary file";
+        return Outcome();
+    }
+    if (!text.empty() && write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        ADD_FAILURE() << "cannot write the temporary file";
+    }
+    close(fd);
+    Outcome outcome = readFile(path);
+    unlink(path);
+    return outcome;
+}
+
+const std::string emptyAutomaton = "DECL\n\n";
+
+struct PrintCase {
+    const char* name;
+    std::string input;
+    std::string printed;
+};
+
+void PrintTo(const PrintCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HALReaderPrintTest : public ::testing::TestWithParam<PrintCase> {
+};
+
+TEST_P(HALReaderPrintTest, PrintsTheAutomatonRead)
+{
+    const Outcome outcome = readText(GetParam().input);
+    EXPECT_EQ("", outcome.error);
+    EXPECT_EQ(GetParam().printed, outcome.printed);
+}
+
+const PrintCase printCases[] = {
+    {"EmptyFile", "", emptyAutomaton},
+    {"OnlyDecl", "DECL", emptyAutomaton},
+    {"OnlyWhiteSpaceAndComments", "  \t\n// nothing here\n\n", emptyAutomaton},
+    {"Declarations",
+     "DECL\n"
+     "  REAL x;\n"
+     "  INPUT REAL u;\n"
+     "  OUTPUT REAL y IN [0, 1];\n"
+     "  CONVERGENT REAL z CONVERGENT TO 1;\n"
+     "  CONVERGENT OUTPUT REAL v IN [0, 1] CONVERGENT TO 0;\n"
+     "  CONVERGENT REAL t;\n"
+     "  PARAM REAL p IN [1, 2];\n"
+     "  PARAM REAL q;\n"
+     "  CONST REAL c := 2;\n"
+     "  CONST REAL k IN [1, 2];\n"
+     "  CONST REAL h := c * 0.5;\n"
+     "  REAL w IN (-INF, 5];\n"
+     "  REAL r IN (1.5, INF);\n",
+     "DECL\n"
+     "\tCONST INT c := 2;\n"
+     "\tCONST REAL h := (c) * (1/2);\n"
+     "\tCONST REAL k IN [1,2];\n"
+     "\tPARAM REAL p IN [1,2];\n"
+     "\tPARAM REAL q IN (NULL);\n"
+     "\tREAL r;\n"
+     "\tREAL t CONVERGENT;\n"
+     "\tINPUT REAL u;\n"
+     "\tOUTPUT REAL v CONVERGENT TO 0;\n"
+     "\tREAL w;\n"
+     "\tREAL x;\n"
+     "\tOUTPUT REAL y;\n"
+     "\tREAL z CONVERGENT TO 1;\n"
+     "\n"},
+    {"AllBoundForms",
+     "DECL PARAM REAL a IN (-INF, INF); PARAM REAL b IN (-INF, 1]; PARAM REAL c IN (-INF, 1);\n"
+     "PARAM REAL d IN [1, INF); PARAM REAL e IN (1, INF); PARAM REAL f IN [1, 2];\n"
+     "PARAM REAL g IN [1, 2); PARAM REAL h IN (1, 2]; PARAM REAL i IN (-1, 0.25);\n",
+     "DECL\n"
+     "\tPARAM REAL a IN (-INF,INF);\n"
+     "\tPARAM REAL b IN (-INF,1];\n"
+     "\tPARAM REAL c IN (-INF,1);\n"
+     "\tPARAM REAL d IN [1,INF);\n"
+     "\tPARAM REAL e IN (1,INF);\n"
+     "\tPARAM REAL f IN [1,2];\n"
+     "\tPARAM REAL g IN [1,2);\n"
+     "\tPARAM REAL h IN (1,2];\n"
+     "\tPARAM REAL i IN (-1,1/4);\n"
+     "\n"},
+    {"ConstantsFromConstants",
+     "DECL CONST REAL k IN [1, 2]; CONST REAL a := 3; CONST REAL c := -(a + k) ^ 2 / 0.5;",
+     "DECL\n"
+     "\tCONST INT a := 3;\n"
+     "\tCONST REAL c := (-(((a) + (k)) ^ (2))) / (1/2);\n"
+     "\tCONST REAL k IN [1,2];\n"
+     "\n"},
+    {"RedeclarationKeepsTheFirst", "DECL REAL x; PARAM REAL x;", "DECL\n\tREAL x;\n\n"},
+    {"Interface",
+     "DECL REAL x; INPUT REAL u;\n"
+     "INTERFACE i USES x, u; ENTRY p; ENTRY a; EXIT q; EXIT p;\n",
+     "DECL\n"
+     "\tINPUT REAL u;\n"
+     "\tREAL x;\n"
+     "\n"
+     "INTERFACE i\n"
+     "\tUSES x, u;\n"
+     "\tENTRY a;\n"
+     "\tENTRY p;\n"
+     "\tEXIT p;\n"
+     "\tEXIT q;\n"
+     "\n\n"},
+    {"Submodules",
+     "DECL REAL x;\n"
+     "SUBMODULES\n"
+     "  SUBMODULE t ENTRY a IS x IF true; EXIT a IS x IF false;\n"
+     "  SUBMODULE s\n"
+     "    ENTRY e IS x^2, 2 x IF x > 0;\n"
+     "    EXIT f IS x IF true;\n"
+     "    EXIT g IS 1 IF x != 0;\n",
+     "DECL\n"
+     "\tREAL x;\n"
+     "\n"
+     "SUBMODULES\n"
+     "\tSUBMODULE s\n"
+     "\t\tENTRY e\n"
+     "\t\tIS\n"
+     "\t\t\t(x) ^ (2), \n"
+     "\t\t\t(2) * (x)\n"
+     "\t\tIF\n"
+     "\t\t\t(x) > (0);\n"
+     "\t\tEXIT f\n"
+     "\t\tIS\n"
+     "\t\t\tx\n"
+     "\t\tIF\n"
+     "\t\t\t1;\n"
+     "\t\tEXIT g\n"
+     "\t\tIS\n"
+     "\t\t\t1\n"
+     "\t\tIF\n"
+     "\t\t\t(x) !=0 (0);\n"
+     "\n"
+     "\tSUBMODULE t\n"
+     "\t\tENTRY a\n"
+     "\t\tIS\n"
+     "\t\t\tx\n"
+     "\t\tIF\n"
+     "\t\t\t1;\n"
+     "\t\tEXIT a\n"
+     "\t\tIS\n"
+     "\t\t\tx\n"
+     "\t\tIF\n"
+     "\t\t\t0;\n"
+     "\n"},
+    {"ModesWithFlowsInvariantsAndInclusions",
+     "DECL REAL x; REAL z; PARAM REAL p;\n"
+     "MODES\n"
+     "  IN m1 LET x' := -x; z' := p * x WHILE x > 0 and z < 1\n"
+     "  IN m2 LET CONVEX({ x' := -x, x' := -2 x; z' := 0 })\n"
+     "  IN m3 LET CONVEX({ x' := 0.1 }) WHILE true\n"
+     "  IN m4 LET x' := 1; x' := 2\n",
+     "DECL\n"
+     "\tPARAM REAL p IN (NULL);\n"
+     "\tREAL x;\n"
+     "\tREAL z;\n"
+     "\n"
+     "MODES\n"
+     "\tIN m1\n"
+     "\tLET x' := -(x); z' := (p) * (x)\n"
+     "\tWHILE ((x) > (0)) AND ((z) < (1))\n"
+     "\n"
+     "\tIN m2\n"
+     "\tLET CONVEX( { \n"
+     "\t\tx' := -(x),\n"
+     "\t\tx' := (-2) * (x); z' := 0 } )\n"
+     "\n"
+     "\tIN m3\n"
+     "\tLET x' := 13421773/134217728\n"
+     "\tWHILE 1\n"
+     "\n"
+     "\tIN m4\n"
+     "\tLET x' := 2\n"
+     "\n"},
+    {"JumpsOfEveryKind",
+     "DECL REAL x; REAL z;\n"
+     "INTERFACE i USES x; ENTRY p; EXIT q;\n"
+     "SUBMODULES SUBMODULE s ENTRY e IS x IF x > 0; EXIT f IS x IF true;\n"
+     "MODES IN m1 LET x' := -x IN m2 LET x' := -x IN m3 LET x' := -x\n"
+     "JUMPS\n"
+     "  FROM m1 IF x <= 1 SET x := 2 * x GOTO m2\n"
+     "  FROM m2 WITH PROB 0.5 GOTO m1 WITH PROB 0.5 SET x := 0; z := 1 GOTO m3\n"
+     "  FROM ::p IF x > 0 GOTO m1\n"
+     "  FROM m3 GOTO ::q\n"
+     "  FROM m1 GOTO s::e\n"
+     "  FROM m2 IF x < 0 SET x := 1; x := 3 GOTO s::e\n"
+     "  FROM s::f GOTO m2\n"
+     "INITS IN m1 WHILE x > 0 IN m2\n"
+     "TARGET x; x > 0;\n",
+     "DECL\n"
+     "\tREAL x;\n"
+     "\tREAL z;\n"
+     "\n"
+     "INTERFACE i\n"
+     "\tUSES x;\n"
+     "\tENTRY p;\n"
+     "\tEXIT q;\n"
+     "\n\n"
+     "SUBMODULES\n"
+     "\tSUBMODULE s\n"
+     "\t\tENTRY e\n"
+     "\t\tIS\n"
+     "\t\t\tx\n"
+     "\t\tIF\n"
+     "\t\t\t(x) > (0);\n"
+     "\t\tEXIT f\n"
+     "\t\tIS\n"
+     "\t\t\tx\n"
+     "\t\tIF\n"
+     "\t\t\t1;\n"
+     "\n"
+     "MODES\n"
+     "\tIN m1\n"
+     "\tLET x' := -(x)\n"
+     "\n"
+     "\tIN m2\n"
+     "\tLET x' := -(x)\n"
+     "\n"
+     "\tIN m3\n"
+     "\tLET x' := -(x)\n"
+     "\n"
+     "JUMPS\n"
+     "\tFROM m1 IF (x) <= (1) \n"
+     "\tSET x := (2) * (x) GOTO m2\n"
+     "\n"
+     "\tFROM m2 \n"
+     "\tWITH PROB 1/2 GOTO m1\n"
+     "\tWITH PROB 1/2 SET x := 0z := 1 GOTO m3\n"
+     "\n"
+     "\tFROM ::p IF (x) > (0) \n"
+     "\tGOTO m1\n"
+     "\n"
+     "\tFROM m3 \n"
+     "\tGOTO ::q\n"
+     "\n"
+     "\tFROM m1 IF (x) > (0) \n"
+     "\tGOTO s::e\n"
+     "\n"
+     "\tFROM m2 IF ((x) < (0)) AND ((x) > (0)) \n"
+     "\tSET x := 3 GOTO s::e\n"
+     "\n"
+     "\tFROM s::f IF 1 \n"
+     "\tGOTO m2\n"
+     "\n"},
+    {"OperatorPrecedence",
+     "DECL REAL a; REAL b; REAL c;\n"
+     "MODES\n"
+     "  IN m1 LET a' := -a^b; b' := - a * b; c' := a / b * c WHILE a > 0 -> b > 0 or c > 0\n"
+     "  IN m2 LET a' := a^b^c WHILE a > 0 -> b > 0 -> c > 0\n"
+     "  IN m3 LET a' := 2 a^2; b' := a^2 b; c' := -2 a WHILE ! a > 0 -> b > 0\n"
+     "  IN m4 LET a' := a - b - c WHILE a > 0 or b > 0 and c > 0\n"
+     "  IN m5 LET a' := a + b * c WHILE a > 0 xor b > 0 or c > 0\n"
+     "  IN m6 LET a' := (a + b) * c WHILE a > 0 and b > 0 nand c > 0\n"
+     "  IN m7 LET a' := 1 WHILE (a > 0 or b > 0) and not (c > 0) AND TRUE || FALSE\n",
+     "DECL\n"
+     "\tREAL a;\n"
+     "\tREAL b;\n"
+     "\tREAL c;\n"
+     "\n"
+     "MODES\n"
+     "\tIN m1\n"
+     "\tLET a' := -((a) ^ (b)); b' := (-(a)) * (b); c' := ((a) / (b)) * (c)\n"
+     "\tWHILE (((a) > (0)) IMPLIES ((b) > (0))) OR ((c) > (0))\n"
+     "\n"
+     "\tIN m2\n"
+     "\tLET a' := ((a) ^ (b)) ^ (c)\n"
+     "\tWHILE (((a) > (0)) IMPLIES ((b) > (0))) IMPLIES ((c) > (0))\n"
+     "\n"
+     "\tIN m3\n"
+     "\tLET a' := ((2) * (a)) ^ (2); b' := (a) ^ ((2) * (b)); c' := (-2) * (a)\n"
+     "\tWHILE (NOT((a) > (0))) IMPLIES ((b) > (0))\n"
+     "\n"
+     "\tIN m4\n"
+     "\tLET a' := ((a) - (b)) - (c)\n"
+     "\tWHILE ((a) > (0)) OR (((b) > (0)) AND ((c) > (0)))\n"
+     "\n"
+     "\tIN m5\n"
+     "\tLET a' := (a) + ((b) * (c))\n"
+     "\tWHILE (((a) > (0)) XOR ((b) > (0))) OR ((c) > (0))\n"
+     "\n"
+     "\tIN m6\n"
+     "\tLET a' := ((a) + (b)) * (c)\n"
+     "\tWHILE ((a) > (0)) AND (((b) > (0)) NAND ((c) > (0)))\n"
+     "\n"
+     "\tIN m7\n"
+     "\tLET a' := 1\n"
+     "\tWHILE (((((a) > (0)) OR ((b) > (0))) AND (NOT((c) > (0)))) AND (1)) OR (0)\n"
+     "\n"},
+    {"ComparisonsAndChains",
+     "DECL REAL a; REAL b; REAL c;\n"
+     "MODES\n"
+     "  IN m1 LET a' := 1 WHILE a < b < c and a < b <= c and a <= b < c and a <= b <= c\n"
+     "  IN m2 LET a' := 1 WHILE a == b and a != b and a >= b and a > b and a <= b and a < b\n",
+     "DECL\n"
+     "\tREAL a;\n"
+     "\tREAL b;\n"
+     "\tREAL c;\n"
+     "\n"
+     "MODES\n"
+     "\tIN m1\n"
+     "\tLET a' := 1\n"
+     "\tWHILE (((((a) < (b)) AND ((b) < (c))) AND (((a) < (b)) AND ((b) <= (c)))) AND "
+     "(((a) <= (b)) AND ((b) < (c)))) AND (((a) <= (b)) AND ((b) <= (c)))\n"
+     "\n"
+     "\tIN m2\n"
+     "\tLET a' := 1\n"
+     "\tWHILE ((((((a) == (b)) AND ((a) !=0 (b))) AND ((a) >= (b))) AND ((a) > (b))) AND ((a) <= (b))) AND "
+     "((a) < (b))\n"
+     "\n"},
+    {"SignedLiteralsAndExponents",
+     "DECL REAL x; REAL e;\n"
+     "MODES IN m LET x' := x*-1; e' := 2*e+1 WHILE x > -2.5e-1 and x < 1E2 and x > e1 and x > -e5\n",
+     "DECL\n"
+     "\tREAL e;\n"
+     "\tREAL x;\n"
+     "\n"
+     "MODES\n"
+     "\tIN m\n"
+     "\tLET x' := (x) * (-1); e' := (2) * (0)\n"
+     "\tWHILE ((((x) > (-1/4)) AND ((x) < (100))) AND ((x) > (0))) AND ((x) > (0))\n"
+     "\n"},
+    {"KeywordsAsPrefixesAndIdentifiersAroundThem",
+     "DECLREAL truex; REAL or1; REAL e1x; REAL ee1; REAL inf; REAL x_Y2;\n",
+     "DECL\n"
+     "\tREAL e1x;\n"
+     "\tREAL ee1;\n"
+     "\tREAL inf;\n"
+     "\tREAL or1;\n"
+     "\tREAL truex;\n"
+     "\tREAL x_Y2;\n"
+     "\n"},
+    {"IntegerLiteralSaturates", "DECL CONST REAL c := 99999999999999999999;",
+     "DECL\n\tCONST INT c := 9223372036854775807;\n\n"},
+    {"TinyRealLiteralIsZero", "DECL CONST REAL c := 1e-50;", "DECL\n\tCONST REAL c := 0;\n\n"},
+    {"LargestRealLiteral", "DECL CONST REAL c := 3.4028234e38;",
+     "DECL\n\tCONST REAL c := 340282346638528859811704183484516925440;\n\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HALReaderPrintTest, ::testing::ValuesIn(printCases),
+                         [](const ::testing::TestParamInfo<PrintCase>& info) { return info.param.name; });
+
+struct ErrorCase {
+    const char* name;
+    std::string input;
+    const char* kind;
+    std::string message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HALReaderErrorTest : public ::testing::TestWithParam<ErrorCase> {
+};
+
+TEST_P(HALReaderErrorTest, ReportsTheFirstError)
+{
+    const Outcome outcome = readText(GetParam().input);
+    EXPECT_EQ("", outcome.printed);
+    EXPECT_EQ(GetParam().message, outcome.error);
+    EXPECT_EQ(GetParam().kind, outcome.errorKind);
+}
+
+const char* const syntax = "ParserException";
+const char* const model = "HSException";
+
+const ErrorCase errorCases[] = {
+    // Syntax errors: the expected list names up to four tokens.
+    {"MissingSemicolonAtEnd", "DECL REAL x", syntax, "1.12: syntax error, unexpected end of file, expecting SEMICOLON"},
+    {"UnclosedInterval", "DECL REAL x IN [0,1;", syntax,
+     "1.20: syntax error, unexpected SEMICOLON, expecting RPAREN or RBRACKET"},
+    {"ThreeExpected", "DECL REAL x IN [1, -INF);", syntax,
+     "1.20: syntax error, unexpected MINUS, expecting INF or REALVALUE or INTVALUE"},
+    {"IntTypeIsUnknown", "DECL INT x;", syntax, "1.6-8: syntax error, unexpected INTEGER, expecting end of file"},
+    {"IntegerIsIntFollowedByLetters", "DECL INTEGER x;", syntax,
+     "1.6-8: syntax error, unexpected INTEGER, expecting end of file"},
+    {"BoolTypeIsUnknown", "DECL PARAM BOOL x;", syntax, "1.12-15: syntax error, unexpected BOOLEAN, expecting REAL"},
+    {"MoreThanFourExpected", "DECL REAL x;\nMODES IN m LET x' := ;", syntax, "2.22: syntax error, unexpected SEMICOLON"},
+    {"SemicolonAfterLastEquation", "DECL REAL x;\nMODES IN m LET x' := -x; ", syntax,
+     "2.26: syntax error, unexpected end of file, expecting IDENTIFIER"},
+    {"SemicolonAfterLastUpdate", "DECL REAL x;\nMODES IN a LET x' := -x\nJUMPS FROM a IF true SET x := 1; GOTO a",
+     syntax, "3.34-37: syntax error, unexpected GOTO, expecting IDENTIFIER"},
+    {"IntegerProbability", "DECL REAL x;\nMODES IN a LET x' := -x IN b LET x' := x\nJUMPS FROM a WITH PROB 1 GOTO b",
+     syntax, "3.24: syntax error, unexpected INTVALUE, expecting REALVALUE"},
+    {"GuardOnSubmoduleExit",
+     "DECL REAL x;\nSUBMODULES SUBMODULE s ENTRY p IS x IF true; EXIT q IS x IF true;\n"
+     "MODES IN m LET x' := -x\nJUMPS FROM s::q IF x > 0 GOTO m",
+     syntax, "4.17-18: syntax error, unexpected IF, expecting WITH or SET or GOTO"},
+    {"TwoTermsAfterLiteral", "DECL REAL x;\nMODES IN m LET x' := 2 x x", syntax,
+     "2.26: syntax error, unexpected IDENTIFIER, expecting end of file"},
+    {"LiteralWithSignAfterVariable", "DECL REAL x;\nTARGET x-1;", syntax,
+     "2.9-10: syntax error, unexpected INTVALUE, expecting SEMICOLON"},
+    {"UnchainableComparison", "DECL REAL x;\nTARGET x < x > x;", syntax,
+     "2.14: syntax error, unexpected GE, expecting SEMICOLON"},
+    {"ImplicationToArithmetic", "DECL REAL x; REAL y;\nTARGET x > 0 -> y;", syntax,
+     "2.18: syntax error, unexpected SEMICOLON"},
+    {"CommentWithoutFinalNewline", "DECL REAL x; // the end", syntax,
+     "1.14: syntax error, unexpected SLASH, expecting end of file"},
+    {"CommentWithCarriageReturn", "DECL REAL x; // comment\r\nREAL y;\n", syntax,
+     "1.14: syntax error, unexpected SLASH, expecting end of file"},
+    {"EndOfFileAfterUnknownByte", "DECL REAL x $", syntax,
+     "1.13: syntax error, unexpected end of file, expecting SEMICOLON"},
+    // Semantic errors carry the location of the production.
+    {"JumpToUndefinedMode", "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m GOTO n", syntax,
+     "3.14-19: The mode n is undefined"},
+    {"JumpFromUndefinedMode", "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m1 GOTO m", syntax,
+     "3.7-13: The mode m1 is undefined"},
+    {"UndefinedModeBeforeSyntaxError", "DECL REAL x;\nMODES IN b LET x' := x\nJUMPS FROM a WITH PROB 1 GOTO b",
+     syntax, "3.7-12: The mode a is undefined"},
+    {"SetGotoUndefinedMode", "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m SET x := 1 GOTO n", syntax,
+     "3.14-30: The mode n is undefined"},
+    {"ProbabilisticJumpToUndefinedMode",
+     "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m WITH PROB 0.5 GOTO m WITH PROB 0.5 GOTO n", syntax,
+     "3.35-54: The mode n is undefined"},
+    {"InputConvergentTo", "DECL\nINPUT REAL u CONVERGENT TO 0;", syntax, "1.5-2.29: input variable cannot be convergent"},
+    {"ConvergentInput", "DECL CONVERGENT INPUT REAL u;", syntax, "1.6-29: input variable cannot be convergent"},
+    {"EntryWithoutInterface", "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM ::p GOTO m", syntax,
+     "3.7-14: The automaton has no interface"},
+    {"ExitWithoutInterface", "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m GOTO ::q", syntax,
+     "3.14-21: The automaton has no interface"},
+    {"UnknownInterfaceEntry",
+     "DECL REAL x;\nINTERFACE i USES x; ENTRY p; EXIT q;\nMODES IN m LET x' := -x\nJUMPS FROM ::q GOTO m", syntax,
+     "4.7-14: The interface has no entry \"q\"."},
+    {"UnknownInterfaceExit",
+     "DECL REAL x;\nINTERFACE i USES x; ENTRY p; EXIT q;\nMODES IN m LET x' := -x\nJUMPS FROM m GOTO ::p", syntax,
+     "4.14-21: The interface has no exit \"p\"."},
+    {"UnknownSourceSubmodule", "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM s::p GOTO m", syntax,
+     "3.7-15: The submodule s is undefined "},
+    {"UnknownSubmoduleExit",
+     "DECL REAL x;\nSUBMODULES SUBMODULE s ENTRY p IS x IF true; EXIT q IS x IF true;\n"
+     "MODES IN m LET x' := -x\nJUMPS FROM s::p GOTO m",
+     syntax, "4.7-15: The submodule s has no exit \"p\"."},
+    {"UnknownTargetSubmodule", "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m GOTO s::p", syntax,
+     "3.14-22: The submodule s is undefined."},
+    {"UnknownSubmoduleEntry",
+     "DECL REAL x;\nSUBMODULES SUBMODULE s ENTRY p IS x IF true; EXIT q IS x IF true;\n"
+     "MODES IN m LET x' := -x\nJUMPS FROM m SET x := 0 GOTO s::q",
+     syntax, "4.14-33: The submodule s has no entry q."},
+    {"RealLiteralBeyondSinglePrecision", "DECL REAL x;\nCONST REAL c := 1e39;", syntax,
+     "2.17-20: real literal 1e39 is out of range"},
+    {"NegativeRealLiteralBeyondSinglePrecision", "DECL REAL x IN [-4e38, 0];", syntax,
+     "1.17-21: real literal -4e38 is out of range"},
+    {"ConstantOverStateVariable", "DECL REAL x;\nCONST REAL c := 2 * x;", syntax,
+     "2.1-22: constant c is not defined by a constant term"},
+    {"ConstantOverParameter", "DECL PARAM REAL p;\nCONST REAL c := p + 1;", syntax,
+     "2.1-22: constant c is not defined by a constant term"},
+    {"ConstantOverOutput", "DECL OUTPUT REAL y;\nCONST REAL c := y * 2;", syntax,
+     "2.1-22: constant c is not defined by a constant term"},
+    {"ConstantOverInput", "DECL INPUT REAL u;\nCONST REAL c := -u;", syntax,
+     "2.1-19: constant c is not defined by a constant term"},
+    // Errors of the model carry no location.
+    {"UndeclaredVariableInTarget", "DECL REAL x;\nTARGET z > 0;", model, "No such variable: z"},
+    {"UndeclaredVariableBeforeSyntaxError", "TARGET x-1;", model, "No such variable: x"},
+    {"UndeclaredVariableInInits", "DECL REAL x;\nINITS IN m WHILE y > 0", model, "No such variable: y"},
+    {"UsedVariableTwice", "DECL REAL a;\nINTERFACE i USES a, a;", model,
+     "Interface uses two variables with same name or a single variable more then once"},
+    {"InterfaceEntryTwice", "DECL REAL a;\nINTERFACE i USES a; ENTRY p; ENTRY p;", model,
+     "Interface contains two (entry or exit) ports with same name"},
+    {"InterfaceExitTwice", "DECL REAL a;\nINTERFACE i USES a; EXIT p; EXIT p;", model,
+     "Interface contains two (entry or exit) ports with same name"},
+    {"SubmoduleEntryTwice",
+     "DECL REAL x;\nSUBMODULES SUBMODULE s ENTRY p IS x IF true; ENTRY p IS x IF true; EXIT q IS x IF true;", model,
+     "Submodule contains two (entry or exit) ports with same name"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HALReaderErrorTest, ::testing::ValuesIn(errorCases),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+
+TEST(HALReaderFileTest, MissingFileIsReportedWithoutLocation)
+{
+    const Outcome outcome = readFile("/nonexistent/m.hal");
+    EXPECT_EQ("could not open /nonexistent/m.hal", outcome.error);
+    EXPECT_EQ("ParserException", outcome.errorKind);
+}
+
+TEST(HALReaderFileTest, ReadReturnsTheAutomatonItWasGiven)
+{
+    char path[] = "/tmp/hal_reader_test_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string text = "DECL REAL x;\nMODES IN m LET x' := -x\n";
+    ASSERT_EQ(static_cast<ssize_t>(text.size()), write(fd, text.data(), text.size()));
+    close(fd);
+
+    HALlex_destroy();
+    loc = parser::location();
+    parser::HALReader reader(path, false);
+    const auto automaton = hsys::HSAutomaton::create();
+    EXPECT_EQ(automaton, reader.read(automaton));
+    EXPECT_EQ(automaton, reader.getModel());
+    EXPECT_TRUE(automaton->hasModes());
+    EXPECT_NE(nullptr, automaton->mode("m"));
+    HALin = nullptr;
+    unlink(path);
+}
+
+TEST(HALReaderFileTest, ErrorKeepsWhatWasReadBefore)
+{
+    char path[] = "/tmp/hal_reader_test_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string text = "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m GOTO n\n";
+    ASSERT_EQ(static_cast<ssize_t>(text.size()), write(fd, text.data(), text.size()));
+    close(fd);
+
+    HALlex_destroy();
+    loc = parser::location();
+    parser::HALReader reader(path, false);
+    const auto automaton = hsys::HSAutomaton::create();
+    EXPECT_THROW(reader.read(automaton), parser::ParserException);
+    EXPECT_NE(nullptr, automaton->mode("m"));
+    EXPECT_FALSE(automaton->hasBranches());
+    std::fclose(HALin);
+    HALin = nullptr;
+    unlink(path);
+}
+
+TEST(HALReaderDepthTest, DeepExpressionsAreRefused)
+{
+    std::string sum = "x";
+    for (int i = 1; i < 1000; ++i) {
+        sum += "+x";
+    }
+    // 1000 levels are accepted ...
+    Outcome outcome = readText("DECL REAL x;\nMODES IN m LET x' := " + sum + "\n");
+    EXPECT_EQ("", outcome.error);
+    EXPECT_NE(std::string::npos, outcome.printed.find("LET x' := (((((("));
+
+    // ... one more is not, whether the tree leans left or right.
+    outcome = readText("DECL REAL x;\nMODES IN m LET x' := " + sum + "+x\n");
+    EXPECT_EQ("2.22-2022: expression nested more than 1000 levels deep", outcome.error);
+
+    outcome = readText("DECL REAL x;\nTARGET " + std::string(100000, '-') + "x;\n");
+    EXPECT_EQ("2.99008-100008: expression nested more than 1000 levels deep", outcome.error);
+
+    outcome = readText("DECL REAL x;\nTARGET " + std::string(5000, '!') + "x > 0;\n");
+    EXPECT_EQ("2.4009-5012: expression nested more than 1000 levels deep", outcome.error);
+
+    // Parentheses alone add no level.
+    outcome = readText("DECL REAL x;\nTARGET " + std::string(5000, '(') + "x" + std::string(5000, ')') + ";\n");
+    EXPECT_EQ("", outcome.error);
+}
+
+struct EchoCase {
+    const char* name;
+    std::string input;
+    std::string echo;
+    std::string printed;
+};
+
+void PrintTo(const EchoCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HALReaderEchoTest : public ::testing::TestWithParam<EchoCase> {
+};
+
+// Bytes that start no token are copied to the echo stream and skipped.
+TEST_P(HALReaderEchoTest, CopiesUnrecognisedBytes)
+{
+    const Outcome outcome = readText(GetParam().input);
+    EXPECT_EQ("", outcome.error);
+    EXPECT_EQ(GetParam().echo, outcome.echo);
+    EXPECT_EQ(GetParam().printed, outcome.printed);
+}
+
+const EchoCase echoCases[] = {
+    {"UpperCaseLetterBeforeIdentifier", "DECL REAL Foo;", "F", "DECL\n\tREAL oo;\n\n"},
+    {"CarriageReturns", "DECL\r\nREAL x;\r\n", "\r\r", "DECL\n\tREAL x;\n\n"},
+    {"IntegerWithPoint", "DECL CONST REAL c := 5.;", ".", "DECL\n\tCONST INT c := 5;\n\n"},
+    {"UnknownBytes", std::string("DECL #REAL $x;@ \0 ~\x80", 20), std::string("#$@\0~\x80", 6),
+     "DECL\n\tREAL x;\n\n"},
+    {"SingleEqualsAndAmpersand", "DECL REAL x;\nMODES IN m LET x' := 1 WHILE x => 0 && x !== 1 &", "==&",
+     "DECL\n\tREAL x;\n\nMODES\n\tIN m\n\tLET x' := 1\n\tWHILE ((x) > (0)) AND ((x) !=0 (1))\n\n"},
+    {"TabAndUnknownBytesAcrossLines", "DECL\n\t#REAL x;\n$", "#$", "DECL\n\tREAL x;\n\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HALReaderEchoTest, ::testing::ValuesIn(echoCases),
+                         [](const ::testing::TestParamInfo<EchoCase>& info) { return info.param.name; });
+
+// Locations of tokens count bytes; what precedes a token without being one
+// (an unrecognised byte) belongs to the token's location.
+TEST(HALReaderLocationTest, TokenLocationsCountBytes)
+{
+    EXPECT_EQ("1.5-7: syntax error, unexpected IDENTIFIER, expecting end of file", readText("    abc").error);
+    EXPECT_EQ("1.2-4: syntax error, unexpected IDENTIFIER, expecting end of file", readText("\tabc").error);
+    EXPECT_EQ("2.1-4: syntax error, unexpected IDENTIFIER, expecting end of file", readText("\nFabc").error);
+    EXPECT_EQ("1.1: syntax error, unexpected SEMICOLON, expecting end of file", readText(";").error);
+    EXPECT_EQ("2.1-2: syntax error, unexpected IDENTIFIER, expecting end of file", readText("// x\nab").error);
+}
+
+} // namespace
