@@ -15,6 +15,29 @@ void writeName(std::ostream& os, const std::shared_ptr<T>& object)
     }
 }
 
+// One end of a jump: a mode, "::" and an interface port, or a submodule,
+// "::" and one of its ports, by the end's kind (0, 1, 2).
+void writeEnd(std::ostream& os, int type, const HSModePtr& mode, const HSInterfacePortPtr& interfacePort,
+              const HSSubmodulePtr& submodule, const HSSubmodulePortPtr& submodulePort)
+{
+    switch (type) {
+    case 0:
+        writeName(os, mode);
+        break;
+    case 1:
+        os << "::";
+        writeName(os, interfacePort);
+        break;
+    case 2:
+        writeName(os, submodule);
+        os << "::";
+        writeName(os, submodulePort);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 // Source
@@ -48,22 +71,7 @@ HSJumpSourcePtr HSJumpSource::create(const HSSubmodulePtr& submodule, const HSSu
 void HSJumpSource::declaration(std::ostream& os) const
 {
     os << "\tFROM ";
-    switch (type_) {
-    case 0:
-        writeName(os, mode_);
-        break;
-    case 1:
-        os << "::";
-        writeName(os, interfaceEntry_);
-        break;
-    case 2:
-        writeName(os, submodule_);
-        os << "::";
-        writeName(os, submoduleExit_);
-        break;
-    default:
-        break;
-    }
+    writeEnd(os, type_, mode_, interfaceEntry_, submodule_, submoduleExit_);
     os << std::endl;
     if (guard_) {
         os << "\tIF " << *guard_;
@@ -111,22 +119,7 @@ void HSJumpTarget::declaration(std::ostream& os) const
         os << "\tSET " << *update_ << " " << std::endl;
     }
     os << "\tGOTO ";
-    switch (type_) {
-    case 0:
-        writeName(os, mode_);
-        break;
-    case 1:
-        os << "::";
-        writeName(os, interfaceExit_);
-        break;
-    case 2:
-        writeName(os, submodule_);
-        os << "::";
-        writeName(os, submoduleEntry_);
-        break;
-    default:
-        break;
-    }
+    writeEnd(os, type_, mode_, interfaceExit_, submodule_, submoduleEntry_);
 }
 
 // Target set

@@ -4,18 +4,12 @@
 
 #include <string>
 
+#include "support/call_stack.h"
+
 // Helpers have external linkage: the call-stack text names only exported symbols.
 namespace exception_test {
 
-std::string firstFrame(const std::string& where)
-{
-    const auto start = where.find("\n\t");
-    if (start == std::string::npos) {
-        return "";
-    }
-    const auto end = where.find('\n', start + 2);
-    return where.substr(start + 2, end == std::string::npos ? std::string::npos : end - start - 2);
-}
+using test_support::firstFrame;
 
 __attribute__((noinline)) void raiseWrongUsage()
 {
