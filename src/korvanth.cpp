@@ -42,7 +42,9 @@ int main(int argc, char** argv)
     try {
         parser::ConfigReader::read();
 
-        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        // A process may be started with an empty argument vector.
+        const std::vector<std::string> arguments = argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
+                                                             : std::vector<std::string>();
         bool misuse = false;
         if (!parser::ConfigReader::parseCommandLine(arguments, &misuse)) {
             return misuse ? EXIT_MISUSE : EXIT_DONE;

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <sstream>
+#include <string>
 #include <type_traits>
 
 #include <boost/property_tree/ini_parser.hpp>
@@ -12,6 +13,7 @@
 #include "config/config.h"
 #include "config/enumerations.h"
 #include "utils/convert.h"
+#include "utils/exception.h"
 #include "utils/singleton.h"
 
 namespace parser {
@@ -25,6 +27,26 @@ void ConfigReader::read()
     read(name.str());
 }
 
+namespace {
+
+// The whole key table fits in a few kilobytes; anything far larger is not a
+// configuration file, and reading it line by line would only eat memory.
+const off_t MAX_CONFIG_FILE_SIZE = 1024 * 1024;
+
+// A FIFO would block the start and a device such as /dev/zero never ends, so
+// only regular files of a sensible size are handed to the INI reader.
+void checkReadable(const std::string& filename, const struct stat& info)
+{
+    if (!S_ISREG(info.st_mode)) {
+        throw utils::WrongUsage(filename + ": not a regular file");
+    }
+    if (info.st_size > MAX_CONFIG_FILE_SIZE) {
+        throw utils::WrongUsage(filename + ": larger than " + std::to_string(MAX_CONFIG_FILE_SIZE) + " bytes");
+    }
+}
+
+} // namespace
+
 void ConfigReader::read(const std::string& filename)
 {
     struct stat info;
@@ -33,6 +55,7 @@ void ConfigReader::read(const std::string& filename)
     }
     config::Config& store = utils::Singleton<config::Config>::instance();
     try {
+        checkReadable(filename, info);
         boost::property_tree::ptree tree;
         boost::property_tree::ini_parser::read_ini(filename, tree);
         for (const auto& section : tree) {
@@ -58,7 +81,7 @@ bool readsCompletely(const std::string& text, T& value)
     }
     std::istringstream stream(text);
     T read{};
-    stream >> read;
+    stream >> std::noskipws >> read;
     if (stream.fail() || stream.peek() != std::istringstream::traits_type::eof()) {
         return false;
     }

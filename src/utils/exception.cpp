@@ -16,9 +16,9 @@ __attribute__((noinline)) std::string get_backtrace(unsigned int skip)
     const unsigned int count = captured > 0 ? static_cast<unsigned int>(captured) : 0u;
 
     std::string text = "Call stack:";
-    // The outermost frame is always left out; with fewer than two frames
-    // there is nothing in between to name.
-    if (count < 2) {
+    // The outermost frame is always left out; with fewer than two frames, or
+    // when everything inside it is skipped, there is nothing to name.
+    if (count < 2 || skip >= count - 2) {
         return text;
     }
     char** lines = backtrace_symbols(addresses, captured);

@@ -11,34 +11,24 @@
 
 #include "config/config.h"
 #include "config/config_reader.h"
+#include "support/captured_streams.h"
 #include "utils/convert.h"
 #include "utils/exception.h"
 
 namespace {
 
-// Redirects standard output and error for the lifetime of the object.
-class Captured {
-public:
-    Captured() : out_(std::cout.rdbuf(outText_.rdbuf())), err_(std::cerr.rdbuf(errText_.rdbuf())) {}
-    ~Captured()
-    {
-        std::cout.rdbuf(out_);
-        std::cerr.rdbuf(err_);
-    }
-    std::string out() const { return outText_.str(); }
-    std::string err() const { return errText_.str(); }
-
-private:
-    std::ostringstream outText_, errText_;
-    std::streambuf* out_;
-    std::streambuf* err_;
-};
+using Captured = test_support::CapturedStreams;
 
 // The command line and the INI file change the process-wide store; every
-// test puts the entries it touches back to their defaults.
+// test puts the entries it touches back to their defaults. Doing so before
+// the test as well gives the store its own values, so that reading the file,
+// which changes values in place, leaves the registered table alone.
 class ConfigReaderTest : public ::testing::Test {
 protected:
-    void TearDown() override
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    static void reset()
     {
         config::Config::minLyapunovFunctionExponent(0u);
         config::Config::maxLyapunovFunctionExponent(2u);
@@ -49,6 +39,9 @@ protected:
         store.value("Solver", "SmallPositiveValue", 1e-09);
         store.value("Numbers", "ClosenessMargin", 1e-06);
         store.value("SDPA", "Summary", false);
+        store.value("CSDP", "printlevel", 0);
+        store.value("LMISolver", "MaxRoundsOfRounding", 50);
+        store.value("Global", "StabilityMethod", config::StabilityMethod::PIECEWISE);
     }
 
     struct Result {
@@ -71,13 +64,21 @@ protected:
 
     static std::string readIni(const std::string& text)
     {
-        const std::string name = ::testing::TempDir() + "config_reader_test.ini";
-        std::ofstream(name) << text;
+        const std::string name = iniName();
+        std::ofstream(name, std::ios::binary) << text;
+        const std::string err = readPath(name);
+        std::remove(name.c_str());
+        return err;
+    }
+
+    static std::string readPath(const std::string& name)
+    {
         Captured captured;
         parser::ConfigReader::read(name);
-        std::remove(name.c_str());
         return captured.err();
     }
+
+    static std::string iniName() { return ::testing::TempDir() + "config_reader_test.ini"; }
 };
 
 } // namespace
@@ -133,6 +134,8 @@ TEST_F(ConfigReaderTest, StopsWithUsageAndTellsHelpFromMisuse)
         {{"--min-lf-exp", "99999999999"}, true, "The value 99999999999 is invalid for --min-lf-exp\n"},
         {{"--beta-bound", "1e"}, true, "The value 1e is invalid for --beta-bound\n"},
         {{"--theta", "nan"}, true, "The value nan is invalid for --theta\n"},
+        {{"--max-lf-exp", " 3"}, true, "The value  3 is invalid for --max-lf-exp\n"},
+        {{"--beta-bound", ""}, true, "The value  is invalid for --beta-bound\n"},
     };
     for (const auto& c : cases) {
         const Result result = parse(c.arguments);
@@ -181,4 +184,40 @@ TEST_F(ConfigReaderTest, MissingFileIsSilent)
     parser::ConfigReader::read(::testing::TempDir() + "no-such-korvanth.ini");
     EXPECT_EQ("", captured.err());
     EXPECT_EQ("korvanth.ini", parser::ConfigReader::CONFIG_FILENAME);
+}
+
+TEST_F(ConfigReaderTest, OddFilesNeitherCrashNorHang)
+{
+    config::Config& store = utils::Singleton<config::Config>::instance();
+    const std::string prefix = "parse error at INI config file :";
+
+    // Syntax faults take nothing, not even the lines before them.
+    for (const std::string& text : {std::string("[CSDP]\nprintlevel = 4\nprintlevel = 5\n"),
+                                    std::string("[CSDP]\nprintlevel = 4\n[CSDP]\nSummary = true\n"),
+                                    std::string("[CSDP]\nprintlevel = 4\n\x01\xff") + '\0' + "\x80garbage\n"}) {
+        const std::string err = readIni(text);
+        EXPECT_EQ(0u, err.find(prefix + iniName() + "(")) << err;
+        EXPECT_EQ(0, store.value<int>("CSDP", "printlevel"));
+    }
+
+    // Empty values keep numbers and fail enumeration words.
+    EXPECT_EQ("", readIni("[LMISolver]\nMaxRoundsOfRounding =\n"));
+    EXPECT_EQ(50, store.value<int>("LMISolver", "MaxRoundsOfRounding"));
+    EXPECT_EQ(prefix + "unknown value\n", readIni("[Global]\nStabilityMethod =\n"));
+
+    // A long line is read as far as its number goes.
+    EXPECT_EQ("", readIni("[CSDP]\nprintlevel = 7" + std::string(100000, 'x') + "\n"));
+    EXPECT_EQ(7, store.value<int>("CSDP", "printlevel"));
+
+    // A directory, a FIFO or a device is no configuration file; neither is
+    // anything beyond a megabyte.
+    EXPECT_EQ(prefix + ::testing::TempDir() + ": not a regular file\n", readPath(::testing::TempDir()));
+    const std::string big = iniName();
+    {
+        std::ofstream file(big);
+        file << "[CSDP]\nprintlevel = 9\n;" << std::string(1024 * 1024, 'x') << "\n";
+    }
+    EXPECT_EQ(prefix + big + ": larger than 1048576 bytes\n", readPath(big));
+    std::remove(big.c_str());
+    EXPECT_EQ(7, store.value<int>("CSDP", "printlevel"));
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config.h"
+#include "support/captured_streams.h"
 #include "utils/exception.h"
 
 namespace {
@@ -13,16 +14,9 @@ namespace {
 // Captures what the store writes to standard error.
 std::string dumpOf(const config::Config& store)
 {
-    std::ostringstream captured;
-    std::streambuf* old = std::cerr.rdbuf(captured.rdbuf());
-    try {
-        store.dump();
-    } catch (...) {
-        std::cerr.rdbuf(old);
-        throw;
-    }
-    std::cerr.rdbuf(old);
-    return captured.str();
+    test_support::CapturedStreams captured;
+    store.dump();
+    return captured.err();
 }
 
 template<class F>
@@ -55,6 +49,30 @@ TEST(ConfigStoreTest, HoldsTheRegisteredTable)
     EXPECT_EQ(78u, count);
     EXPECT_EQ(18, sections);
     EXPECT_EQ(78u, config::ENTRY_COUNT);
+}
+
+TEST(ConfigStoreTest, RegisteredTypes)
+{
+    // The counts per held type of the key table; a default written as 0
+    // where 0u or 0.0 belongs would change them.
+    std::size_t bools = 0, ints = 0, unsigneds = 0, doubles = 0, enumerations = 0;
+    for (std::size_t i = 0; i < config::ENTRY_COUNT; ++i) {
+        const config::ConfigEntry& entry = config::ENTRIES[i];
+        EXPECT_TRUE(entry.isValid());
+        bools += entry.isValueType<bool>();
+        ints += entry.isValueType<int>();
+        unsigneds += entry.isValueType<unsigned int>();
+        doubles += entry.isValueType<double>();
+        enumerations += entry.isValueType<config::StabilityMethod>() + entry.isValueType<config::SplitHeuristic>()
+                        + entry.isValueType<config::SDPSolver>() + entry.isValueType<config::LPSolver>()
+                        + entry.isValueType<config::LMISolver>() + entry.isValueType<config::SOSSolver>()
+                        + entry.isValueType<config::EigenvalueBackend>();
+    }
+    EXPECT_EQ(35u, bools);
+    EXPECT_EQ(5u, ints);
+    EXPECT_EQ(2u, unsigneds);
+    EXPECT_EQ(29u, doubles);
+    EXPECT_EQ(7u, enumerations);
 }
 
 TEST(ConfigStoreTest, TypedLookup)
@@ -111,13 +129,40 @@ TEST(ConfigStoreTest, NamedAccessorsUseTheInstance)
     EXPECT_EQ(4u, store.value<unsigned int>("ConstraintGeneration", "MaximalLyapunovTemplateDegree"));
     config::Config::maxLyapunovFunctionExponent(oldMax);
 
-    EXPECT_EQ(config::SplitHeuristic::ZIPPER, config::Config::splitHeuristic());
-    EXPECT_EQ(10, config::Config::maxLyapunovFunctions());
-    EXPECT_EQ(0, config::Config::csdpPrintlevel());
-    EXPECT_EQ(1e-11, config::Config::relGammaMargin());
-    EXPECT_EQ(-1e-07, config::Config::eigenvalueMarginHard());
-    EXPECT_FALSE(config::Config::jumpsStriclyDecreasing());
-    EXPECT_EQ(config::SDPSolver::CSDP, config::Config::sdpSolver());
+    // Every getter names an existing entry of its own type.
+    using C = config::Config;
+    EXPECT_EQ(config::StabilityMethod::PIECEWISE, C::stabilityMethod());
+    EXPECT_EQ(config::SplitHeuristic::ZIPPER, C::splitHeuristic());
+    EXPECT_EQ(10, C::maxLyapunovFunctions());
+    EXPECT_TRUE(std::isnan(C::betaUpperBound()));
+    EXPECT_EQ(0u, C::minLyapunovFunctionExponent());
+    EXPECT_TRUE(C::useFreeAlpha());
+    EXPECT_EQ(1.0, C::absAlphaMargin());
+    EXPECT_TRUE(C::useFreeGamma());
+    EXPECT_EQ(0.0, C::absGammaMargin());
+    EXPECT_EQ(1e-11, C::relGammaMargin());
+    EXPECT_FALSE(C::jumpsStriclyDecreasing());
+    EXPECT_TRUE(C::useFreeDelta());
+    EXPECT_EQ(0.0, C::absDeltaMargin());
+    EXPECT_EQ(0.0, C::relDeltaMargin());
+    EXPECT_EQ(1e-08, C::absType1aGap());
+    EXPECT_EQ(1e-08, C::absType1bGap());
+    EXPECT_EQ(1e-10, C::absType2Gap());
+    EXPECT_EQ(1e-12, C::absType3Gap());
+    EXPECT_EQ(1e-07, C::absDefaultGap());
+    EXPECT_EQ(config::SDPSolver::CSDP, C::sdpSolver());
+    EXPECT_EQ(config::LPSolver::LP_LMI, C::lpSolver());
+    EXPECT_EQ(config::LMISolver::LMI_SDP, C::lmiSolver());
+    EXPECT_EQ(config::SOSSolver::SOS_LMI, C::sosSolver());
+    EXPECT_TRUE(C::optimizeSOSProblem());
+    EXPECT_TRUE(C::refineSOSProblem());
+    EXPECT_TRUE(C::optimizeLMIProblem());
+    EXPECT_TRUE(C::useLMIEigenvalueCheck());
+    EXPECT_TRUE(C::refineLMIProblem());
+    EXPECT_EQ(-1e-06, C::eigenvalueMarginSoft());
+    EXPECT_EQ(-1e-07, C::eigenvalueMarginHard());
+    EXPECT_EQ(0, C::csdpPrintlevel());
+    EXPECT_EQ(0.0, C::pseudoCliqueThreshold());
 }
 
 TEST(ConfigStoreTest, DumpLinesAndOrder)

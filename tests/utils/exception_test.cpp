@@ -31,7 +31,53 @@ __attribute__((noinline)) void raiseOwnDirect()
     throw OwnDirect("direct");
 }
 
+// An intermediate class passes its callers' depth on, one frame deeper.
+class Intermediate : public utils::Exception {
+public:
+    __attribute__((noinline)) Intermediate(const std::string& m, unsigned int depth)
+        : utils::Exception(m, depth + 1)
+    {
+    }
+};
+
+class Leaf : public Intermediate {
+public:
+    __attribute__((noinline)) explicit Leaf(const std::string& m) : Intermediate(m, 1) {}
+};
+
+__attribute__((noinline)) void raiseLeaf()
+{
+    throw Leaf("leaf");
+}
+
 } // namespace exception_test
+
+// A plain C name is not a mangled one: the demangler refuses it.
+extern "C" __attribute__((noinline)) void exception_test_plain_thrower()
+{
+    throw utils::InternalError("plain");
+}
+
+namespace {
+
+// Not in the dynamic symbol table, so its frame line has an empty symbol.
+__attribute__((noinline, noclone)) void hiddenThrower()
+{
+    throw utils::InternalError("hidden");
+}
+
+template<class F>
+std::string whereOf(F raise)
+{
+    try {
+        raise();
+    } catch (const utils::Exception& e) {
+        return e.where();
+    }
+    return "no error";
+}
+
+} // namespace
 
 using namespace exception_test;
 
@@ -60,6 +106,29 @@ TEST(Exception, OneArgumentConstructorOfSubclassShowsItsOwnConstructor)
         FAIL();
     } catch (const utils::Exception& e) {
         EXPECT_NE(std::string::npos, firstFrame(e.where()).find("OwnDirect")) << e.where();
+    }
+}
+
+TEST(Exception, IntermediateClassesSkipTheirConstructorsToo)
+{
+    const std::string where = whereOf(raiseLeaf);
+    EXPECT_EQ("exception_test::raiseLeaf()", firstFrame(where)) << where;
+}
+
+TEST(Exception, FrameLinesForPlainAndNamelessSymbols)
+{
+    const std::string plain = whereOf(exception_test_plain_thrower);
+    EXPECT_EQ("exception_test_plain_thrower()", firstFrame(plain)) << plain;
+    const std::string hidden = whereOf(hiddenThrower);
+    EXPECT_EQ("()", firstFrame(hidden)) << hidden;
+
+    // One tab-indented name per line, no trailing newline; `main` is an
+    // unmangled name and the outermost frame (the process entry) is left out.
+    EXPECT_NE(std::string::npos, (plain + "\n").find("\n\tmain()\n")) << plain;
+    EXPECT_NE('\n', plain.back());
+    EXPECT_EQ(std::string::npos, plain.find("\n\n"));
+    for (std::string::size_type at = plain.find('\n'); at != std::string::npos; at = plain.find('\n', at + 1)) {
+        EXPECT_EQ('\t', plain[at + 1]) << plain;
     }
 }
 
