@@ -10,6 +10,9 @@
 // a non-const T is treated the same way, elements are always handed out as
 // constant references.
 
+#include "utils/exception.h"
+#include "utils/identity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -21,11 +24,53 @@
 
 namespace utils {
 
+template<class T>
+class Iteratable;
+template<class T>
+class IteratorHolder;
+
 namespace iterator_detail {
 
 template<class A, class B>
 inline constexpr bool same_element_v =
     std::is_same_v<std::remove_cv_t<A>, std::remove_cv_t<B>>;
+
+// Ranges hold iterators into a collection that lives elsewhere, so a
+// temporary range may serve as the source of another one; any other
+// temporary is the collection itself and would be gone before the first step.
+template<class C>
+struct is_range : std::false_type {};
+template<class T>
+struct is_range<Iteratable<T>> : std::true_type {};
+template<class T>
+struct is_range<IteratorHolder<T>> : std::true_type {};
+
+template<class C>
+inline constexpr bool dangles_v = !is_range<std::remove_cv_t<C>>::value;
+
+// Owning pointer to a polymorphic implementation, cloned on copy and
+// assignment so that every copy steps or filters on its own. It is never
+// empty: it has no move of its own, moving copies.
+template<class Base>
+class Cloned {
+public:
+    explicit Cloned(std::unique_ptr<Base> impl) : impl_(std::move(impl)) {}
+    Cloned(const Cloned& other) : impl_(other.impl_->clone()) {}
+    Cloned& operator=(const Cloned& other)
+    {
+        // Clone before letting go, so that assigning to itself is safe.
+        std::unique_ptr<Base> copy = other.impl_->clone();
+        impl_ = std::move(copy);
+        return *this;
+    }
+    ~Cloned() = default;
+
+    Base* operator->() const { return impl_.get(); }
+    const Base* get() const { return impl_.get(); }
+
+private:
+    std::unique_ptr<Base> impl_;
+};
 
 } // namespace iterator_detail
 
@@ -136,24 +181,14 @@ public:
 
     template<class It, class Getter>
     IteratorWrapper(It it, Getter getter)
+        : impl_(std::make_unique<Wrapper<It, Getter>>(std::move(it), std::move(getter)))
     {
         using Entry = decltype(*std::declval<const It&>());
         using Got = decltype(std::declval<const Getter&>()(std::declval<Entry>()));
         static_assert(std::is_lvalue_reference_v<Got>
                           && iterator_detail::same_element_v<std::remove_reference_t<Got>, T>,
                       "the getter must hand out a reference to an element stored in the collection");
-        impl_ = std::make_unique<Wrapper<It, Getter>>(std::move(it), std::move(getter));
     }
-
-    IteratorWrapper(const IteratorWrapper& other) : impl_(other.impl_->clone()) {}
-    IteratorWrapper& operator=(const IteratorWrapper& other)
-    {
-        // Clone before letting go, so that assigning a wrapper to itself is safe.
-        std::unique_ptr<WrapperBase> copy = other.impl_->clone();
-        impl_ = std::move(copy);
-        return *this;
-    }
-    ~IteratorWrapper() = default;
 
     bool operator==(const IteratorWrapper& other) const { return impl_->compare(other.impl_.get()); }
     bool operator!=(const IteratorWrapper& other) const { return !(*this == other); }
@@ -169,7 +204,7 @@ public:
     reference get() const { return impl_->get(); }
 
 private:
-    std::unique_ptr<WrapperBase> impl_;
+    iterator_detail::Cloned<WrapperBase> impl_;
 };
 
 // Element filter hiding any predicate; the predicate says which elements to
@@ -213,19 +248,10 @@ public:
     {
     }
 
-    FilterWrapper(const FilterWrapper& other) : impl_(other.impl_->clone()) {}
-    FilterWrapper& operator=(const FilterWrapper& other)
-    {
-        std::unique_ptr<FilterBase> copy = other.impl_->clone();
-        impl_ = std::move(copy);
-        return *this;
-    }
-    ~FilterWrapper() = default;
-
     bool skip(reference element) const { return impl_->skip(element); }
 
 private:
-    std::unique_ptr<FilterBase> impl_;
+    iterator_detail::Cloned<FilterBase> impl_;
 };
 
 // Forward iterator that visits, in the underlying order, only the elements its
@@ -257,46 +283,58 @@ public:
     }
 
     FilterIterator(const FilterIterator&) = default;
-    FilterIterator& operator=(const FilterIterator& other)
-    {
-        // Each part clones before it lets go: self-assignment is safe.
-        current_ = other.current_;
-        end_ = other.end_;
-        filter_ = other.filter_;
-        return *this;
-    }
+    // Each part clones before it lets go, so assigning to itself is safe.
+    FilterIterator& operator=(const FilterIterator&) = default;
     ~FilterIterator() = default;
 
     // Only the positions count: the end and the filter take no part.
     bool operator==(const FilterIterator& other) const { return current_ == other.current_; }
     bool operator!=(const FilterIterator& other) const { return !(*this == other); }
 
-    reference operator*() const { return *current_; }
+    reference operator*() const
+    {
+        if (atEnd_) {
+            throw InternalError("range iterator dereferenced at its end");
+        }
+        return *current_;
+    }
     FilterIterator& operator++()
     {
         advance();
         return *this;
     }
 
-    void init()
+    void init() { settle(); }
+
+    // Moves at least once; at the end there is nothing to move to.
+    void advance()
     {
-        while (current_ != end_ && filter_.skip(*current_)) {
+        if (atEnd_) {
+            throw InternalError("range iterator advanced past its end");
+        }
+        ++current_;
+        settle();
+    }
+
+private:
+    // Steps on to the first accepted element, or to the end. The end test it
+    // makes anyway is kept, so that a step or a dereference at the end is
+    // refused without a further comparison of the wrapped iterators.
+    void settle()
+    {
+        for (;;) {
+            atEnd_ = current_ == end_;
+            if (atEnd_ || !filter_.skip(*current_)) {
+                return;
+            }
             ++current_;
         }
     }
 
-    // Moves at least once; must not be applied at the end.
-    void advance()
-    {
-        do {
-            ++current_;
-        } while (current_ != end_ && filter_.skip(*current_));
-    }
-
-private:
     IteratorWrapper<T> current_;
     IteratorWrapper<T> end_;
     FilterWrapper<T> filter_;
+    bool atEnd_ = true;
 };
 
 // Number of increments that take a copy of first to last.
@@ -323,6 +361,8 @@ public:
         : begin_(collection.begin(), SmartGetter<T>()), end_(collection.end(), SmartGetter<T>())
     {
     }
+    template<class C, class = std::enable_if_t<iterator_detail::dangles_v<C>>>
+    Iteratable(const C&& collection) = delete;
 
     Iteratable(const Iteratable&) = default;
     Iteratable& operator=(const Iteratable&) = default;
@@ -343,7 +383,7 @@ public:
     using iterator = FilterIterator<T>;
     using const_iterator = FilterIterator<T>;
 
-    using DummySet = std::set<std::remove_cv_t<T>>;
+    using DummySet = std::set<std::remove_cv_t<T>, IdentityLess>;
 
     // Never filled: the collection behind the default, empty range.
     static const DummySet& dummy;
@@ -362,6 +402,8 @@ public:
           end_(collection.end(), collection.end(), predicate, getter)
     {
     }
+    template<class C, class Pred, class Getter, class = std::enable_if_t<iterator_detail::dangles_v<C>>>
+    IteratorHolder(const C&& collection, Pred predicate, Getter getter) = delete;
 
     // The new predicate replaces the other range's filter.
     template<class Pred>

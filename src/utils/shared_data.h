@@ -1,6 +1,8 @@
 #ifndef KORVANTH_UTILS_SHARED_DATA_H
 #define KORVANTH_UTILS_SHARED_DATA_H
 
+#include "utils/exception.h"
+
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -43,6 +45,10 @@ public:
     {
         if (data_.use_count() == 1) {
             return;
+        }
+        if (!data_) {
+            // Only a moved-from handle has no record; there is nothing to copy.
+            throw NullPointerException("Shared data handle without a record");
         }
         // Keep the old record alive while it is copied: the copy may read
         // fields that only this share keeps.

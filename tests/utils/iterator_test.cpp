@@ -1,3 +1,4 @@
+#include "utils/exception.h"
 #include "utils/identity.h"
 #include "utils/iterator.h"
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -256,4 +258,43 @@ TEST_F(IteratorRangeTest, DefaultRangesShareTheOneEmptySet)
     EXPECT_EQ(0, plain.size());
     fill(2);
     EXPECT_EQ((std::vector<int>{1, 2}), values(utils::Iteratable<ItemPtr>(set)));
+}
+
+TEST_F(IteratorRangeTest, SteppingOrReadingAtTheEndIsRefused)
+{
+    fill(2);
+    const utils::SmartGetter<Element> key;
+    const Holder odd(set, IsOdd(), key);
+    auto it = odd.begin();
+    ++it; // item 2 is skipped: straight to the end
+    ASSERT_TRUE(it == odd.end());
+    EXPECT_THROW(*it, utils::InternalError);
+    EXPECT_THROW(++it, utils::InternalError);
+    EXPECT_TRUE(it == odd.end()); // the refused step left it where it was
+
+    const Holder byDefault;
+    EXPECT_THROW(*byDefault.begin(), utils::InternalError);
+
+    // A last that first never reaches ends at first's end instead of running on.
+    const Holder all(set, utils::Unfiltered(), key);
+    auto second = all.begin();
+    ++second;
+    EXPECT_THROW(utils::distance(second, all.begin()), utils::InternalError);
+}
+
+TEST_F(IteratorRangeTest, RangesAreNotMadeFromTemporaryCollections)
+{
+    // The range keeps no collection alive, so a temporary one is refused at
+    // compile time; temporary ranges stand on a collection elsewhere and serve.
+    using Getter = utils::SmartGetter<Element>;
+    static_assert(std::is_constructible_v<Range, ItemSet&>);
+    static_assert(!std::is_constructible_v<Range, ItemSet>);
+    static_assert(!std::is_constructible_v<Range, const ItemMap>);
+    static_assert(std::is_constructible_v<Holder, const ItemSet&, utils::Unfiltered, Getter>);
+    static_assert(!std::is_constructible_v<Holder, ItemSet, utils::Unfiltered, Getter>);
+    static_assert(std::is_constructible_v<Range, Holder>);
+    static_assert(std::is_constructible_v<Holder, Holder, utils::Unfiltered, Getter>);
+
+    fill(3);
+    EXPECT_EQ((std::vector<int>{1, 3}), values(Range(Holder(set, IsOdd(), Getter()))));
 }

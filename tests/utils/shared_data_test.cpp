@@ -1,3 +1,4 @@
+#include "utils/exception.h"
 #include "utils/shared_data.h"
 
 #include <gtest/gtest.h>
@@ -188,4 +189,13 @@ TEST_F(SharedDataTest, AssignedFromAHandleInsideItsOwnRecord)
     k.prepareWrite();
     k->label = "changed";
     EXPECT_EQ("child", parent->children[0]->label);
+}
+
+TEST_F(SharedDataTest, PreparingAMovedFromHandleIsRefused)
+{
+    Handle a(1);
+    Handle b(std::move(a));
+    EXPECT_THROW(a.prepareWrite(), utils::NullPointerException); // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(0, Counted::copies);
+    EXPECT_EQ(1, b->value);
 }
