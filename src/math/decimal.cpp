@@ -73,6 +73,29 @@ void check_exponent(long e)
 
 } // namespace
 
+void make_own(std::shared_ptr<NumberImplBase>& impl)
+{
+    assert(impl);
+    // A value that no other handle shares can be changed where it is; the
+    // clone only protects the handles that share it.
+    if (impl.use_count() > 1) {
+        impl = impl->clone();
+    }
+}
+
+void apply(std::shared_ptr<NumberImplBase>& impl, const std::shared_ptr<NumberImplBase>& operand, Operation op)
+{
+    assert(impl && operand);
+    if (impl->kind != operand->kind) {
+        throw utils::InternalError("mixed number implementations in one operation");
+    }
+    // Keep the operand alive: for `a op= a` the clone replaces the very
+    // implementation that `operand` names.
+    const std::shared_ptr<NumberImplBase> keep = operand;
+    make_own(impl);
+    ((*impl).*op)(*keep);
+}
+
 mpq_class exact_rational(double value)
 {
     if (!std::isfinite(value)) {
@@ -281,8 +304,9 @@ std::ostream& NumberImpl<mpq_class>::write(std::ostream& os) const
 
 std::istream& NumberImpl<mpq_class>::read(std::istream& is)
 {
-    // Read the two parts separately: GMP would divide by a zero denominator
-    // while putting the value in lowest terms.
+    // GMP reads numerator and denominator as they stand; putting them in
+    // lowest terms would divide by a zero denominator, so that one is refused
+    // first. The value changes only once the input is known to be good.
     mpq_class input;
     if (!(is >> input)) {
         return is;
@@ -488,27 +512,9 @@ Decimal& Decimal::operator=(const Decimal& other)
 
 Decimal::~Decimal() = default;
 
-void Decimal::makeWritable()
+Decimal& Decimal::app(const Decimal& other, number_details::Operation op)
 {
-    assert(impl_);
-    // A value that no other handle shares can be changed where it is; the
-    // clone only protects the handles that share it.
-    if (impl_.use_count() > 1) {
-        impl_ = impl_->clone();
-    }
-}
-
-Decimal& Decimal::app(const Decimal& other, Operation op)
-{
-    assert(impl_ && other.impl_);
-    if (impl_->kind != other.impl_->kind) {
-        throw utils::InternalError("mixed number implementations in one operation");
-    }
-    // Keep the operand alive: for `a op= a` the clone replaces the very
-    // handle that `other` names.
-    const std::shared_ptr<ImplBase> operand = other.impl_;
-    makeWritable();
-    ((*impl_).*op)(*operand);
+    number_details::apply(impl_, other.impl_, op);
     return *this;
 }
 
@@ -534,7 +540,7 @@ Decimal& Decimal::operator/=(const Decimal& other)
 
 Decimal& Decimal::raiseToPower(std::int64_t e)
 {
-    makeWritable();
+    number_details::make_own(impl_);
     impl_->integer_power(static_cast<long>(e));
     return *this;
 }

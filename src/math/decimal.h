@@ -110,6 +110,17 @@ private:
 
 #undef KORVANTH_NUMBER_IMPL_MEMBERS
 
+// A changing operation of an implementation, taking the other operand.
+typedef NumberImplBase& (NumberImplBase::*Operation)(const NumberImplBase&);
+
+// Gives the handle's implementation to this handle alone: a value that
+// another handle shares is cloned first, so that the other handles keep it.
+void make_own(std::shared_ptr<NumberImplBase>& impl);
+
+// The in-place dispatch of Decimal and Integer: `impl op= operand`, on a
+// value of the handle's own. The operand may be the handle itself.
+void apply(std::shared_ptr<NumberImplBase>& impl, const std::shared_ptr<NumberImplBase>& operand, Operation op);
+
 // The exact rational value of a double; a NaN or an infinity raises
 // MathException naming the value.
 mpq_class exact_rational(double value);
@@ -137,6 +148,8 @@ mpq_class decimal_power(const mpq_class& base, const mpq_class& e);
 template<class T>
 mpq_class to_rational(const T& value)
 {
+    // A long double would lose digits on its way through a double.
+    static_assert(!std::is_same_v<T, long double>, "long double does not convert exactly");
     if constexpr (std::is_floating_point_v<T>) {
         return exact_rational(static_cast<double>(value));
     } else if constexpr (std::is_signed_v<T>) {
@@ -202,9 +215,7 @@ public:
     std::ostream& write(std::ostream& os) const;
 
 private:
-    typedef ImplBase& (ImplBase::*Operation)(const ImplBase&);
-    Decimal& app(const Decimal& other, Operation op);
-    void makeWritable();
+    Decimal& app(const Decimal& other, number_details::Operation op);
 
     std::shared_ptr<ImplBase> impl_;
 };

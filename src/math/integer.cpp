@@ -26,20 +26,9 @@ Integer& Integer::operator=(const Integer& other)
 
 Integer::~Integer() = default;
 
-Integer& Integer::app(const Integer& other, Operation op)
+Integer& Integer::app(const Integer& other, number_details::Operation op)
 {
-    assert(impl_ && other.impl_);
-    if (impl_->kind != other.impl_->kind) {
-        throw utils::InternalError("mixed number implementations in one operation");
-    }
-    // Keep the operand alive: for `a op= a` the clone replaces the very
-    // handle that `other` names. A value no other handle shares is changed
-    // where it is.
-    const std::shared_ptr<ImplBase> operand = other.impl_;
-    if (impl_.use_count() > 1) {
-        impl_ = impl_->clone();
-    }
-    ((*impl_).*op)(*operand);
+    number_details::apply(impl_, other.impl_, op);
     return *this;
 }
 

@@ -39,8 +39,7 @@ public:
     std::ostream& write(std::ostream& os) const;
 
 private:
-    typedef ImplBase& (ImplBase::*Operation)(const ImplBase&);
-    Integer& app(const Integer& other, Operation op);
+    Integer& app(const Integer& other, number_details::Operation op);
 
     std::shared_ptr<ImplBase> impl_;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config.h"
+#include "test_helpers.h"
 #include "math/decimal.h"
 #include "math/helpers.h"
 #include "math/integer.h"
@@ -14,16 +15,9 @@
 
 namespace {
 
+using math_test::text;
 using math::Decimal;
 using math::Integer;
-
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
 
 // Sets the closeness margin for one test and restores it afterwards.
 class MarginGuard {
@@ -65,6 +59,12 @@ TEST(DecimalTest, CopiesShareUntilOneChanges)
     Decimal e(7);
     e /= e;
     EXPECT_EQ(text(e), "1");
+    // With itself while another handle shares the value.
+    Decimal f(4);
+    const Decimal sharer = f;
+    f += f;
+    EXPECT_EQ(text(f), "8");
+    EXPECT_EQ(text(sharer), "4");
 }
 
 TEST(DecimalTest, ConvertsDoublesExactlyAndPrints)
@@ -89,6 +89,7 @@ TEST(DecimalTest, ConvertsDoublesExactlyAndPrints)
     for (const Case& c : cases) {
         EXPECT_EQ(text(c.value), c.expected);
     }
+    EXPECT_THROW(Decimal(mpq_class(1, 0)), math::DivisionByZero);
     EXPECT_EQ(Decimal(1e-300).toGMPRational(), mpq_class(1e-300));
     EXPECT_NE(Decimal(1e-300), Decimal(0));
     EXPECT_EQ(Decimal(std::numeric_limits<double>::max()).toDouble(), std::numeric_limits<double>::max());
@@ -260,6 +261,8 @@ TEST(DecimalClosenessTest, DefaultMarginEdges)
 {
     MarginGuard margin(1e-06);
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double max = std::numeric_limits<double>::max();
     struct Case {
         double a;
         double b;
@@ -270,6 +273,10 @@ TEST(DecimalClosenessTest, DefaultMarginEdges)
         {0.0, 2e-06, false},      {1.0, 1.0, true},        {-1.0, 1.0, false},
         {1e6, 1e6 + 1.0, true},   {1e6, 1e6 + 1.5, false}, {nan, nan, false},
         {nan, 0.0, false},        {0.0, nan, false},       {1e-7, -1e-7, true},
+        // An infinity is close to nothing; values near the largest double
+        // are compared without their scale overflowing.
+        {inf, 0.0, false},        {1.0, -inf, false},      {inf, inf, false},
+        {max, max, true},         {max, -max, false},      {max, max * (1 - 1e-7), true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(math::number_details::close(c.a, c.b), c.close) << c.a << " " << c.b;
@@ -281,6 +288,11 @@ TEST(DecimalClosenessTest, DefaultMarginEdges)
     EXPECT_FALSE(math::nearZero(nan));
     EXPECT_TRUE(math::nearZero(Decimal(-1.5e-06)));
     EXPECT_FALSE(math::nearZero(Decimal(2e-06)));
+    EXPECT_FALSE(math::nearZero(inf));
+    // Beyond the range of doubles: far from zero, though its double is infinite.
+    EXPECT_FALSE(math::nearZero(Decimal(mpz_class(mpz_class(1) << 2000))));
+    EXPECT_FALSE(math::nearZero(-Decimal(mpz_class(mpz_class(1) << 2000))));
+    EXPECT_TRUE(math::nearZero(Decimal(1) / Decimal(mpz_class(mpz_class(1) << 2000))));
 }
 
 TEST(DecimalClosenessTest, MarginIsReadOnEveryCall)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_helpers.h"
 #include "math/decimal.h"
 #include "math/math_exception.h"
 #include "math/monomial.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+using math_test::message;
+using math_test::text;
 using math::Decimal;
 using math::Symbol;
 using math::SymbolType;
@@ -24,32 +27,7 @@ typedef math::TMonomial<Symbol, Decimal> Monomial;
 typedef math::Order<Monomial> MonomialOrder;
 typedef std::map<Symbol, Decimal> Values;
 
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-class MonomialTest : public ::testing::Test {
-protected:
-    const Symbol x{"x", false, SymbolType::STATE};
-    const Symbol y{"y", false, SymbolType::STATE};
-    const Symbol z{"z", false, SymbolType::STATE};
-
-    Monomial mono(std::vector<Term> terms, Decimal c = Decimal(1)) const { return Monomial(terms, c); }
-
-    static std::string message(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (const math::MathException& e) {
-            return e.what();
-        }
-        return "<no exception>";
-    }
-};
+typedef math_test::SymbolsTest MonomialTest;
 
 TEST_F(MonomialTest, ConstructorsNormalise)
 {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_helpers.h"
 #include "math/decimal.h"
 #include "math/helpers.h"
 #include "math/math_exception.h"
@@ -15,6 +16,8 @@
 
 namespace {
 
+using math_test::message;
+using math_test::text;
 using math::Decimal;
 using math::Symbol;
 using math::SymbolType;
@@ -24,22 +27,9 @@ typedef math::TPolynomial<Symbol, Decimal> Polynomial;
 typedef std::map<Symbol, Decimal> Values;
 typedef std::map<Symbol, Polynomial> Substitution;
 
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-class PolynomialTest : public ::testing::Test {
+class PolynomialTest : public math_test::SymbolsTest {
 protected:
-    const Symbol x{"x", false, SymbolType::STATE};
-    const Symbol y{"y", false, SymbolType::STATE};
-    const Symbol z{"z", false, SymbolType::STATE};
-
     Polynomial var(const Symbol& s, unsigned e = 1, Decimal c = Decimal(1)) const { return Polynomial(s, e, c); }
-    Monomial mono(std::vector<Term> terms, Decimal c = Decimal(1)) const { return Monomial(terms, c); }
 
     // Checks the canonical form: one zero monomial or no zero at all, no
     // power product twice, strictly descending DEG_REVLEX order.
@@ -58,16 +48,6 @@ protected:
                 EXPECT_FALSE(ms[i].isSummable(ms[i + 1])) << text(p);
             }
         }
-    }
-
-    static std::string message(const std::function<void()>& action)
-    {
-        try {
-            action();
-        } catch (const math::MathException& e) {
-            return e.what();
-        }
-        return "<no exception>";
     }
 };
 

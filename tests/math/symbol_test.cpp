@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "test_helpers.h"
 #include "math/math_exception.h"
 #include "math/parameter.h"
 #include "math/symbol.h"
@@ -12,18 +13,11 @@
 
 namespace {
 
+using math_test::text;
 using math::Parameter;
 using math::ParameterGenerator;
 using math::Symbol;
 using math::SymbolType;
-
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
 
 template<class T>
 std::string latex(const T& value)
