@@ -1,8 +1,12 @@
 #include "math/dnf.h"
 
-#include "math/polynomial.h"
-
 namespace math {
+
+void throwDNFTooLarge(const char* what)
+{
+    throw LogicException(std::string("disjunctive normal form too large: more than ") +
+                         std::to_string(MAX_DNF_SIZE) + " " + what);
+}
 
 template class TDNFLiteral<TPolynomial<Symbol, Decimal>>;
 template class TDNFConjunct<TPolynomial<Symbol, Decimal>>;

@@ -3,13 +3,31 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "math/math_exception.h"
 #include "math/operators.h"
 #include "math/order.h"
+#include "math/polynomial.h"
 
 namespace math {
+
+// Guards and invariants come from the user: an exclusive or of a dozen
+// comparisons already multiplies out into thousands of conjuncts, and the
+// redundancy test is quadratic. A form that would grow past this many
+// conjuncts, or a conjunct past this many literals, is refused.
+constexpr std::size_t MAX_DNF_SIZE = 1024;
+
+[[noreturn]] void throwDNFTooLarge(const char* what);
+
+inline void checkDNFSize(std::size_t size, const char* what)
+{
+    if (size > MAX_DNF_SIZE) {
+        throwDNFTooLarge(what);
+    }
+}
 
 template<class T>
 class TDNFConjunct;
@@ -183,6 +201,7 @@ public:
 
     TDNFConjunct& conjunct(const std::vector<Literal>& literals)
     {
+        checkDNFSize(literals_.size() + literals.size(), "literals in a conjunct");
         const std::vector<Literal> added(literals);
         literals_.insert(literals_.end(), added.begin(), added.end());
         normalize();
@@ -228,6 +247,9 @@ private:
 // left in place it would count as a subset of satisfiable conjuncts and
 // remove them. So the disjunct without conjuncts is "false", and "true" is
 // the disjunct holding the single empty conjunct.
+//
+// The combining operations work on a copy and take it over at the end, so a
+// form that grows too large leaves the disjunct as it was.
 template<class T>
 class TDNFDisjunct {
 public:
@@ -239,6 +261,7 @@ public:
 
     explicit TDNFDisjunct(const std::vector<Conjunct>& conjuncts) : conjuncts_(conjuncts)
     {
+        checkDNFSize(conjuncts_.size(), "conjuncts");
         normalize();
     }
 
@@ -253,8 +276,18 @@ public:
                                         [](const Conjunct& c) { return c.isContradiction(); }),
                          conjuncts_.end());
         std::sort(conjuncts_.begin(), conjuncts_.end());
+        // A conjunct dominates one of its own size only when the two are
+        // equal, and equal conjuncts stand together after sorting; so only
+        // larger conjuncts need the subset test.
+        conjuncts_.erase(std::unique(conjuncts_.begin(), conjuncts_.end(),
+                                     [](const Conjunct& a, const Conjunct& b) { return !(a < b); }),
+                         conjuncts_.end());
         for (std::size_t i = 0; i < conjuncts_.size(); ++i) {
-            for (std::size_t j = i + 1; j < conjuncts_.size();) {
+            std::size_t j = i + 1;
+            while (j < conjuncts_.size() && conjuncts_[j].size() == conjuncts_[i].size()) {
+                ++j;
+            }
+            while (j < conjuncts_.size()) {
                 if (conjuncts_[i].dominates(conjuncts_[j])) {
                     conjuncts_.erase(conjuncts_.begin() + static_cast<std::ptrdiff_t>(j));
                 } else {
@@ -266,28 +299,17 @@ public:
 
     // De Morgan: NOT (C1 OR C2 OR ...) is the product of the negated
     // conjuncts, starting from "true" so that NOT false is true.
-    TDNFDisjunct& negate()
-    {
-        std::vector<Conjunct> taken;
-        taken.swap(conjuncts_);
-        conjuncts_.push_back(Conjunct());
-        for (const Conjunct& c : taken) {
-            conjunct(c.negate());
-        }
-        return *this;
-    }
+    TDNFDisjunct& negate() { return assign(negated()); }
 
-    TDNFDisjunct negate() const
-    {
-        TDNFDisjunct copy(*this);
-        copy.negate();
-        return copy;
-    }
+    TDNFDisjunct negate() const { return negated(); }
 
     TDNFDisjunct& conjunct(const TDNFDisjunct& other) { return conjunct(other.conjuncts()); }
 
     TDNFDisjunct& conjunct(const std::vector<Conjunct>& conjuncts)
     {
+        if (!conjuncts.empty() && conjuncts_.size() > MAX_DNF_SIZE / conjuncts.size()) {
+            throwDNFTooLarge("conjuncts");
+        }
         std::vector<Conjunct> product;
         product.reserve(conjuncts_.size() * conjuncts.size());
         for (const Conjunct& a : conjuncts_) {
@@ -304,6 +326,7 @@ public:
 
     TDNFDisjunct& disjunct(const std::vector<Conjunct>& conjuncts)
     {
+        checkDNFSize(conjuncts_.size() + conjuncts.size(), "conjuncts");
         const std::vector<Conjunct> added(conjuncts);
         conjuncts_.insert(conjuncts_.end(), added.begin(), added.end());
         normalize();
@@ -313,47 +336,47 @@ public:
     // (NOT this) OR (NOT b)
     TDNFDisjunct& nand(const TDNFDisjunct& b)
     {
-        const TDNFDisjunct negatedB = b.negate();
-        negate();
-        return disjunct(negatedB);
+        TDNFDisjunct result = negated();
+        result.disjunct(b.negate());
+        return assign(std::move(result));
     }
 
     // (NOT this) AND (NOT b)
     TDNFDisjunct& nor(const TDNFDisjunct& b)
     {
-        const TDNFDisjunct negatedB = b.negate();
-        negate();
-        return conjunct(negatedB);
+        TDNFDisjunct result = negated();
+        result.conjunct(b.negate());
+        return assign(std::move(result));
     }
 
     // (NOT this AND b) OR (this AND NOT b)
     TDNFDisjunct& exclusiveOr(const TDNFDisjunct& b)
     {
-        const TDNFDisjunct other(b);
         TDNFDisjunct t(*this);
-        t.conjunct(other.negate());
-        negate();
-        conjunct(other);
-        return disjunct(t);
+        t.conjunct(b.negate());
+        TDNFDisjunct result = negated();
+        result.conjunct(b);
+        result.disjunct(t);
+        return assign(std::move(result));
     }
 
     // (NOT this AND NOT b) OR (this AND b)
     TDNFDisjunct& aquiv(const TDNFDisjunct& b)
     {
-        const TDNFDisjunct other(b);
         TDNFDisjunct t(*this);
-        t.conjunct(other);
-        negate();
-        conjunct(other.negate());
-        return disjunct(t);
+        t.conjunct(b);
+        TDNFDisjunct result = negated();
+        result.conjunct(b.negate());
+        result.disjunct(t);
+        return assign(std::move(result));
     }
 
     // (NOT this) OR b
     TDNFDisjunct& implies(const TDNFDisjunct& b)
     {
-        const TDNFDisjunct other(b);
-        negate();
-        return disjunct(other);
+        TDNFDisjunct result = negated();
+        result.disjunct(b);
+        return assign(std::move(result));
     }
 
 private:
@@ -366,6 +389,21 @@ private:
         TDNFDisjunct result;
         result.conjuncts_.push_back(Conjunct());
         return result;
+    }
+
+    TDNFDisjunct negated() const
+    {
+        TDNFDisjunct result = truth();
+        for (const Conjunct& c : conjuncts_) {
+            result.conjunct(c.negate());
+        }
+        return result;
+    }
+
+    TDNFDisjunct& assign(TDNFDisjunct&& result)
+    {
+        conjuncts_.swap(result.conjuncts_);
+        return *this;
     }
 
     std::vector<Conjunct> conjuncts_;
@@ -385,6 +423,10 @@ TDNFDisjunct<T> TDNFConjunct<T>::negate() const
     }
     return TDNFDisjunct<T>(negated);
 }
+
+extern template class TDNFLiteral<TPolynomial<Symbol, Decimal>>;
+extern template class TDNFConjunct<TPolynomial<Symbol, Decimal>>;
+extern template class TDNFDisjunct<TPolynomial<Symbol, Decimal>>;
 
 } // namespace math
 

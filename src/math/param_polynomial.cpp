@@ -4,6 +4,8 @@ namespace math {
 
 template class TParamMonomial<Symbol, Parameter, Decimal>;
 template class TParamPolynomial<Symbol, Parameter, Decimal>;
+template std::ostream& operator<<(std::ostream&, const TParamMonomial<Symbol, Parameter, Decimal>&);
+template std::ostream& operator<<(std::ostream&, const TParamPolynomial<Symbol, Parameter, Decimal>&);
 
 template<>
 const TParamPolynomial<Symbol, Parameter, Decimal>& getZero<TParamPolynomial<Symbol, Parameter, Decimal>>()

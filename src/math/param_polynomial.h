@@ -201,8 +201,10 @@ public:
 
     TParamPolynomial& operator*=(const Monomial& monomial)
     {
+        // Copied first: `monomial` may belong to one of the terms.
+        const Monomial factor(monomial);
         for (Term& t : monomials_) {
-            t *= monomial;
+            t *= factor;
         }
         normalize();
         return *this;
@@ -283,6 +285,10 @@ public:
 
     TParamPolynomial& substituteSymbol(const std::map<S_, Polynomial>& values)
     {
+        // Rebuilding would sum away a lone zero term with a parameter.
+        if (values.empty()) {
+            return *this;
+        }
         TParamPolynomial sum;
         for (const Term& t : monomials_) {
             sum += t.evaluate(values);
@@ -427,6 +433,11 @@ public:
 private:
     Order<TParamMonomial<S_, P_, V_>> termOrder_;
 };
+
+extern template class TParamMonomial<Symbol, Parameter, Decimal>;
+extern template class TParamPolynomial<Symbol, Parameter, Decimal>;
+extern template std::ostream& operator<<(std::ostream&, const TParamMonomial<Symbol, Parameter, Decimal>&);
+extern template std::ostream& operator<<(std::ostream&, const TParamPolynomial<Symbol, Parameter, Decimal>&);
 
 template<>
 const TParamPolynomial<Symbol, Parameter, Decimal>& getZero<TParamPolynomial<Symbol, Parameter, Decimal>>();

@@ -50,10 +50,10 @@ public:
 
     explicit Relation(RelationType type) : data_(Data(type, dummyExpression(), dummyExpression())) {}
 
+    // Moves copy on purpose: a moved-from relation keeps the record and
+    // stays usable.
     Relation(const Relation&) = default;
-    Relation(Relation&&) = default;
     Relation& operator=(const Relation&) = default;
-    Relation& operator=(Relation&&) = default;
 
     RelationType type() const { return data_->type; }
     const T& expression() const { return data_->expression; }
@@ -142,6 +142,9 @@ std::ostream& operator<<(std::ostream& stream, const Relation<T>& relation)
     }
     return stream << " " << relation.type() << " 0";
 }
+
+extern template class Relation<TPolynomial<Symbol, Decimal>>;
+extern template class Relation<TParamPolynomial<Symbol, Parameter, Decimal>>;
 
 // Relations over plain polynomials: by type, then expression, then gap.
 template<>

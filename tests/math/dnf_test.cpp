@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <functional>
+#include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/decimal.h"
@@ -342,6 +346,165 @@ TEST_F(DNFTest, ContradictionsInMixedForms)
     for (const Case& c : cases) {
         EXPECT_EQ(c.expected, text(c.build())) << c.name;
     }
+}
+
+// Checks the normal forms against truth tables: random formulas over
+// comparisons of x, y and x - y, evaluated on the grid {-1, 0, 1}^2 both
+// directly and through the conjuncts and literals the compiler would read
+// (contradiction flags ignored, as it ignores them). A merge, dominance or
+// negation that widens or narrows a region shows up as a differing point.
+class DNFTruthTableTest : public DNFTest {
+protected:
+    static constexpr int POINTS = 9;
+    using Truth = std::bitset<POINTS>;
+
+    struct Formula {
+        Disjunct form;
+        Truth truth;
+        std::string text;
+    };
+
+    std::vector<std::map<math::Symbol, math::Decimal>> points;
+    std::vector<Polynomial> polynomials;
+
+    void SetUp() override
+    {
+        for (int a = -1; a <= 1; ++a) {
+            for (int b = -1; b <= 1; ++b) {
+                points.push_back({{xs, math::Decimal(a)}, {ys, math::Decimal(b)}});
+            }
+        }
+        polynomials = {x, y, x - y};
+    }
+
+    static bool holds(const math::Decimal& value, Comparator c)
+    {
+        switch (c) {
+        case EQ: return value == math::Decimal(0);
+        case LT: return value < math::Decimal(0);
+        case LE: return value <= math::Decimal(0);
+        case GT: return value > math::Decimal(0);
+        case GE: return value >= math::Decimal(0);
+        case NE: return value != math::Decimal(0);
+        }
+        return false;
+    }
+
+    Truth truthOf(const Disjunct& d) const
+    {
+        Truth result;
+        for (int i = 0; i < POINTS; ++i) {
+            bool any = false;
+            for (const Conjunct& c : d) {
+                bool all = true;
+                for (const Literal& l : c) {
+                    all = all && holds(l.symbol().evaluate(points[i]), l.comparator());
+                }
+                any = any || all;
+            }
+            result[i] = any;
+        }
+        return result;
+    }
+
+    Formula random(std::mt19937& rng, int depth) const
+    {
+        const int kind = depth == 0 ? 0 : static_cast<int>(rng() % 10);
+        if (kind == 0) {
+            const Polynomial& p = polynomials[rng() % polynomials.size()];
+            const Comparator c = static_cast<Comparator>(rng() % 6);
+            std::ostringstream text;
+            text << "(" << p << " " << c << (c == NE ? "" : " 0") << ")";
+            Formula atom{dis(p, c), Truth(), text.str()};
+            for (int i = 0; i < POINTS; ++i) {
+                atom.truth[i] = holds(p.evaluate(points[i]), c);
+            }
+            return atom;
+        }
+        Formula a = random(rng, depth - 1);
+        if (kind == 1) {
+            return {a.form.negate(), ~a.truth, "NOT " + a.text};
+        }
+        const Formula b = random(rng, depth - 1);
+        const auto op = static_cast<math::BinaryLogicOperator>(rng() % 8);
+        Truth truth;
+        switch (op) {
+        case math::BinaryLogicOperator::AND: a.form.conjunct(b.form); truth = a.truth & b.truth; break;
+        case math::BinaryLogicOperator::NAND: a.form.nand(b.form); truth = ~(a.truth & b.truth); break;
+        case math::BinaryLogicOperator::OR: a.form.disjunct(b.form); truth = a.truth | b.truth; break;
+        case math::BinaryLogicOperator::NOR: a.form.nor(b.form); truth = ~(a.truth | b.truth); break;
+        case math::BinaryLogicOperator::XOR: a.form.exclusiveOr(b.form); truth = a.truth ^ b.truth; break;
+        case math::BinaryLogicOperator::XNOR:
+        case math::BinaryLogicOperator::AQUIV: a.form.aquiv(b.form); truth = ~(a.truth ^ b.truth); break;
+        case math::BinaryLogicOperator::IMPLIES: a.form.implies(b.form); truth = ~a.truth | b.truth; break;
+        }
+        std::ostringstream text;
+        text << "(" << a.text << " " << op << " " << b.text << ")";
+        return {a.form, truth, text.str()};
+    }
+};
+
+TEST_F(DNFTruthTableTest, NormalFormsKeepTheTruthOfRandomFormulas)
+{
+    std::mt19937 rng(20240613);
+    for (int n = 0; n < 1500; ++n) {
+        const Formula f = random(rng, 3);
+        ASSERT_EQ(f.truth, truthOf(f.form)) << f.text << " became " << text(f.form);
+        for (const Conjunct& c : f.form) {
+            ASSERT_FALSE(c.isContradiction()) << f.text << " kept " << text(c);
+        }
+    }
+}
+
+TEST_F(DNFTest, FormsThatGrowTooLargeAreRefusedAndLeftUnchanged)
+{
+    // An exclusive or of eleven comparisons has 1024 conjuncts, and building
+    // it passes through larger products.
+    Disjunct chain = dis(x, LT);
+    std::string before;
+    try {
+        for (int i = 1; i < 11; ++i) {
+            before = text(chain);
+            chain.exclusiveOr(dis(Polynomial(math::Symbol("z" + std::to_string(i), false, math::SymbolType::STATE), 1,
+                                             math::Decimal(1)),
+                                  LT));
+        }
+        FAIL() << "no error";
+    } catch (const math::LogicException& e) {
+        EXPECT_STREQ("disjunctive normal form too large: more than 1024 conjuncts", e.what());
+    }
+    EXPECT_EQ(before, text(chain));
+
+    Disjunct wide = dis(y, GT);
+    for (int i = 1; i < 1024; ++i) {
+        wide.disjunct(dis(Polynomial(math::Decimal(i)) + y, GT));
+    }
+    ASSERT_EQ(1024u, wide.size());
+    EXPECT_THROW(wide.disjunct(dis(x, EQ)), math::LogicException);
+    EXPECT_EQ(1024u, wide.size());
+
+    // NOT of eleven two-literal conjuncts multiplies out into 2^11.
+    Disjunct pairs = dis(x, GT).conjunct(dis(y, GT));
+    for (int i = 1; i < 11; ++i) {
+        const Polynomial shift{math::Decimal(i)};
+        pairs.disjunct(dis(x + shift, GT).conjunct(dis(y + shift, GT)));
+    }
+    const std::string pairsBefore = text(pairs);
+    EXPECT_THROW(pairs.negate(), math::LogicException);
+    EXPECT_EQ(pairsBefore, text(pairs));
+
+    std::vector<Literal> many;
+    for (int i = 0; i < 1024; ++i) {
+        many.push_back(Literal(Polynomial(math::Decimal(i)) + x, GT));
+    }
+    Conjunct c(Literal(y, GT));
+    try {
+        c.conjunct(many);
+        FAIL() << "no error";
+    } catch (const math::LogicException& e) {
+        EXPECT_STREQ("disjunctive normal form too large: more than 1024 literals in a conjunct", e.what());
+    }
+    EXPECT_EQ(1u, c.size());
 }
 
 } // namespace

@@ -67,6 +67,39 @@ TEST_F(ParamPolynomialTest, TermPrinting)
     EXPECT_EQ("-x*y", text(plain(-1, 1, 1)));
 }
 
+TEST_F(ParamPolynomialTest, TermOperationsNormaliseConstructorsDoNot)
+{
+    Term zero(Decimal(0), v1);
+    EXPECT_EQ("+V_1*0", text(zero));
+    EXPECT_FALSE(zero.isZero());
+    EXPECT_EQ("+V_1*0", text(zero / Decimal(2)));
+    zero *= Decimal(2);
+    EXPECT_EQ("+0", text(zero));
+    EXPECT_TRUE(zero.isZero());
+    EXPECT_TRUE(zero.hasDefaultParameter());
+
+    EXPECT_TRUE(Term(Decimal(3)).isConstant());
+    EXPECT_FALSE(Term(Decimal(3), v1).isConstant());
+    EXPECT_FALSE(plain(3, 1, 0).isConstant());
+    EXPECT_TRUE(term(1, 1, 0, v1).isSummable(term(2, 1, 0, v1)));
+    EXPECT_FALSE(term(1, 1, 0, v1).isSummable(term(1, 1, 0, v2)));
+    EXPECT_FALSE(term(1, 1, 0, v1).isSummable(term(1, 0, 1, v1)));
+
+    Term t = term(1, 1, 0, v1);
+    t.substituteParam({{v2, Decimal(5)}});
+    EXPECT_EQ("+V_1*x", text(t));
+    t.substituteParam({{v1, Decimal(3)}});
+    EXPECT_EQ("+3*x", text(t));
+    EXPECT_TRUE(t.hasDefaultParameter());
+
+    Term divided = term(6, 2, 1, v1);
+    divided /= mono(2, 1, 1);
+    EXPECT_EQ("+V_1*3*x", text(divided));
+    divided /= Decimal(3);
+    EXPECT_EQ("+V_1*x", text(divided));
+    EXPECT_THROW(divided /= Decimal(0), math::DivisionByZero);
+}
+
 TEST_F(ParamPolynomialTest, CanonicalOrderParametersDescendingPlainTermsLast)
 {
     std::vector<Term> terms = {term(1, 2, 0, v1), term(1, 1, 1, v2), term(1, 0, 2, v3), plain(5, 0, 0)};
@@ -79,6 +112,14 @@ TEST_F(ParamPolynomialTest, CanonicalOrderParametersDescendingPlainTermsLast)
     ParamPolynomial p = sum({term(1, 2, 0, v1), term(1, 1, 1, v2), term(1, 0, 2, v3), plain(5, 0, 0)});
     p += term(1, 1, 0, v10);  // "V_10" sorts byte-wise between "V_2" and "V_1"
     EXPECT_EQ("+V_3*y^2+V_2*x*y+V_10*x+V_1*x^2+5", text(p));
+
+    // Byte-wise and case-sensitive: "B" (0x42) before "a" (0x61), and a
+    // UTF-8 lead byte (0xC3) after every ASCII letter.
+    const Parameter upper{"V_B", Parameter::NONE};
+    const Parameter lower{"V_a", Parameter::NONE};
+    const Parameter accented{"V_\xC3\xA9", Parameter::NONE};
+    EXPECT_EQ("+V_\xC3\xA9+V_a+V_B", text(sum({Term(Decimal(1), upper), Term(Decimal(1), accented),
+                                                 Term(Decimal(1), lower)})));
 
     // Within one parameter the higher degree comes first.
     EXPECT_EQ("+V_1*x^2+V_1*x+V_1+3*x+2",
@@ -196,6 +237,15 @@ TEST_F(ParamPolynomialTest, SubstituteSymbols)
     ParamPolynomial q = sum({term(1, 1, 1, v1), plain(1, 1, 0)});
     q.substituteSymbol(std::map<Symbol, Decimal>{{x, Decimal(2)}});
     EXPECT_EQ("+V_1*2*y+2", text(q));
+
+    // An empty map changes nothing, not even a lone zero term with a parameter.
+    for (const ParamPolynomial& unchanged : {ParamPolynomial(Decimal(0), v1), p}) {
+        ParamPolynomial r = unchanged;
+        r.substituteSymbol(std::map<Symbol, Polynomial>{});
+        EXPECT_EQ(text(unchanged), text(r));
+        r.substituteSymbol(std::map<Symbol, Decimal>{});
+        EXPECT_EQ(text(unchanged), text(r));
+    }
 }
 
 TEST_F(ParamPolynomialTest, Derivative)
@@ -213,6 +263,10 @@ TEST_F(ParamPolynomialTest, Multiplication)
     const Polynomial xy = Polynomial(x, 1, Decimal(1)) + Polynomial(y, 1, Decimal(1));
     EXPECT_EQ("+V_1*x*y+V_1*x^2+y+x", text(p * xy));
     EXPECT_EQ("+V_2*x+V_2", text(Polynomial(x, 1, Decimal(1)) * v2 + ParamPolynomial(Decimal(1), v2)));
+
+    ParamPolynomial own = sum({term(1, 1, 0, v1), term(1, 0, 1, v2)});
+    own *= own.monomials().front().monomial();  // the factor belongs to a term
+    EXPECT_EQ("+V_2*y^2+V_1*x*y", text(own));
 
     p *= Decimal(2);
     EXPECT_EQ("+V_1*2*x+2", text(p));

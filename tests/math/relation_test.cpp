@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/decimal.h"
@@ -112,6 +113,17 @@ TEST_F(RelationTest, CopiesShareUntilChanged)
     other.expression(ParamPolynomial(y, v1));
     EXPECT_EQ("+V_1*x >= 0", text(original));
     EXPECT_EQ("+V_1*y >= 0", text(other));
+
+    // Moving shares the record as copying does; the source stays usable.
+    ParamRelation source = original;
+    const ParamRelation moved = std::move(source);
+    EXPECT_EQ(&original.expression(), &moved.expression());
+    EXPECT_EQ("+V_1*x >= 0", text(source));
+    Relation plainSource(x, RelationType::GT);
+    Relation plainTarget(y, RelationType::GE);
+    plainTarget = std::move(plainSource);
+    EXPECT_EQ("+x > 0", text(plainSource));
+    EXPECT_TRUE(plainTarget == plainSource);
 }
 
 TEST_F(RelationTest, EquationsEqualTheirNegationInequalitiesDoNot)
