@@ -90,9 +90,9 @@ bool ConvexHull::contains(const Point& point, bool strict) const
         return false;
     }
     if (data_->hull.current_dimension() == 0) {
-        // Within its own affine hull a single point is all interior: a
-        // point inside it is contained whether or not strict is asked.
-        return coordinates == data_->onlyPoint;
+        // The hull's one point is its own vertex, so it lies on the
+        // boundary; every other point is a dimension jump.
+        return coordinates == data_->onlyPoint && !strict;
     }
     const HullPoint hullPoint(static_cast<int>(data_->dimension), coordinates.begin(), coordinates.end());
     if (data_->hull.is_dimension_jump(hullPoint)) {

@@ -111,16 +111,13 @@ public:
     TLinExpr& substitute(const Values& values)
     {
         TLinExpr result;
-        Terms& terms = result.data_->terms;
-        terms.reserve(data_->terms.size() + 1);
         for (const Term& term : data_->terms) {
             Term substituted(term);
             substituted.substitute(values);
-            terms.push_back(substituted);
+            // One by one: when everything cancels, the zero term left is
+            // the one of the last sum that vanished.
+            result += substituted;
         }
-        // One normalisation of the whole list gives the same normal form as
-        // adding the terms one by one.
-        result.normalize();
         *this = result;
         return *this;
     }

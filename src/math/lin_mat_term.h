@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "math/decimal.h"
@@ -319,41 +320,33 @@ public:
         return out;
     }
 
-    static std::ostream& stream_impl(std::ostream& out, const TLinMatTerm& term, bool first)
+    // Text joins the factors with "*"; LaTeX sets them side by side.
+    template<class Out>
+    static Out& stream_impl(Out& out, const TLinMatTerm& term, bool first)
     {
-        if (!first) {
-            out << "+";
-        }
-        switch (term.checkedType()) {
-        case Type::NONE:
-            return out << getZero<Matrix>();
-        case Type::CONSTANT:
-            return out << term.data_->second;
-        case Type::SCALAR:
-            return out << term.data_->parameter << "*" << term.data_->second;
-        case Type::PRODUCT:
-            return out << term.data_->first << "*" << term.data_->parameter << "*" << term.data_->second;
-        }
-        throw utils::InternalError("unhandled case");
-    }
-
-    static writer::LaTeX& stream_impl(writer::LaTeX& out, const TLinMatTerm& term, bool first)
-    {
+        const char* const times = std::is_same_v<Out, writer::LaTeX> ? "" : "*";
         if (!first) {
             out << '+';
         }
         switch (term.checkedType()) {
         case Type::NONE:
-            return out << getZero<Matrix>();
+            out << getZero<Matrix>();
+            return out;
         case Type::CONSTANT:
-            return out << term.data_->second;
+            out << term.data_->second;
+            return out;
         case Type::SCALAR:
             out << term.data_->parameter;
-            return out << term.data_->second;
+            out << times;
+            out << term.data_->second;
+            return out;
         case Type::PRODUCT:
             out << term.data_->first;
+            out << times;
             out << term.data_->parameter;
-            return out << term.data_->second;
+            out << times;
+            out << term.data_->second;
+            return out;
         }
         throw utils::InternalError("unhandled case");
     }

@@ -129,7 +129,8 @@ void TMatrix<T>::assertMultipliable(const TMatrix& other) const
 }
 
 template<class T>
-TMatrix<T>& TMatrix<T>::operator+=(const TMatrix& other)
+template<class Op>
+TMatrix<T>& TMatrix<T>::combineEntries(const TMatrix& other, Op op)
 {
     assertSameDimensions(other);
     // Hold other's record: it may be this very record.
@@ -137,24 +138,22 @@ TMatrix<T>& TMatrix<T>::operator+=(const TMatrix& other)
     data_.prepareWrite();
     for (std::uint32_t r = 0; r < rows_; ++r) {
         for (std::uint32_t c = 0; c < columns_; ++c) {
-            data_->entries[position(r, c)] += right.data_->entries[right.position(r, c)];
+            op(data_->entries[position(r, c)], right.data_->entries[right.position(r, c)]);
         }
     }
     return *this;
 }
 
 template<class T>
+TMatrix<T>& TMatrix<T>::operator+=(const TMatrix& other)
+{
+    return combineEntries(other, [](T& entry, const T& added) { entry += added; });
+}
+
+template<class T>
 TMatrix<T>& TMatrix<T>::operator-=(const TMatrix& other)
 {
-    assertSameDimensions(other);
-    const TMatrix right(other);
-    data_.prepareWrite();
-    for (std::uint32_t r = 0; r < rows_; ++r) {
-        for (std::uint32_t c = 0; c < columns_; ++c) {
-            data_->entries[position(r, c)] -= right.data_->entries[right.position(r, c)];
-        }
-    }
-    return *this;
+    return combineEntries(other, [](T& entry, const T& subtracted) { entry -= subtracted; });
 }
 
 template<class T>
@@ -352,21 +351,33 @@ TMatrix<T> operator*(const T& d, const TMatrix<T>& a)
     return result;
 }
 
+namespace {
+
+// The entries row by row with the given separators; the text and the LaTeX
+// form differ only in these and in what surrounds the rows.
+template<class Out, class T>
+void writeEntries(Out& out, const TMatrix<T>& matrix, const char* rowSeparator, const char* entrySeparator)
+{
+    for (std::uint32_t r = 0; r < matrix.rows(); ++r) {
+        if (r != 0) {
+            out << rowSeparator;
+        }
+        for (std::uint32_t c = 0; c < matrix.columns(); ++c) {
+            if (c != 0) {
+                out << entrySeparator;
+            }
+            out << matrix.at(r, c);
+        }
+    }
+}
+
+} // namespace
+
 template<class T>
 std::ostream& operator<<(std::ostream& os, const TMatrix<T>& matrix)
 {
     os << "[";
-    for (std::uint32_t r = 0; r < matrix.rows(); ++r) {
-        if (r != 0) {
-            os << "; ";
-        }
-        for (std::uint32_t c = 0; c < matrix.columns(); ++c) {
-            if (c != 0) {
-                os << ", ";
-            }
-            os << matrix.at(r, c);
-        }
-    }
+    writeEntries(os, matrix, "; ", ", ");
     return os << "]";
 }
 
@@ -378,17 +389,7 @@ writer::LaTeX& operator<<(writer::LaTeX& out, const TMatrix<Decimal>& matrix)
         out << "c";
     }
     out << "}";
-    for (std::uint32_t r = 0; r < matrix.rows(); ++r) {
-        if (r != 0) {
-            out << "\\\\";
-        }
-        for (std::uint32_t c = 0; c < matrix.columns(); ++c) {
-            if (c != 0) {
-                out << "&";
-            }
-            out << matrix.at(r, c);
-        }
-    }
+    writeEntries(out, matrix, "\\\\", "&");
     out << "\\end{array}\\right]";
     return out;
 }

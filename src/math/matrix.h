@@ -80,6 +80,11 @@ public:
 private:
     TMatrix(std::uint32_t rows, std::uint32_t columns, std::vector<T>&& entries);
 
+    // Applies op(entry, other's entry) to every pair of entries, row by row,
+    // after the dimension check.
+    template<class Op>
+    TMatrix& combineEntries(const TMatrix& other, Op op);
+
     std::size_t position(std::uint32_t r, std::uint32_t c) const
     {
         return transposed_ ? r + std::size_t(c) * rows_ : c + std::size_t(r) * columns_;

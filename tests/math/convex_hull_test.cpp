@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <utility>
+#include <vector>
+
+#include "exact_test_helpers.h"
 
 namespace {
 
@@ -12,18 +16,11 @@ using math::Point;
 using math::Polytope;
 using math::Symbol;
 using math::SymbolType;
+using exact_test::x;
+using exact_test::xy;
+using exact_test::y;
 
-const Symbol x("x", false, SymbolType::STATE);
-const Symbol y("y", false, SymbolType::STATE);
 const Symbol z("z", false, SymbolType::STATE);
-
-Point xy(int a, int b)
-{
-    Point p;
-    p.setPostion(x, a);
-    p.setPostion(y, b);
-    return p;
-}
 
 Polytope polytope(std::initializer_list<std::pair<int, int> > points)
 {
@@ -80,26 +77,109 @@ TEST(ConvexHullTest, SegmentInThePlane)
 
 TEST(ConvexHullTest, SinglePointHasDimensionZero)
 {
-    // The Newton polytope of a single monomial such as c*x^4.
+    // The Newton polytope of a single monomial such as c*x^4. Its one point
+    // is a vertex, on the boundary.
     Polytope single;
     Point four;
     four.setPostion(x, 4);
     single.addPoint(four);
-    single.addPoint(four);
     const ConvexHull hull(single);
     Point three;
     three.setPostion(x, 3);
+    Point withY(four);
+    withY.setPostion(y, 0);
     expectCases(hull, {
-        {"the point", four, true, true},
-        {"the point doubled from its half", three.add(-1).multiply(2), true, true},
+        {"the point", four, true, false},
+        {"the point doubled from its half", three.add(-1).multiply(2), true, false},
         {"another point", three, false, false},
+        {"an axis the hull lacks", withY, false, false},
     });
 
     const ConvexHull origin(polytope({{0, 0}}));
     expectCases(origin, {
-        {"origin", xy(0, 0), true, true},
+        {"origin", xy(0, 0), true, false},
+        {"origin with y absent", Point({x}), true, false},
         {"off the point", xy(0, 1), false, false},
         {"off the line", xy(1, 1), false, false},
+    });
+
+    // The same point several times: stored zeros make the points differ for
+    // the polytope but not for the hull.
+    Polytope repeated;
+    repeated.addPoint(four);
+    repeated.addPoint(withY);
+    ASSERT_EQ(2u, repeated.pointSet().size());
+    expectCases(ConvexHull(repeated), {
+        {"the point", four, true, false},
+        {"the point with y stored", withY, true, false},
+        {"beside it", xy(4, 1), false, false},
+    });
+}
+
+Point xyz(int a, int b, int c)
+{
+    Point p({x, y, z});
+    p.setPostion(x, a);
+    p.setPostion(y, b);
+    p.setPostion(z, c);
+    return p;
+}
+
+Polytope polytope3(std::initializer_list<Point> points)
+{
+    Polytope result;
+    for (const Point& point : points) {
+        result.addPoint(point);
+    }
+    return result;
+}
+
+TEST(ConvexHullTest, LowerDimensionalHullsInSpace)
+{
+    // Collinear points: a segment in three dimensions.
+    expectCases(ConvexHull(polytope3({xyz(0, 0, 0), xyz(1, 1, 1), xyz(3, 3, 3)})), {
+        {"on the segment", xyz(2, 2, 2), true, true},
+        {"end", xyz(3, 3, 3), true, false},
+        {"beyond the end", xyz(4, 4, 4), false, false},
+        {"off the line", xyz(1, 1, 0), false, false},
+    });
+
+    // The exponents of a homogeneous quartic in three variables: a triangle
+    // in the plane x + y + z = 4.
+    expectCases(ConvexHull(polytope3({xyz(4, 0, 0), xyz(0, 4, 0), xyz(0, 0, 4)})), {
+        {"inside the triangle", xyz(2, 1, 1), true, true},
+        {"edge", xyz(2, 2, 0), true, false},
+        {"corner", xyz(0, 0, 4), true, false},
+        {"in the plane, outside", xyz(5, -1, 0), false, false},
+        {"off the plane", xyz(1, 1, 1), false, false},
+    });
+
+    // Two points that store different axes span a segment in the plane.
+    Point onX;
+    onX.setPostion(x, 2);
+    Point onY;
+    onY.setPostion(y, 2);
+    Polytope diagonal;
+    diagonal.addPoint(onX);
+    diagonal.addPoint(onY);
+    expectCases(ConvexHull(diagonal), {
+        {"middle", xy(1, 1), true, true},
+        {"end", onY, true, false},
+        {"origin", xy(0, 0), false, false},
+    });
+}
+
+TEST(ConvexHullTest, ExtremeCoordinatesStayExact)
+{
+    // The triangle x, y >= 0, x + y <= 2^31 - 1: one step past its slanted
+    // edge is outside, which floating point would not tell apart.
+    const int m = std::numeric_limits<int>::max();
+    const ConvexHull hull(polytope({{0, 0}, {m, 0}, {0, m}}));
+    expectCases(hull, {
+        {"on the slanted edge", xy(m / 2, m / 2 + 1), true, false},
+        {"just beyond it", xy(m / 2 + 1, m / 2 + 1), false, false},
+        {"just inside it", xy(m / 2, m / 2), true, true},
+        {"far outside", xy(std::numeric_limits<int>::min(), 0), false, false},
     });
 }
 
@@ -120,15 +200,6 @@ TEST(ConvexHullTest, HullIgnoresLaterPolytopeChanges)
     const ConvexHull hull(square);
     square.addPoint(xy(4, 4));
     EXPECT_FALSE(hull.contains(xy(3, 3), false));
-}
-
-Point xyz(int a, int b, int c)
-{
-    Point p({x, y, z});
-    p.setPostion(x, a);
-    p.setPostion(y, b);
-    p.setPostion(z, c);
-    return p;
 }
 
 TEST(ConvexHullTest, FullDimensionalSimplex)

@@ -8,12 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "exact_test_helpers.h"
 #include "writer/latex.h"
 
 namespace {
 
 using math::Decimal;
 using math::Parameter;
+using exact_test::text;
 typedef math::TLinTerm<Parameter, Decimal> Term;
 typedef math::TLinExpr<Parameter, Decimal, Term> Expr;
 typedef math::TLinTerm<Parameter, double> DoubleTerm;
@@ -22,14 +24,6 @@ typedef math::TLinExpr<Parameter, double, DoubleTerm> DoubleExpr;
 const Parameter p("p", Parameter::NONE);
 const Parameter q("q", Parameter::NONE);
 const Parameter r("r", Parameter::NONE);
-
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
 
 template<class T>
 std::string first(const T& term)

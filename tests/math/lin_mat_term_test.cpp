@@ -2,18 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <string>
 
+#include "exact_test_helpers.h"
 #include "writer/latex.h"
 
 namespace {
 
 using math::Decimal;
 using math::Parameter;
-typedef math::TMatrix<Decimal> Matrix;
+using exact_test::make;
+using exact_test::Matrix;
+using exact_test::messageOf;
+using exact_test::text;
 typedef math::TLinMatTerm<Parameter, Decimal> Term;
 typedef math::TLinExpr<Parameter, Decimal, Term> Expr;
 typedef std::map<Parameter, Matrix> Values;
@@ -21,42 +24,8 @@ typedef std::map<Parameter, Matrix> Values;
 const Parameter p("p", Parameter::NONE);
 const Parameter q("q", Parameter::POSITIVE);
 
-Matrix make(std::initializer_list<std::initializer_list<int> > rows)
-{
-    const std::uint32_t columns = static_cast<std::uint32_t>(rows.begin()->size());
-    Matrix m(static_cast<std::uint32_t>(rows.size()), columns, Decimal(0));
-    std::uint32_t r = 0;
-    for (const auto& row : rows) {
-        std::uint32_t c = 0;
-        for (int value : row) {
-            m(r, c++) = Decimal(value);
-        }
-        ++r;
-    }
-    return m;
-}
-
 const Matrix identity = make({{1, 0}, {0, 1}});
 const Matrix swap = make({{0, 1}, {1, 0}});
-
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
-
-template<class Exception, class F>
-std::string messageOf(F f)
-{
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 TEST(LinMatTermTest, Kinds)
 {
@@ -280,6 +249,20 @@ TEST(LinMatExprTest, SubstituteAndParameters)
     EXPECT_TRUE(vanishing.isZero());
     ASSERT_EQ(1u, vanishing.terms().size());
     EXPECT_EQ(2u, vanishing.terms()[0].matrix().rows());
+
+    // Substituted terms are added one by one, so when everything cancels
+    // the zero left is that of the last sum to vanish (here the 2 x 2 one,
+    // though the 3 x 3 terms sort last).
+    const Matrix three = make({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    Expr mixed{Term(identity)};
+    mixed += Term(three);
+    mixed += Term(p, three * Decimal(-1));
+    mixed += Term(q, identity * Decimal(-1));
+    ASSERT_EQ(4u, mixed.terms().size());
+    mixed.substitute(Values{{p, make({{1}})}, {q, make({{1}})}});
+    ASSERT_EQ(1u, mixed.terms().size());
+    EXPECT_TRUE(mixed.isZero());
+    EXPECT_EQ(2u, mixed.terms()[0].matrix().rows());
 }
 
 TEST(LinMatExprTest, NormalFormMatchesSumsPerKindAndSize)

@@ -3,50 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <set>
 #include <sstream>
 
+#include "exact_test_helpers.h"
 #include "writer/latex.h"
 
 namespace {
 
 using math::Decimal;
-using math::MatrixException;
-typedef math::TMatrix<Decimal> Matrix;
-
-Matrix make(std::initializer_list<std::initializer_list<int> > rows)
-{
-    const std::uint32_t columns = rows.size() == 0 ? 0 : static_cast<std::uint32_t>(rows.begin()->size());
-    Matrix m(static_cast<std::uint32_t>(rows.size()), columns, Decimal(0));
-    std::uint32_t r = 0;
-    for (const auto& row : rows) {
-        std::uint32_t c = 0;
-        for (int value : row) {
-            m(r, c++) = Decimal(value);
-        }
-        ++r;
-    }
-    return m;
-}
-
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+using exact_test::make;
+using exact_test::Matrix;
+using exact_test::text;
 
 template<class F>
 std::string messageOf(F f)
 {
-    try {
-        f();
-    } catch (const MatrixException& e) {
-        return e.what();
-    }
-    return "no MatrixException";
+    return exact_test::messageOf<math::MatrixException>(f);
 }
 
 TEST(MatrixTest, ConstructionAndPrinting)

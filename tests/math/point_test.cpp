@@ -3,32 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "exact_test_helpers.h"
 
 namespace {
 
 using math::Point;
 using math::Symbol;
 using math::SymbolType;
-
-const Symbol x("x", false, SymbolType::STATE);
-const Symbol y("y", false, SymbolType::STATE);
-
-Point xy(int a, int b)
-{
-    Point p;
-    p.setPostion(x, a);
-    p.setPostion(y, b);
-    return p;
-}
-
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+using exact_test::text;
+using exact_test::x;
+using exact_test::xy;
+using exact_test::y;
 
 TEST(PointTest, AxesAreStoredEvenWithZero)
 {
