@@ -1,5 +1,8 @@
 #include "graph/dot.h"
 
+#include <fstream>
+#include <iostream>
+
 namespace graph {
 namespace dot {
 
@@ -90,6 +93,25 @@ std::ostream& operator<<(std::ostream& os, const ArrowDecoration& decoration)
     return os << "shape=" << decoration.shape_ << ",";
 }
 
+detail::DotFile::DotFile(const std::string& filename)
+    : filename_(filename), file_(std::make_unique<std::ofstream>(filename))
+{
+}
+
+detail::DotFile::~DotFile() = default;
+
+std::ostream* detail::DotFile::stream() { return file_->is_open() ? file_.get() : nullptr; }
+
+void detail::DotFile::close()
+{
+    if (file_->is_open()) {
+        file_->close();
+    }
+    if (!*file_) {
+        std::cerr << "[ WW ] Could not write dot file " << filename_ << std::endl;
+    }
+}
+
 DotVertex::~DotVertex() = default;
 DotGraph::~DotGraph() = default;
 DotSubgraph::~DotSubgraph() = default;
@@ -109,7 +131,7 @@ std::ostream& operator<<(std::ostream& os, const DotGraph& graph)
 
 void recDotExport(std::ostream& os, DotExportData& data, const std::shared_ptr<DotVertex>& vertex)
 {
-    if (const auto* cluster = dynamic_cast<const DotSubgraph*>(vertex.get())) {
+    if (const auto cluster = std::dynamic_pointer_cast<const DotSubgraph>(vertex)) {
         const auto number = static_cast<std::uint32_t>(data.clusters_.size() + 1);
         data.clusters_[cluster] = number;
         os << "subgraph cluster_" << number << std::endl << "{" << std::endl;
@@ -130,15 +152,21 @@ void recDotExport(std::ostream& os, DotExportData& data, const std::shared_ptr<D
         return;
     }
     const auto number = static_cast<std::uint32_t>(data.vertices_.size() + 1);
-    data.vertices_[vertex.get()] = number;
+    data.vertices_[vertex] = number;
     os << "v_" << number << " [ " << "label=\"" << vertex->label_ << "\", shape=" << vertex->shape_
        << " ];" << std::endl;
 }
 
 void recDotExport(std::ostream& os, DotExportData& data, const std::shared_ptr<DotEdge>& edge)
 {
-    os << "v_" << data.vertices_[edge->source_.get()] << " -> v_" << data.vertices_[edge->target_.get()]
-       << " [ " << "label=\"" << edge->label_ << "\", shape=" << edge->shape_ << " ];" << std::endl;
+    // An end not written yet reads as 0 and gets no entry: an entry would
+    // count as a numbered vertex and shift the numbers of the vertices after.
+    const auto number = [&data](const std::shared_ptr<DotVertex>& end) -> std::uint32_t {
+        const auto it = data.vertices_.find(end);
+        return it == data.vertices_.end() ? 0 : it->second;
+    };
+    os << "v_" << number(edge->source_) << " -> v_" << number(edge->target_) << " [ " << "label=\""
+       << edge->label_ << "\", shape=" << edge->shape_ << " ];" << std::endl;
 }
 
 } // namespace dot

@@ -5,8 +5,7 @@
 // and a small object model of DOT graphs with clusters.
 
 #include <cstdint>
-#include <fstream>
-#include <iostream>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -117,6 +116,30 @@ ArrowDecoration edgeDecoration(const E&)
     return value;
 }
 
+namespace detail {
+
+// A dot file opened for writing (an existing file is truncated). The file
+// stream lives in one translation unit instead of every user of the exporter.
+class DotFile {
+public:
+    explicit DotFile(const std::string& filename);
+    DotFile(const DotFile&) = delete;
+    DotFile& operator=(const DotFile&) = delete;
+    ~DotFile();
+
+    // Null when the file could not be opened.
+    std::ostream* stream();
+    // A file that could not be written gets a warning on standard error; the
+    // run goes on without it.
+    void close();
+
+private:
+    std::string filename_;
+    std::unique_ptr<std::ofstream> file_;
+};
+
+} // namespace detail
+
 // Writes a graph (a stored graph or a view) as a DOT digraph; vertex and edge
 // labels are their stream texts, written as they are.
 template<class V, class E>
@@ -124,18 +147,13 @@ class DotExporter {
 public:
     using GraphConstPtr = std::shared_ptr<const Graph<V, E>>;
 
-    // A file that cannot be written gets a warning on standard error; the
-    // run goes on without it.
     static void graphToDot(const std::string& filename, const GraphConstPtr& graph)
     {
-        std::ofstream file(filename);
-        if (file) {
-            graphToDot(file, graph);
-            file.close();
+        detail::DotFile file(filename);
+        if (std::ostream* os = file.stream()) {
+            graphToDot(*os, graph);
         }
-        if (!file) {
-            std::cerr << "[ WW ] Could not write dot file " << filename << std::endl;
-        }
+        file.close();
     }
 
     static void graphToDot(std::ostream& os, const GraphConstPtr& graph)
@@ -177,7 +195,7 @@ public:
 
 // Object model of DOT graphs with clusters.
 
-class DotVertex {
+class DotVertex : public utils::Identity {
 public:
     DotVertex(const std::string& label, NodeShape shape) : label_(label), shape_(shape) {}
     virtual ~DotVertex();
@@ -225,8 +243,8 @@ public:
 
 // Numbers given during one write; plain vertices and clusters count apart.
 struct DotExportData {
-    std::map<const DotVertex*, std::uint32_t> vertices_;
-    std::map<const DotSubgraph*, std::uint32_t> clusters_;
+    std::map<std::shared_ptr<const DotVertex>, std::uint32_t, utils::IdentityLess> vertices_;
+    std::map<std::shared_ptr<const DotSubgraph>, std::uint32_t, utils::IdentityLess> clusters_;
 };
 
 std::ostream& operator<<(std::ostream& os, const DotGraph& graph);

@@ -1,9 +1,13 @@
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "graph/component_graph.h"
 #include "graph/multigraph.h"
+#include "graph/subgraph.h"
 #include "test_types.h"
 
 using namespace graph_test;
@@ -12,10 +16,8 @@ namespace {
 
 using CG = graph::ComponentGraph<Node, Link>;
 
-NodePtr node(const std::string& name) { return std::make_shared<Node>(name); }
-
 // Builds the component graph and hands back what it announced.
-std::string build(const std::shared_ptr<MG>& g, std::unique_ptr<CG>& out)
+std::string build(const G::PtrType& g, std::unique_ptr<CG>& out)
 {
     testing::internal::CaptureStdout();
     out = std::make_unique<CG>(g);
@@ -99,6 +101,27 @@ TEST(ComponentGraph, ChainIsAnnouncedFromItsEnd)
     g->addEdge(b, c);
     std::unique_ptr<CG> cg;
     EXPECT_EQ(build(g, cg), "Adding SCC: {c,}\nAdding SCC: {b,}\nAdding SCC: {a,}\n");
+}
+
+TEST(ComponentGraph, OfAViewSeesOnlyTheEdgesInside)
+{
+    // a->b->a would join a and b, but the view leaves b out.
+    auto g = MG::create();
+    auto a = node("a"), b = node("b"), c = node("c");
+    g->addEdge(a, b);
+    g->addEdge(b, a);
+    LinkPtr ca = g->addEdge(c, a);
+    const auto view = graph::Subgraph<Node, Link>::create(g, NodeSet{a, c});
+
+    std::unique_ptr<CG> cg;
+    EXPECT_EQ(build(view, cg), "Adding SCC: {a,}\nAdding SCC: {c,}\n");
+    const auto comps = collect(cg->components());
+    ASSERT_EQ(comps.size(), 2u);
+    EXPECT_EQ(arcs(comps[0]->subgraph()->outgoing(a)), "");
+    const auto bridges = collect(cg->outBridges(comps[1]));
+    ASSERT_EQ(bridges.size(), 1u);
+    EXPECT_EQ(bridges[0]->edge(), ca);
+    EXPECT_EQ(bridges[0]->to(), comps[0]);
 }
 
 TEST(ComponentGraph, ClonesShareTheirContent)

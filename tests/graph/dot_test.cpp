@@ -16,8 +16,6 @@ namespace {
 
 using Exporter = graph::dot::DotExporter<Node, Link>;
 
-NodePtr node(const std::string& name) { return std::make_shared<Node>(name); }
-
 std::string toDot(const G::ConstPtrType& g)
 {
     std::ostringstream os;
@@ -139,6 +137,29 @@ TEST(DotObjectModel, WritesClustersAndTheirMembers)
               "}\n"
               "v_3 [ label=\"z\", shape=point ];\n"
               "v_2 -> v_3 [ label=\"f\", shape=normal ];\n"
+              "}");
+}
+
+TEST(DotObjectModel, EdgeToAnUnwrittenVertexLeavesTheNumberingAlone)
+{
+    using namespace graph::dot;
+    DotGraph top(GraphType::GRAPH, RankDirection::NONE);
+    auto x = std::make_shared<DotVertex>("x", NodeShape::BOX);
+    auto late = std::make_shared<DotVertex>("late", NodeShape::BOX);
+    auto cluster = std::make_shared<DotSubgraph>("", Color::BLACK, RankDirection::NONE);
+    cluster->edges_ = {std::make_shared<DotEdge>(x, late, "early", ArrowShape::NONE)};
+    cluster->vertices_ = {x};
+    top.vertices_ = {cluster, late};
+
+    std::ostringstream os;
+    os << top;
+    EXPECT_EQ(os.str(),
+              "graph\n{\n"
+              "subgraph cluster_1\n{\ncolor=black;\n"
+              "v_1 [ label=\"x\", shape=box ];\n"
+              "v_1 -> v_0 [ label=\"early\", shape=none ];\n"
+              "}\n"
+              "v_2 [ label=\"late\", shape=box ];\n"
               "}");
 }
 

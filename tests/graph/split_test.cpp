@@ -10,22 +10,6 @@
 
 using namespace graph_test;
 
-namespace {
-
-NodePtr node(const std::string& name) { return std::make_shared<Node>(name); }
-
-// Every edge of the graph as "from->to", walked vertex by vertex.
-std::string allArcs(const G& g)
-{
-    std::string out;
-    for (const auto& v : g.vertices()) {
-        out += arcs(g.outgoing(v));
-    }
-    return out;
-}
-
-} // namespace
-
 TEST(GraphSccOf, FindsExactlyTheMutuallyReachableVertices)
 {
     auto g = MG::create();

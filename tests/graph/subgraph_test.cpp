@@ -15,8 +15,6 @@ namespace {
 
 using View = graph::Subgraph<Node, Link>;
 
-NodePtr node(const std::string& name) { return std::make_shared<Node>(name); }
-
 // Base graph a->b, b->c, c->a with a view over {a, b}.
 struct Triangle {
     std::shared_ptr<MG> base = MG::create();
@@ -26,15 +24,6 @@ struct Triangle {
     LinkPtr ca = base->addEdge(c, a);
     View::PtrType view = View::create(base, NodeSet{a, b});
 };
-
-std::string allArcs(const G& g)
-{
-    std::string out;
-    for (const auto& v : g.vertices()) {
-        out += arcs(g.outgoing(v));
-    }
-    return out;
-}
 
 } // namespace
 
@@ -179,6 +168,26 @@ TEST(SubgraphSplit, SplitSCCCopiesTheBaseGraphsComponent)
     EXPECT_EQ(allArcs(*base), "a->b b->a ");
     // The copies do not join the view, and a is gone from the base graph.
     EXPECT_EQ(view->vertices().size(), 0);
+}
+
+TEST(SubgraphSplit, SplitCopiesAHiddenCycleWithTheVertex)
+{
+    // u->v->w in the view; v->h->v runs through h, which the view hides.
+    auto base = MG::create();
+    auto u = node("u"), v = node("v"), w = node("w"), h = node("h");
+    base->addEdge(u, v);
+    base->addEdge(v, w);
+    base->addEdge(v, h);
+    base->addEdge(h, v);
+    auto view = View::create(base, NodeSet{u, v, w});
+
+    view->split(v);
+    EXPECT_FALSE(base->hasVertex(v));
+    EXPECT_FALSE(base->hasVertex(h));
+    EXPECT_EQ(names(base->vertices()), "u w v h ");
+    EXPECT_EQ(allArcs(*base), "u->v v->h v->w h->v ");
+    EXPECT_EQ(names(view->vertices()), "u w v ");
+    EXPECT_EQ(allArcs(*view), "u->v v->w ");
 }
 
 TEST(SubgraphFreeCycle, FindsTheFirstCycleThroughFreeVertices)

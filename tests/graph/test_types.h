@@ -72,6 +72,18 @@ std::string arcs(const Range& range)
     return out;
 }
 
+inline NodePtr node(const std::string& name) { return std::make_shared<Node>(name); }
+
+// Every edge of the graph as "from->to", walked vertex by vertex.
+inline std::string allArcs(const G& g)
+{
+    std::string out;
+    for (const auto& v : g.vertices()) {
+        out += arcs(g.outgoing(v));
+    }
+    return out;
+}
+
 } // namespace graph_test
 
 #endif
