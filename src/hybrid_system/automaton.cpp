@@ -3,19 +3,14 @@
 #include <sstream>
 #include <string>
 
+#include "graph/multigraph.h"
 #include "hybrid_system/hs_exception.h"
+#include "hybrid_system/lookup.h"
 #include "utils/exception.h"
 
 namespace hsys {
 
 namespace {
-
-template<class Table, class Key>
-HSVertexPtr lookup(const Table& table, const Key& key)
-{
-    const auto it = table.find(key);
-    return it == table.end() ? HSVertexPtr() : it->second;
-}
 
 // The element's vertex from the table, made first when there is none.
 template<class Table, class Key, class... Args>
@@ -211,7 +206,11 @@ std::ostream& operator<<(std::ostream& os, const HSEdgeLabel& label)
 
 // Automaton
 
-HSAutomaton::HSAutomaton() = default;
+// The multigraph is made here so that only this file instantiates it.
+HSAutomaton::HSAutomaton()
+{
+    data_->graph = graph::MultiGraph<HSVertex, HSEdgeLabel>::create();
+}
 
 HSAutomatonPtr HSAutomaton::create()
 {
@@ -360,25 +359,25 @@ HSVertexPtr HSAutomaton::addVertex(const HSSubmodulePtr& submodule, const HSSubm
 HSVertexPtr HSAutomaton::vertex(const HSModePtr& mode) const
 {
     requireNonNull(mode, "mode");
-    return lookup(data_->modes, mode);
+    return detail::findOrNull(data_->modes, mode);
 }
 
 HSVertexPtr HSAutomaton::vertex(const HSBranchPtr& branch) const
 {
     requireNonNull(branch, "branch");
-    return lookup(data_->branches, branch);
+    return detail::findOrNull(data_->branches, branch);
 }
 
 HSVertexPtr HSAutomaton::vertex(const HSInterfacePortPtr& port) const
 {
     requireNonNull(port, "interface port");
-    return lookup(data_->interfacePorts, port);
+    return detail::findOrNull(data_->interfacePorts, port);
 }
 
 HSVertexPtr HSAutomaton::vertex(const HSSubmodulePortPtr& port) const
 {
     requireNonNull(port, "submodule port");
-    return lookup(data_->submodulePorts, port);
+    return detail::findOrNull(data_->submodulePorts, port);
 }
 
 void HSAutomaton::addJump(const HSJumpPtr& jump)

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "graph/graph.h"
-#include "graph/multigraph.h"
 #include "hybrid_system/expression.h"
 #include "hybrid_system/interface.h"
 #include "hybrid_system/jump.h"
@@ -140,7 +139,8 @@ public:
     using EdgeRange = utils::IteratorHolder<const HSEdgeLabelPtr>;
 
     struct Data {
-        std::shared_ptr<GraphType> graph = graph::MultiGraph<HSVertex, HSEdgeLabel>::create();
+        // An empty multigraph, made by HSAutomaton's constructor.
+        std::shared_ptr<GraphType> graph;
         ModeTable modes;
         BranchTable branches;
         InterfacePortTable interfacePorts;

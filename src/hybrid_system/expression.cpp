@@ -198,7 +198,7 @@ HSMinValue::~HSMinValue() = default;
 
 std::shared_ptr<HSMinValue> HSMinValue::create()
 {
-    static const std::shared_ptr<HSMinValue> instance = std::make_shared<HSMinValue>();
+    static const std::shared_ptr<HSMinValue> instance(new HSMinValue());
     return instance;
 }
 
@@ -212,7 +212,7 @@ HSMaxValue::~HSMaxValue() = default;
 
 std::shared_ptr<HSMaxValue> HSMaxValue::create()
 {
-    static const std::shared_ptr<HSMaxValue> instance = std::make_shared<HSMaxValue>();
+    static const std::shared_ptr<HSMaxValue> instance(new HSMaxValue());
     return instance;
 }
 

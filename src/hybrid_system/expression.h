@@ -141,22 +141,26 @@ std::ostream& operator<<(std::ostream& os, const HSValue<T, E>& value)
     return os << static_cast<const HSBaseValue&>(value);
 }
 
-// Minus infinity: one object per process.
+// Minus infinity: one object per process, reached through create().
 class HSMinValue : public HSBaseValue {
 public:
-    HSMinValue();
     ~HSMinValue() override;
     static std::shared_ptr<HSMinValue> create();
     void declaration(std::ostream& os) const override;
+
+private:
+    HSMinValue();
 };
 
-// Plus infinity: one object per process.
+// Plus infinity: one object per process, reached through create().
 class HSMaxValue : public HSBaseValue {
 public:
-    HSMaxValue();
     ~HSMaxValue() override;
     static std::shared_ptr<HSMaxValue> create();
     void declaration(std::ostream& os) const override;
+
+private:
+    HSMaxValue();
 };
 
 std::ostream& operator<<(std::ostream& os, const HSMinValue& value);

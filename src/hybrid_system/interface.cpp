@@ -1,6 +1,7 @@
 #include "hybrid_system/interface.h"
 
 #include "hybrid_system/hs_exception.h"
+#include "hybrid_system/lookup.h"
 #include "utils/exception.h"
 
 namespace hsys {
@@ -37,18 +38,13 @@ HSInterfacePortsPtr HSInterfacePorts::create()
 
 void HSInterfacePorts::addPort(const HSInterfacePortPtr& port)
 {
-    if (!port) {
-        throw HSException("Will not add a null pointer as port to an interface");
-    }
-    if (!ports_.emplace(port->name(), port).second) {
-        throw HSException("Interface contains two (entry or exit) ports with same name");
-    }
+    detail::addNamedPort(ports_, port, "Will not add a null pointer as port to an interface",
+                         "Interface contains two (entry or exit) ports with same name");
 }
 
 HSInterfacePortPtr HSInterfacePorts::port(const std::string& name) const
 {
-    const auto it = ports_.find(name);
-    return it == ports_.end() ? HSInterfacePortPtr() : it->second;
+    return detail::findOrNull(ports_, name);
 }
 
 void HSInterfacePorts::declaration(std::ostream& os, const std::string& kind) const

@@ -1,6 +1,7 @@
 #include "hybrid_system/mode.h"
 
 #include "hybrid_system/hs_exception.h"
+#include "hybrid_system/lookup.h"
 #include "utils/exception.h"
 
 namespace hsys {
@@ -22,6 +23,22 @@ void writeAssignment(std::ostream& os, const HSVariablePtr& variable, const char
 {
     os << deref(variable).name() << assign;
     os << deref(expression);
+}
+
+// Asks the systems in set order until one says yes; a null system met on the
+// way is an error.
+template<class Ask>
+bool anySystem(const HSDynamics& dynamics, Ask ask)
+{
+    for (const auto& dynamic : dynamics) {
+        if (!dynamic) {
+            throw ModelException("null pointer as dynamic in mode");
+        }
+        if (ask(*dynamic)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -86,8 +103,7 @@ void HSDynamic::setDynamic(const HSVariablePtr& variable, const HSExpressionPtr&
 
 HSExpressionPtr HSDynamic::dynamic(const HSVariablePtr& variable) const
 {
-    const auto it = flowPerVariable_.find(variable);
-    return it == flowPerVariable_.end() ? HSExpressionPtr() : it->second;
+    return detail::findOrNull(flowPerVariable_, variable);
 }
 
 bool HSDynamic::hasDifferentialEquation(const HSVariablePtr& variable) const
@@ -209,28 +225,12 @@ HSModePtr HSMode::create(const std::string& name)
 
 bool HSMode::hasDifferentialEquation(const HSVariablePtr& variable) const
 {
-    for (const auto& dynamic : dynamics_) {
-        if (!dynamic) {
-            throw ModelException("null pointer as dynamic in mode");
-        }
-        if (dynamic->hasDifferentialEquation(variable)) {
-            return true;
-        }
-    }
-    return false;
+    return anySystem(dynamics_, [&](const HSDynamic& dynamic) { return dynamic.hasDifferentialEquation(variable); });
 }
 
 bool HSMode::hasVariable(const HSVariablePtr& variable) const
 {
-    for (const auto& dynamic : dynamics_) {
-        if (!dynamic) {
-            throw ModelException("null pointer as dynamic in mode");
-        }
-        if (dynamic->hasVariable(variable)) {
-            return true;
-        }
-    }
-    return false;
+    return anySystem(dynamics_, [&](const HSDynamic& dynamic) { return dynamic.hasVariable(variable); });
 }
 
 void HSMode::declaration(std::ostream& os) const
@@ -301,8 +301,7 @@ void HSUpdate::update(const HSVariablePtr& variable, const HSExpressionPtr& expr
 
 HSExpressionPtr HSUpdate::update(const HSVariablePtr& variable) const
 {
-    const auto it = updates_.find(variable);
-    return it == updates_.end() ? HSExpressionPtr() : it->second;
+    return detail::findOrNull(updates_, variable);
 }
 
 void HSUpdate::declaration(std::ostream& os) const

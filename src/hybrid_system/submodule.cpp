@@ -1,6 +1,6 @@
 #include "hybrid_system/submodule.h"
 
-#include "hybrid_system/hs_exception.h"
+#include "hybrid_system/lookup.h"
 #include "utils/exception.h"
 
 namespace hsys {
@@ -82,18 +82,13 @@ HSSubmodulePortsPtr HSSubmodulePorts::create()
 
 void HSSubmodulePorts::addPort(const HSSubmodulePortPtr& port)
 {
-    if (!port) {
-        throw HSException("Can not add null pointer as port to a submodule");
-    }
-    if (!ports_.emplace(port->name(), port).second) {
-        throw HSException("Submodule contains two (entry or exit) ports with same name");
-    }
+    detail::addNamedPort(ports_, port, "Can not add null pointer as port to a submodule",
+                         "Submodule contains two (entry or exit) ports with same name");
 }
 
 HSSubmodulePortPtr HSSubmodulePorts::port(const std::string& name) const
 {
-    const auto it = ports_.find(name);
-    return it == ports_.end() ? HSSubmodulePortPtr() : it->second;
+    return detail::findOrNull(ports_, name);
 }
 
 void HSSubmodulePorts::declaration(std::ostream& os, const std::string& kind) const

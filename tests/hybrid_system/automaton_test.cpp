@@ -43,17 +43,6 @@ HSGuardPtr guardOf(const HSExpressionPtr& e)
     return HSGuard::create(e);
 }
 
-template<class Error, class F>
-std::string errorOf(F f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
 } // namespace
 
 TEST(HSAutomatonPrint, EmptyAutomaton)
@@ -102,6 +91,62 @@ TEST(HSAutomatonPrint, ExampleByteForByte)
     EXPECT_EQ(expected, printed(*automaton));
     // The same automaton prints the same text every time.
     EXPECT_EQ(expected, printed(*automaton));
+}
+
+// Flows, resets, the systems of a mode, modes, jump targets and branches all
+// print in creation order, whatever their names and the order they were added in.
+TEST(HSAutomatonPrint, IdentityKeyedPartsInCreationOrder)
+{
+    const auto z = stateVar("z");
+    const auto a = stateVar("a");
+    const auto automaton = HSAutomaton::create();
+    automaton->addVariable(z);
+    automaton->addVariable(a);
+
+    auto first = HSDynamic::create();
+    first->setDynamic(a, intLit(1));
+    first->setDynamic(z, intLit(2));
+    auto second = HSDynamic::create();
+    second->setDynamic(z, intLit(0));
+    auto systems = HSDynamicSet::create(second);
+    systems->addDynamic(first);
+    const auto zeta = HSMode::create("zeta", systems, HSGuardPtr());
+    const auto alpha = plainMode("alpha");
+    automaton->addMode(alpha);
+    automaton->addMode(zeta);
+
+    auto reset = HSUpdate::create();
+    reset->update(a, intLit(1));
+    reset->update(z, intLit(2));
+    const auto toZeta = HSJumpTarget::create(zeta, reset, math::Decimal(0.5));
+    const auto toAlpha = HSJumpTarget::create(alpha, nullptr, math::Decimal(0.5));
+    auto targets = HSJumpTargetSet::create();
+    targets->addTarget(toAlpha);
+    targets->addTarget(toZeta);
+    automaton->addJump(HSJump::create(HSJumpSource::create(alpha, HSGuardPtr()), targets));
+    automaton->addJump(HSJump::create(zeta, HSGuardPtr(), HSUpdatePtr(), alpha));
+
+    EXPECT_EQ("DECL\n"
+              "\tREAL a;\n"
+              "\tREAL z;\n"
+              "\n"
+              "MODES\n"
+              "\tIN zeta\n"
+              "\tLET CONVEX( { \n"
+              "\t\tz' := 2; a' := 1,\n"
+              "\t\tz' := 0 } )\n"
+              "\n"
+              "\tIN alpha\n"
+              "\n"
+              "JUMPS\n"
+              "\tFROM alpha \n"
+              "\tWITH PROB 1/2 SET z := 2a := 1 GOTO zeta\n"
+              "\tWITH PROB 1/2 GOTO alpha\n"
+              "\n"
+              "\tFROM zeta \n"
+              "\tGOTO alpha\n"
+              "\n",
+              printed(*automaton));
 }
 
 TEST(HSAutomatonPrint, InterfaceSubmodulesAndProbabilisticJumps)

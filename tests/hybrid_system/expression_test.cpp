@@ -42,14 +42,7 @@ public:
 template<class Error>
 std::string textBefore(const HSExpressionPtr& e, const std::string& message)
 {
-    std::ostringstream os;
-    try {
-        os << *e;
-        ADD_FAILURE() << "no error, wrote " << os.str();
-    } catch (const Error& error) {
-        EXPECT_EQ(message, error.what());
-    }
-    return os.str();
+    return writtenBefore<Error>(message, [&](std::ostream& os) { os << *e; });
 }
 
 } // namespace
@@ -329,6 +322,10 @@ TEST(HSExpressionDepth, NestingBeyondTheLimitIsRefused)
     }
     EXPECT_EQ(HSExpression::MAX_DEPTH, e->depth());
     EXPECT_FALSE(e->hasVariable(stateVar("y")));
+    // The deepest accepted expression still prints: 8 characters per sum, 3 per negation.
+    const std::string printedForm = text(*e);
+    EXPECT_EQ(HSExpression::MAX_DEPTH / 2 * 11 + 1, printedForm.size());
+    EXPECT_EQ("-((-((-", printedForm.substr(0, 7));
     EXPECT_EQ(0u, x->depth());
     EXPECT_EQ(2u, cmp(bin(x, BinaryMathOperator::ADD, x), Comparator::LT, intLit(1))->depth());
 

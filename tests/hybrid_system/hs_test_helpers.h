@@ -3,7 +3,10 @@
 
 // Small builders for model objects, so that tests read like the HAL they stand for.
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -65,6 +68,32 @@ std::string declared(const T& object)
 {
     std::ostringstream os;
     object.declaration(os);
+    return os.str();
+}
+
+// The message of the Error that f raises, or "no error".
+template<class Error, class F>
+std::string errorOf(F f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// What write(os) put on the stream before it raised Error with the message.
+template<class Error, class Write>
+std::string writtenBefore(const std::string& message, Write write)
+{
+    std::ostringstream os;
+    try {
+        write(os);
+        ADD_FAILURE() << "no error, wrote " << os.str();
+    } catch (const Error& e) {
+        EXPECT_EQ(message, e.what());
+    }
     return os.str();
 }
 

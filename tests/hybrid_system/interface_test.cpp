@@ -18,12 +18,7 @@ namespace {
 template<class F>
 std::string hsErrorOf(F f)
 {
-    try {
-        f();
-    } catch (const HSException& e) {
-        return e.what();
-    }
-    return "no error";
+    return errorOf<HSException>(f);
 }
 
 } // namespace
@@ -147,7 +142,7 @@ TEST(HSSubmoduleTest, Errors)
     functions->addLyapunovFunction(intLit(1));
     functions->addLyapunovFunction(nullptr);
     EXPECT_EQ(2u, functions->functions().size());
-    std::ostringstream os;
-    EXPECT_THROW(HSSubmodulePort::create("p", functions, nullptr)->declaration(os), utils::NullPointerException);
-    EXPECT_EQ("p\n\t\tIS\n\t\t\t1, \n\t\t\t", os.str());
+    const auto port = HSSubmodulePort::create("p", functions, nullptr);
+    EXPECT_EQ("p\n\t\tIS\n\t\t\t1, \n\t\t\t",
+              writtenBefore<utils::NullPointerException>("NullPointer", [&](std::ostream& os) { port->declaration(os); }));
 }

@@ -19,14 +19,8 @@ namespace {
 template<class T>
 std::string declaredBeforeNullPointer(const T& object)
 {
-    std::ostringstream os;
-    try {
-        object.declaration(os);
-        ADD_FAILURE() << "no error, wrote " << os.str();
-    } catch (const utils::NullPointerException& e) {
-        EXPECT_STREQ("NullPointer", e.what());
-    }
-    return os.str();
+    return writtenBefore<utils::NullPointerException>("NullPointer",
+                                                      [&](std::ostream& os) { object.declaration(os); });
 }
 
 } // namespace
