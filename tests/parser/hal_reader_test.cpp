@@ -421,7 +421,7 @@ const PrintCase printCases[] = {
      "\n"},
     {"SignedLiteralsAndExponents",
      "DECL REAL x; REAL e;\n"
-     "MODES IN m LET x' := x*-1; e' := 2*e+1 WHILE x > -2.5e-1 and x < 1E2 and x > e1 and x > -e5\n",
+     "MODES IN m LET x' := x*-1; e' := 2*e+1 WHILE x > -2.5e-1 and x < 1E2 and x > e1 and x > -e5 and x < E5 - e-1\n",
      "DECL\n"
      "\tREAL e;\n"
      "\tREAL x;\n"
@@ -429,7 +429,7 @@ const PrintCase printCases[] = {
      "MODES\n"
      "\tIN m\n"
      "\tLET x' := (x) * (-1); e' := (2) * (0)\n"
-     "\tWHILE ((((x) > (-1/4)) AND ((x) < (100))) AND ((x) > (0))) AND ((x) > (0))\n"
+     "\tWHILE (((((x) > (-1/4)) AND ((x) < (100))) AND ((x) > (0))) AND ((x) > (0))) AND ((x) < ((0) - (0)))\n"
      "\n"},
     {"KeywordsAsPrefixesAndIdentifiersAroundThem",
      "DECLREAL truex; REAL or1; REAL e1x; REAL ee1; REAL inf; REAL x_Y2;\n",
@@ -505,6 +505,18 @@ const ErrorCase errorCases[] = {
      "2.9-10: syntax error, unexpected INTVALUE, expecting SEMICOLON"},
     {"UnchainableComparison", "DECL REAL x;\nTARGET x < x > x;", syntax,
      "2.14: syntax error, unexpected GE, expecting SEMICOLON"},
+    {"EqualityDoesNotChain", "DECL REAL x;\nTARGET x == x == x;", syntax,
+     "2.15-16: syntax error, unexpected EQ, expecting SEMICOLON"},
+    {"OnlyLessThanChains", "DECL REAL x;\nTARGET x < x == x;", syntax,
+     "2.14-15: syntax error, unexpected EQ, expecting SEMICOLON"},
+    {"NoUpdateBeforeInterfaceExit",
+     "DECL REAL x;\nINTERFACE i USES x; ENTRY p; EXIT q;\nMODES IN m LET x' := -x\nJUMPS FROM m SET x := 1 GOTO ::q",
+     syntax, "4.30: syntax error, unexpected COLON, expecting IDENTIFIER"},
+    // The probabilistic target is complete at its name, which must be a mode.
+    {"ProbabilisticTargetIsAMode",
+     "DECL REAL x;\nSUBMODULES SUBMODULE s ENTRY p IS x IF true; EXIT q IS x IF true;\n"
+     "MODES IN m LET x' := -x\nJUMPS FROM m WITH PROB 0.5 GOTO s::p",
+     syntax, "4.14-33: The mode s is undefined"},
     {"ImplicationToArithmetic", "DECL REAL x; REAL y;\nTARGET x > 0 -> y;", syntax,
      "2.18: syntax error, unexpected SEMICOLON"},
     {"CommentWithoutFinalNewline", "DECL REAL x; // the end", syntax,
