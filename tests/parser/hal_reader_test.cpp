@@ -40,17 +40,54 @@ std::string readAll(FILE* file)
     return text;
 }
 
+// A HAL text in a temporary file, removed again when the object goes.
+class TempFile {
+public:
+    explicit TempFile(const std::string& text)
+    {
+        char path[] = "/tmp/hal_reader_test_XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0) {
+            ADD_FAILURE() << "cannot create a temporary file";
+            return;
+        }
+        path_ = path;
+        if (!text.empty() && write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            ADD_FAILURE() << "cannot write the temporary file";
+        }
+        close(fd);
+    }
+    ~TempFile()
+    {
+        if (!path_.empty()) {
+            unlink(path_.c_str());
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 // The scanner keeps its state in globals and a program reads one file; the
 // tests read many, so each read starts from a scanner in its initial state.
-Outcome readFile(const std::string& name)
+void resetScanner()
 {
     HALlex_destroy();
     loc = parser::location();
+}
+
+Outcome readFile(const std::string& name, bool trace = false)
+{
+    resetScanner();
     FILE* echo = std::tmpfile();
     HALout = echo;
 
     Outcome outcome;
-    parser::HALReader reader(name, false);
+    parser::HALReader reader(name, trace);
     try {
         const auto automaton = reader.read(hsys::HSAutomaton::create());
         std::ostringstream text;
@@ -76,21 +113,10 @@ Outcome readFile(const std::string& name)
     return outcome;
 }
 
-Outcome readText(const std::string& text)
+Outcome readText(const std::string& text, bool trace = false)
 {
-    char path[] = "/tmp/hal_reader_test_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) {
-        ADD_FAILURE() << "cannot create a temporary file";
-        return Outcome();
-    }
-    if (!text.empty() && write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        ADD_FAILURE() << "cannot write the temporary file";
-    }
-    close(fd);
-    Outcome outcome = readFile(path);
-    unlink(path);
-    return outcome;
+    const TempFile file(text);
+    return readFile(file.path(), trace);
 }
 
 const std::string emptyAutomaton = "DECL\n\n";
@@ -395,7 +421,7 @@ const PrintCase printCases[] = {
      "\n"},
     {"SignedLiteralsAndExponents",
      "DECL REAL x; REAL e;\n"
-     "MODES IN m LET x' := x*-1; e' := 2*e+1 WHILE x > -2.5e-1 and x < 1E2 and x > e1 and x > -e5\n",
+     "MODES IN m LET x' := x*-1; e' := 2*e+1 WHILE x > -2.5e-1 and x < 1E2 and x > e1 and x > -e5 and x < E5 - e-1\n",
      "DECL\n"
      "\tREAL e;\n"
      "\tREAL x;\n"
@@ -403,7 +429,7 @@ const PrintCase printCases[] = {
      "MODES\n"
      "\tIN m\n"
      "\tLET x' := (x) * (-1); e' := (2) * (0)\n"
-     "\tWHILE ((((x) > (-1/4)) AND ((x) < (100))) AND ((x) > (0))) AND ((x) > (0))\n"
+     "\tWHILE (((((x) > (-1/4)) AND ((x) < (100))) AND ((x) > (0))) AND ((x) > (0))) AND ((x) < ((0) - (0)))\n"
      "\n"},
     {"KeywordsAsPrefixesAndIdentifiersAroundThem",
      "DECLREAL truex; REAL or1; REAL e1x; REAL ee1; REAL inf; REAL x_Y2;\n",
@@ -479,6 +505,18 @@ const ErrorCase errorCases[] = {
      "2.9-10: syntax error, unexpected INTVALUE, expecting SEMICOLON"},
     {"UnchainableComparison", "DECL REAL x;\nTARGET x < x > x;", syntax,
      "2.14: syntax error, unexpected GE, expecting SEMICOLON"},
+    {"EqualityDoesNotChain", "DECL REAL x;\nTARGET x == x == x;", syntax,
+     "2.15-16: syntax error, unexpected EQ, expecting SEMICOLON"},
+    {"OnlyLessThanChains", "DECL REAL x;\nTARGET x < x == x;", syntax,
+     "2.14-15: syntax error, unexpected EQ, expecting SEMICOLON"},
+    {"NoUpdateBeforeInterfaceExit",
+     "DECL REAL x;\nINTERFACE i USES x; ENTRY p; EXIT q;\nMODES IN m LET x' := -x\nJUMPS FROM m SET x := 1 GOTO ::q",
+     syntax, "4.30: syntax error, unexpected COLON, expecting IDENTIFIER"},
+    // The probabilistic target is complete at its name, which must be a mode.
+    {"ProbabilisticTargetIsAMode",
+     "DECL REAL x;\nSUBMODULES SUBMODULE s ENTRY p IS x IF true; EXIT q IS x IF true;\n"
+     "MODES IN m LET x' := -x\nJUMPS FROM m WITH PROB 0.5 GOTO s::p",
+     syntax, "4.14-33: The mode s is undefined"},
     {"ImplicationToArithmetic", "DECL REAL x; REAL y;\nTARGET x > 0 -> y;", syntax,
      "2.18: syntax error, unexpected SEMICOLON"},
     {"CommentWithoutFinalNewline", "DECL REAL x; // the end", syntax,
@@ -562,44 +600,68 @@ TEST(HALReaderFileTest, MissingFileIsReportedWithoutLocation)
 
 TEST(HALReaderFileTest, ReadReturnsTheAutomatonItWasGiven)
 {
-    char path[] = "/tmp/hal_reader_test_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    const std::string text = "DECL REAL x;\nMODES IN m LET x' := -x\n";
-    ASSERT_EQ(static_cast<ssize_t>(text.size()), write(fd, text.data(), text.size()));
-    close(fd);
-
-    HALlex_destroy();
-    loc = parser::location();
-    parser::HALReader reader(path, false);
+    const TempFile file("DECL REAL x;\nMODES IN m LET x' := -x\n");
+    resetScanner();
+    parser::HALReader reader(file.path(), false);
     const auto automaton = hsys::HSAutomaton::create();
     EXPECT_EQ(automaton, reader.read(automaton));
     EXPECT_EQ(automaton, reader.getModel());
     EXPECT_TRUE(automaton->hasModes());
     EXPECT_NE(nullptr, automaton->mode("m"));
     HALin = nullptr;
-    unlink(path);
 }
 
 TEST(HALReaderFileTest, ErrorKeepsWhatWasReadBefore)
 {
-    char path[] = "/tmp/hal_reader_test_XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    const std::string text = "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m GOTO n\n";
-    ASSERT_EQ(static_cast<ssize_t>(text.size()), write(fd, text.data(), text.size()));
-    close(fd);
-
-    HALlex_destroy();
-    loc = parser::location();
-    parser::HALReader reader(path, false);
+    const TempFile file("DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m GOTO n\n");
+    resetScanner();
+    parser::HALReader reader(file.path(), false);
     const auto automaton = hsys::HSAutomaton::create();
     EXPECT_THROW(reader.read(automaton), parser::ParserException);
     EXPECT_NE(nullptr, automaton->mode("m"));
     EXPECT_FALSE(automaton->hasBranches());
     std::fclose(HALin);
     HALin = nullptr;
-    unlink(path);
+}
+
+// A reader may be asked twice: the second read starts where the first left
+// the scanner, so its locations continue the first file's count.
+TEST(HALReaderFileTest, SecondReadOfOneReader)
+{
+    const TempFile file("DECL REAL x;\nMODES IN m LET x' := -x\n");
+    resetScanner();
+    parser::HALReader reader(file.path(), false);
+    const auto first = reader.read(hsys::HSAutomaton::create());
+    const auto second = reader.read(hsys::HSAutomaton::create());
+    EXPECT_NE(first, second);
+    std::ostringstream firstText;
+    std::ostringstream secondText;
+    firstText << *first;
+    secondText << *second;
+    EXPECT_EQ(firstText.str(), secondText.str());
+    EXPECT_EQ(5u, loc.end.line);
+    HALin = nullptr;
+}
+
+// With the trace on, the scanner and the parser log every step on standard
+// error, and an error shows the parser releasing its stack before the
+// exception leaves.
+TEST(HALReaderTraceTest, TraceShowsScannerParserAndCleanUp)
+{
+    ::testing::internal::CaptureStderr();
+    const Outcome outcome = readText("DECL REAL x", true);
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ("1.12: syntax error, unexpected end of file, expecting SEMICOLON", outcome.error);
+    for (const char* line : {"Starting parse", "--accepting rule at line ", "(\"DECL\")", "--EOF (start condition 0)",
+                             "Reducing stack by rule 16 (line ", "Next token is token IDENTIFIER (1.11: )",
+                             "Exception caught: cleaning lookahead and stack"}) {
+        EXPECT_NE(std::string::npos, trace.find(line)) << line;
+    }
+
+    // Without it nothing is logged.
+    ::testing::internal::CaptureStderr();
+    readText("DECL REAL x");
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
 }
 
 TEST(HALReaderDepthTest, DeepExpressionsAreRefused)
@@ -617,8 +679,8 @@ TEST(HALReaderDepthTest, DeepExpressionsAreRefused)
     outcome = readText("DECL REAL x;\nMODES IN m LET x' := " + sum + "+x\n");
     EXPECT_EQ("2.22-2022: expression nested more than 1000 levels deep", outcome.error);
 
-    outcome = readText("DECL REAL x;\nTARGET " + std::string(100000, '-') + "x;\n");
-    EXPECT_EQ("2.99008-100008: expression nested more than 1000 levels deep", outcome.error);
+    outcome = readText("DECL REAL x;\nTARGET " + std::string(5000, '-') + "x;\n");
+    EXPECT_EQ("2.4008-5008: expression nested more than 1000 levels deep", outcome.error);
 
     outcome = readText("DECL REAL x;\nTARGET " + std::string(5000, '!') + "x > 0;\n");
     EXPECT_EQ("2.4009-5012: expression nested more than 1000 levels deep", outcome.error);
@@ -626,6 +688,46 @@ TEST(HALReaderDepthTest, DeepExpressionsAreRefused)
     // Parentheses alone add no level.
     outcome = readText("DECL REAL x;\nTARGET " + std::string(5000, '(') + "x" + std::string(5000, ')') + ";\n");
     EXPECT_EQ("", outcome.error);
+}
+
+// Nesting that stays on the parse stack is refused while it is read, at the
+// token that goes too deep, before the stack takes memory in proportion to
+// the file.
+TEST(HALReaderDepthTest, DeepNestingIsRefusedWhileReading)
+{
+    const std::string tooDeep = "parentheses and prefix operators nested more than 10000 levels deep";
+    for (const char* opener : {"(", "-", "!"}) {
+        SCOPED_TRACE(opener);
+        std::string nest;
+        for (int i = 0; i < 1000000; ++i) {
+            nest += opener;
+        }
+        // "TARGET " and the stack entries of the sections before the term
+        // take the first columns and levels.
+        const Outcome outcome = readText("DECL REAL x;\nTARGET " + nest + "x;\n");
+        EXPECT_EQ("2.9999: " + tooDeep, outcome.error);
+    }
+}
+
+// A single token, comment or run of blanks ends the read once it grows past
+// the bound; the location spans what was read of it.
+TEST(HALReaderScannerTest, OverlongMatchesAreRefused)
+{
+    const std::string tooLong = "token or comment longer than 65536 bytes";
+    const std::string huge(200000, 'a');
+
+    EXPECT_EQ("1.11-73737: " + tooLong, readText("DECL REAL " + huge + ";\n").error);
+    EXPECT_EQ("1.22-73748: " + tooLong, readText("DECL CONST REAL c := " + std::string(200000, '1') + ";\n").error);
+    EXPECT_EQ("1.5-73731: " + tooLong, readText("DECL" + std::string(200000, ' ') + "REAL x;\n").error);
+    // The comment never reaches its line end, so the scanner falls back to
+    // its first "/".
+    EXPECT_EQ("2.1: " + tooLong, readText("DECL REAL x;\n//" + huge + "\n").error);
+
+    // Right at the bound everything still reads.
+    const std::string longest(65536, 'a');
+    const Outcome outcome = readText("DECL REAL " + longest + "; //" + std::string(65534, 'c') + "\n");
+    EXPECT_EQ("", outcome.error);
+    EXPECT_EQ("DECL\n\tREAL " + longest + ";\n\n", outcome.printed);
 }
 
 struct EchoCase {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "parser/hal/location.hh"
+#include "parser/hal/location.h"
 #include "parser/hal/parser_exception.h"
 #include "utils/string_join.h"
 

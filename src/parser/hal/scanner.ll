@@ -6,7 +6,9 @@
 %option noyywrap nounput debug
 
 %{
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -23,7 +25,17 @@
 parser::location loc;
 
 #define YY_DECL parser::HALParser::symbol_type HALlex(parser::HALReader& reader)
-#define YY_USER_ACTION loc.columns(static_cast<int>(yyleng));
+#define YY_USER_ACTION                  \
+    loc.columns(static_cast<int>(yyleng)); \
+    refuseOverlongMatch(reader);
+#define YY_INPUT(buffer, result, size) result = readInput(buffer, size)
+
+namespace {
+
+int readInput(char* buffer, int size);
+void refuseOverlongMatch(const parser::HALReader& reader);
+
+} // namespace
 
 using Parser = parser::HALParser;
 
@@ -146,3 +158,61 @@ EXPONENT    [eE][+-]?[0-9]+
 <<EOF>>             return Parser::make_END(loc);
 
 %%
+
+namespace {
+
+// The buffer layer scans a match again from its start after every read, so a
+// single match over many reads costs time in the square of its length. No
+// token, comment or run of blanks of a sensible file comes near this bound.
+constexpr long max_match_length = 65536;
+
+// Set when the input was cut off behind an overlong match; the action of the
+// match then reports it.
+bool overlong_match = false;
+
+void refuseOverlongMatch(const parser::HALReader& reader)
+{
+    if (overlong_match) {
+        overlong_match = false;
+        reader.error(loc, "token or comment longer than ", std::to_string(max_match_length), " bytes");
+    }
+}
+
+// Reads up to `size` bytes into `buffer`, behind the unfinished match that
+// the buffer layer has moved to the front of its buffer. A terminal is read
+// line by line, anything else in blocks.
+int readInput(char* buffer, int size)
+{
+    if (buffer - YY_CURRENT_BUFFER_LVALUE->yy_ch_buf > max_match_length) {
+        // Pretend the input ends here, so the scanner finishes the match.
+        overlong_match = true;
+        return 0;
+    }
+    if (YY_CURRENT_BUFFER_LVALUE->yy_is_interactive) {
+        int count = 0;
+        int c = '*';
+        while (count < size && (c = std::getc(yyin)) != EOF && c != '\n') {
+            buffer[count++] = static_cast<char>(c);
+        }
+        if (c == '\n') {
+            buffer[count++] = '\n';
+        }
+        if (c == EOF && std::ferror(yyin)) {
+            YY_FATAL_ERROR("input in flex scanner failed");
+        }
+        return count;
+    }
+    errno = 0;
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, static_cast<std::size_t>(size), yyin)) == 0 && std::ferror(yyin)) {
+        if (errno != EINTR) {
+            YY_FATAL_ERROR("input in flex scanner failed");
+        }
+        // Interrupted by a signal: try again.
+        errno = 0;
+        std::clearerr(yyin);
+    }
+    return static_cast<int>(count);
+}
+
+} // namespace
