@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -728,6 +729,39 @@ TEST(HALReaderScannerTest, OverlongMatchesAreRefused)
     const Outcome outcome = readText("DECL REAL " + longest + "; //" + std::string(65534, 'c') + "\n");
     EXPECT_EQ("", outcome.error);
     EXPECT_EQ("DECL\n\tREAL " + longest + ";\n\n", outcome.printed);
+}
+
+// An input that never ends (a device, an open pipe) must not keep the reader
+// busy for ever: the read stops at a bound on the whole input's length.
+TEST(HALReaderScannerTest, OverlongInputIsRefused)
+{
+    const std::size_t bound = 16777216;
+    const std::string tooLong = "HAL input longer than 16777216 bytes";
+    // Comment lines, then empty lines up to `size` bytes.
+    const auto padded = [](std::size_t size) {
+        std::string text = "DECL REAL x;\n";
+        while (text.size() + 11 <= size) {
+            text += "// comment\n";
+        }
+        return text + std::string(size - text.size(), '\n');
+    };
+    const auto lineAtEnd = [](const std::string& text) {
+        return std::to_string(std::count(text.begin(), text.end(), '\n') + 1);
+    };
+
+    // Right at the bound everything still reads.
+    const Outcome outcome = readText(padded(bound));
+    EXPECT_EQ("", outcome.error);
+    EXPECT_EQ("DECL\n\tREAL x;\n\n", outcome.printed);
+
+    // Beyond it, the token that takes the one byte past the bound reports it.
+    const std::string text = padded(bound - 3);
+    EXPECT_EQ(lineAtEnd(text) + ".1-4: " + tooLong, readText(text + "abcdef").error);
+    const std::string longer = padded(bound) + "\n";
+    EXPECT_EQ(lineAtEnd(longer) + ".1: " + tooLong, readText(longer).error);
+
+    // A device that never ends; its bytes start no token.
+    EXPECT_EQ("1.1-16777217: " + tooLong, readFile("/dev/zero").error);
 }
 
 struct EchoCase {

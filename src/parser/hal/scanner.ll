@@ -6,6 +6,7 @@
 %option noyywrap nounput debug
 
 %{
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -27,13 +28,22 @@ parser::location loc;
 #define YY_DECL parser::HALParser::symbol_type HALlex(parser::HALReader& reader)
 #define YY_USER_ACTION                  \
     loc.columns(static_cast<int>(yyleng)); \
-    refuseOverlongMatch(reader);
+    refuseOverlongMatch(reader);        \
+    refuseOverlongInput(reader);
 #define YY_INPUT(buffer, result, size) result = readInput(buffer, size)
+// Runs on the first scan after the scanner was (re)initialised.
+#define YY_USER_INIT input_length = 0; input_cut = false;
 
 namespace {
 
 int readInput(char* buffer, int size);
 void refuseOverlongMatch(const parser::HALReader& reader);
+void refuseOverlongInput(const parser::HALReader& reader);
+
+// Bytes read from the current input so far, and whether the input was cut
+// off at the bound on its length.
+long long input_length = 0;
+bool input_cut = false;
 
 } // namespace
 
@@ -155,7 +165,7 @@ EXPONENT    [eE][+-]?[0-9]+
 [ \t]+              loc.step();
 \n                  { loc.lines(1); loc.step(); }
 
-<<EOF>>             return Parser::make_END(loc);
+<<EOF>>             { refuseOverlongInput(reader); return Parser::make_END(loc); }
 
 %%
 
@@ -178,6 +188,19 @@ void refuseOverlongMatch(const parser::HALReader& reader)
     }
 }
 
+// An endless input (a pipe that never closes, a device such as /dev/zero)
+// would otherwise keep the reader busy for ever; no real automaton comes near
+// this size.
+constexpr long long max_input_length = 16LL * 1024 * 1024;
+
+void refuseOverlongInput(const parser::HALReader& reader)
+{
+    if (input_cut) {
+        input_cut = false;
+        reader.error(loc, "HAL input longer than ", std::to_string(max_input_length), " bytes");
+    }
+}
+
 // Reads up to `size` bytes into `buffer`, behind the unfinished match that
 // the buffer layer has moved to the front of its buffer. A terminal is read
 // line by line, anything else in blocks.
@@ -188,6 +211,14 @@ int readInput(char* buffer, int size)
         overlong_match = true;
         return 0;
     }
+    if (input_length > max_input_length) {
+        // Pretend the input ends here; the next action reports it.
+        input_cut = true;
+        return 0;
+    }
+    // One byte beyond the bound tells an input of exactly the bound's length
+    // from a longer one.
+    size = static_cast<int>(std::min<long long>(size, max_input_length + 1 - input_length));
     if (YY_CURRENT_BUFFER_LVALUE->yy_is_interactive) {
         int count = 0;
         int c = '*';
@@ -200,6 +231,7 @@ int readInput(char* buffer, int size)
         if (c == EOF && std::ferror(yyin)) {
             YY_FATAL_ERROR("input in flex scanner failed");
         }
+        input_length += count;
         return count;
     }
     errno = 0;
@@ -212,6 +244,7 @@ int readInput(char* buffer, int size)
         errno = 0;
         std::clearerr(yyin);
     }
+    input_length += static_cast<long long>(count);
     return static_cast<int>(count);
 }
 
