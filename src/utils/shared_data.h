@@ -23,20 +23,13 @@ public:
     {
     }
 
+    // The shared pointer's own copy and move are what a handle needs: they
+    // take the new share before giving up the old one, so assigning from a
+    // handle inside the record being released, or from itself, is safe.
     SharedData(const SharedData&) = default;
-    SharedData(SharedData&& other) noexcept : data_(std::move(other.data_)) {}
-    SharedData& operator=(const SharedData& other)
-    {
-        data_ = other.data_;
-        return *this;
-    }
-    SharedData& operator=(SharedData&& other) noexcept
-    {
-        if (this != &other) {
-            data_ = std::move(other.data_);
-        }
-        return *this;
-    }
+    SharedData(SharedData&&) noexcept = default;
+    SharedData& operator=(const SharedData&) = default;
+    SharedData& operator=(SharedData&&) noexcept = default;
     ~SharedData() = default;
 
     Data* operator->() const { return data_.get(); }

@@ -7,9 +7,12 @@
 
 #include "config/config.h"
 #include "support/captured_streams.h"
+#include "support/error_message.h"
 #include "utils/exception.h"
 
 namespace {
+
+using test_support::messageOf;
 
 // Captures what the store writes to standard error.
 std::string dumpOf(const config::Config& store)
@@ -17,17 +20,6 @@ std::string dumpOf(const config::Config& store)
     test_support::CapturedStreams captured;
     store.dump();
     return captured.err();
-}
-
-template<class F>
-std::string wrongUsageMessage(F f)
-{
-    try {
-        f();
-    } catch (const utils::WrongUsage& e) {
-        return e.what();
-    }
-    return "no error";
 }
 
 } // namespace
@@ -80,13 +72,13 @@ TEST(ConfigStoreTest, TypedLookup)
     config::Config store;
     EXPECT_EQ(1e-06, store.value<double>("Numbers", "ClosenessMargin"));
     EXPECT_EQ("could not cast 1e-06 to requested type",
-              wrongUsageMessage([&] { store.value<int>("Numbers", "ClosenessMargin"); }));
+              messageOf<utils::WrongUsage>([&] { store.value<int>("Numbers", "ClosenessMargin"); }));
     EXPECT_EQ("no such section: numbers",
-              wrongUsageMessage([&] { store.value<double>("numbers", "ClosenessMargin"); }));
+              messageOf<utils::WrongUsage>([&] { store.value<double>("numbers", "ClosenessMargin"); }));
     EXPECT_EQ("no such entry: Numbers::Margin",
-              wrongUsageMessage([&] { store.value<double>("Numbers", "Margin"); }));
+              messageOf<utils::WrongUsage>([&] { store.value<double>("Numbers", "Margin"); }));
     EXPECT_EQ("no such entry: Numbers::Margin",
-              wrongUsageMessage([&] { store.value("Numbers", "Margin", 1.0); }));
+              messageOf<utils::WrongUsage>([&] { store.value("Numbers", "Margin", 1.0); }));
 
     store.value("Numbers", "ClosenessMargin", 0.5);
     EXPECT_EQ(0.5, store.value<double>("Numbers", "ClosenessMargin"));

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "config/enumerations.h"
+#include "support/error_message.h"
 #include "utils/exception.h"
 #include "utils/variant.h"
 
 namespace {
+
+using test_support::messageOf;
 
 template<class E>
 std::string written(E value)
@@ -62,12 +65,7 @@ TEST(ConfigEnumerationsTest, UnknownWordLeavesTargetUnchanged)
     for (const char* text : {"Piecewise", "", "   ", "piecewisex"}) {
         StabilityMethod method = StabilityMethod::COMMON;
         std::istringstream stream(text);
-        try {
-            stream >> method;
-            ADD_FAILURE() << text;
-        } catch (const utils::WrongUsage& e) {
-            EXPECT_STREQ("unknown value", e.what());
-        }
+        EXPECT_EQ("unknown value", messageOf<utils::WrongUsage>([&] { stream >> method; })) << text;
         EXPECT_EQ(StabilityMethod::COMMON, method);
     }
     SDPSolver solver = SDPSolver::SDPA;
@@ -78,12 +76,7 @@ TEST(ConfigEnumerationsTest, UnknownWordLeavesTargetUnchanged)
 
 TEST(ConfigEnumerationsTest, ValueOutsideTableIsInternalError)
 {
-    try {
-        written(static_cast<config::SDPSolver>(2));
-        FAIL();
-    } catch (const utils::InternalError& e) {
-        EXPECT_STREQ("unhandled case", e.what());
-    }
+    EXPECT_EQ("unhandled case", messageOf<utils::InternalError>([] { written(static_cast<config::SDPSolver>(2)); }));
     EXPECT_THROW(written(static_cast<config::SplitHeuristic>(-1)), utils::InternalError);
 }
 
@@ -96,10 +89,6 @@ TEST(ConfigEnumerationsTest, VariantHolderReadsWords)
     std::istringstream bad("Zipper");
     EXPECT_THROW(variant.read(bad), utils::WrongUsage);
     EXPECT_EQ(config::SplitHeuristic::ZIPPER, variant.value<config::SplitHeuristic>());
-    try {
-        variant.value<int>();
-        FAIL();
-    } catch (const utils::WrongUsage& e) {
-        EXPECT_STREQ("could not cast zipper to requested type", e.what());
-    }
+    EXPECT_EQ("could not cast zipper to requested type",
+              messageOf<utils::WrongUsage>([&] { variant.value<int>(); }));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/error_message.h"
 #include "utils/exception.h"
 #include "utils/variant.h"
 
@@ -25,12 +26,7 @@ utils::Variant readInto(T initial, const std::string& text, std::string* rest = 
 template<class Requested = double>
 std::string castMessage(const utils::Variant& variant)
 {
-    try {
-        variant.value<Requested>();
-    } catch (const utils::WrongUsage& e) {
-        return e.what();
-    }
-    return "no error";
+    return test_support::messageOf<utils::WrongUsage>([&] { variant.value<Requested>(); });
 }
 
 } // namespace
