@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_helpers.h"
 #include "math/decimal.h"
 #include "math/math_exception.h"
 #include "math/monomial.h"
@@ -25,13 +25,7 @@ using Polynomial = math::TPolynomial<Symbol, Decimal>;
 using Term = math::TParamMonomial<Symbol, Parameter, Decimal>;
 using ParamPolynomial = math::TParamPolynomial<Symbol, Parameter, Decimal>;
 
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+using math_test::text;
 
 class ParamPolynomialTest : public ::testing::Test {
 protected:
