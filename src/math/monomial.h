@@ -276,9 +276,8 @@ public:
 
     TMonomial& operator*=(const TMonomial& m)
     {
-        const Terms factors(m.terms_);
         coefficient_ *= m.coefficient_;
-        return *this *= factors;
+        return *this *= m.terms_;
     }
 
     friend TMonomial operator*(const TMonomial& a, const TMonomial& b)
@@ -525,8 +524,6 @@ public:
     typedef TBaseTerm<S_, V_> BaseTerm;
 
     Order(MonomialOrder mode) : mode_(mode) {}
-
-    MonomialOrder mode() const { return mode_; }
 
     bool operator()(const Monomial& a, const Monomial& b) const
     {

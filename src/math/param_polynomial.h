@@ -2,7 +2,6 @@
 #define KORVANTH_MATH_PARAM_POLYNOMIAL_H
 
 #include <algorithm>
-#include <cstddef>
 #include <map>
 #include <ostream>
 #include <set>
@@ -318,33 +317,8 @@ public:
 
     void normalize()
     {
-        if (monomials_.size() == 1) {
-            return;
-        }
-        monomials_.erase(std::remove_if(monomials_.begin(), monomials_.end(),
-                                        [](const Term& t) { return t.isZero(); }),
-                         monomials_.end());
-        if (monomials_.empty()) {
-            monomials_.emplace_back();
-            return;
-        }
         static const Order<Term> order(DEG_REVLEX);
-        std::sort(monomials_.begin(), monomials_.end(),
-                  [](const Term& a, const Term& b) { return order(b, a); });
-        for (std::size_t i = 0; i < monomials_.size();) {
-            while (i + 1 < monomials_.size() && monomials_[i].isSummable(monomials_[i + 1])) {
-                monomials_[i] += monomials_[i + 1];
-                monomials_.erase(monomials_.begin() + static_cast<std::ptrdiff_t>(i + 1));
-            }
-            if (is_zero<V_>(monomials_[i].coefficient())) {
-                monomials_.erase(monomials_.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
-                ++i;
-            }
-        }
-        if (monomials_.empty()) {
-            monomials_.emplace_back();
-        }
+        polynomial_details::normalize_sum<V_>(monomials_, order);
     }
 
 private:

@@ -17,6 +17,51 @@
 
 namespace math {
 
+namespace polynomial_details {
+
+// The canonical form of a sum, shared by polynomials (of monomials) and
+// parametric polynomials (of parametric terms). A lone summand stays as it
+// is. Otherwise the zero summands go, the rest is sorted into descending
+// `order`, runs of summable neighbours are added up and what cancelled is
+// dropped; nothing left is the zero summand (the default-constructed one).
+template<class V_, class Summand, class SummandOrder>
+void normalize_sum(std::vector<Summand>& summands, const SummandOrder& order)
+{
+    if (summands.size() == 1) {
+        return;
+    }
+    summands.erase(std::remove_if(summands.begin(), summands.end(), [](const Summand& s) { return s.isZero(); }),
+                   summands.end());
+    if (summands.empty()) {
+        summands.emplace_back();
+        return;
+    }
+    std::sort(summands.begin(), summands.end(),
+              [&order](const Summand& a, const Summand& b) { return order(b, a); });
+    // Summable summands stand together after sorting.
+    std::vector<Summand> merged;
+    merged.reserve(summands.size());
+    for (const Summand& s : summands) {
+        // A run that cancelled leaves a zero summand (without parameter),
+        // which is summable with a following summand that has no parameter
+        // and then takes over its run.
+        if (!merged.empty() && merged.back().isSummable(s)) {
+            merged.back() += s;
+        } else {
+            merged.push_back(s);
+        }
+    }
+    merged.erase(std::remove_if(merged.begin(), merged.end(),
+                                [](const Summand& s) { return is_zero<V_>(s.coefficient()); }),
+                 merged.end());
+    if (merged.empty()) {
+        merged.emplace_back();
+    }
+    summands.swap(merged);
+}
+
+} // namespace polynomial_details
+
 // A polynomial with exact coefficients, kept in canonical form: never an
 // empty list (zero is one zero monomial), no other zero monomial, no power
 // product twice, monomials in descending DEG_REVLEX order.
@@ -242,42 +287,7 @@ public:
         *this = TPolynomial(std::move(summands));
     }
 
-    void normalize()
-    {
-        if (monomials_.size() == 1) {
-            return;
-        }
-        monomials_.erase(
-            std::remove_if(monomials_.begin(), monomials_.end(), [](const Monomial& m) { return m.isZero(); }),
-            monomials_.end());
-        if (monomials_.empty()) {
-            monomials_.push_back(Monomial());
-            return;
-        }
-        const Order<Monomial>& order = canonicalOrder();
-        std::sort(monomials_.begin(), monomials_.end(),
-                  [&order](const Monomial& a, const Monomial& b) { return order(b, a); });
-        // Equal power products stand together after sorting; sum each run
-        // and drop what cancels.
-        Monomials merged;
-        merged.reserve(monomials_.size());
-        for (const Monomial& m : monomials_) {
-            // A run that cancelled leaves the zero monomial, which is summable
-            // with anything and so takes over the next run.
-            if (!merged.empty() && merged.back().isSummable(m)) {
-                merged.back() += m;
-            } else {
-                merged.push_back(m);
-            }
-        }
-        merged.erase(std::remove_if(merged.begin(), merged.end(),
-                                    [](const Monomial& m) { return is_zero<V_>(m.coefficient()); }),
-                     merged.end());
-        if (merged.empty()) {
-            merged.push_back(Monomial());
-        }
-        monomials_.swap(merged);
-    }
+    void normalize() { polynomial_details::normalize_sum<V_>(monomials_, canonicalOrder()); }
 
     friend bool operator==(const TPolynomial& p, const TPolynomial& q) { return p.monomials_ == q.monomials_; }
     friend bool operator!=(const TPolynomial& p, const TPolynomial& q) { return !(p == q); }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_helpers.h"
 #include "math/decimal.h"
 #include "math/math_exception.h"
 #include "math/monomial.h"
@@ -25,13 +25,7 @@ using Polynomial = math::TPolynomial<Symbol, Decimal>;
 using Term = math::TParamMonomial<Symbol, Parameter, Decimal>;
 using ParamPolynomial = math::TParamPolynomial<Symbol, Parameter, Decimal>;
 
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+using math_test::text;
 
 class ParamPolynomialTest : public ::testing::Test {
 protected:
@@ -150,7 +144,12 @@ TEST_F(ParamPolynomialTest, Summation)
     EXPECT_EQ("+V_2*x+V_1*x", text(sum({term(1, 1, 0, v1), term(1, 1, 0, v2)})));
     // A cancelling run leaves a parameter-free zero that absorbs the plain term.
     EXPECT_EQ("+3", text(sum({term(1, 1, 0, v1), term(-1, 1, 0, v1), plain(3, 0, 0)})));
+    // ... but not a term of another parameter; the cancelled run just goes.
+    EXPECT_EQ("+V_1*2*x", text(sum({term(1, 1, 0, v2), term(-1, 1, 0, v2), term(2, 1, 0, v1)})));
     EXPECT_EQ("+V_1*2*x", text(sum({term(1, 1, 0, v1), term(1, 1, 0, v1)})));
+    // Among other terms a zero term with a parameter is summed away.
+    EXPECT_EQ("+V_1*x", text(sum({Term(Decimal(0), v1), term(1, 1, 0, v1)})));
+    EXPECT_EQ("+3", text(sum({Term(Decimal(0), v1), plain(3, 0, 0)})));
 
     Term a = term(1, 1, 0, v1);
     try {

@@ -2,11 +2,11 @@
 
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "test_helpers.h"
 #include "math/decimal.h"
 #include "math/math_exception.h"
 #include "math/param_polynomial.h"
@@ -28,13 +28,7 @@ using ParamPolynomial = math::TParamPolynomial<Symbol, Parameter, Decimal>;
 using Relation = math::Relation<Polynomial>;
 using ParamRelation = math::Relation<ParamPolynomial>;
 
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+using math_test::text;
 
 class RelationTest : public ::testing::Test {
 protected:
