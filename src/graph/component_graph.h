@@ -103,12 +103,9 @@ public:
         std::set<ComponentPtr, utils::IdentityLess> roots_;
     };
 
-    struct VertexData {
-        VertexData() : index_(-1), lowlink_(-1), onStack_(false) {}
-        std::int32_t index_;
-        std::int32_t lowlink_;
-        bool onStack_;
-    };
+    // The record the shared Tarjan search works on, so that both runs of the
+    // library keep one definition of its fields and starting values.
+    using VertexData = typename graph::TarjanData<V, E>::VertexData;
 
     struct TarjanData {
         TarjanData(const GraphPtr& graph, CGraphPtr& cgraph) : graph_(graph), cgraph_(cgraph) {}

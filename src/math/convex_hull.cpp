@@ -85,7 +85,7 @@ ConvexHull::~ConvexHull() = default;
 
 bool ConvexHull::contains(const Point& point, bool strict) const
 {
-    std::vector<int> coordinates(data_->dimension, 0);
+    std::vector<int> coordinates;
     if (!point.toVector(data_->index, coordinates) || data_->hull.dimension() == 0) {
         return false;
     }

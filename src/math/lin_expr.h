@@ -12,10 +12,6 @@
 #include "math/order.h"
 #include "utils/shared_data.h"
 
-namespace writer {
-class LaTeX;
-}
-
 namespace math {
 
 // A sum of terms linear in parameters, kept in normal form: at least one
@@ -216,21 +212,11 @@ void TLinExpr<P, C, Term>::normalize()
     terms.swap(merged);
 }
 
-template<class P, class C, class Term>
-std::ostream& operator<<(std::ostream& os, const TLinExpr<P, C, Term>& expression)
-{
-    bool first = true;
-    for (const Term& term : expression) {
-        Term::stream_impl(os, term, first);
-        first = false;
-    }
-    return os;
-}
-
-// The LaTeX form: the terms through their LaTeX printers. Each term header
-// offers it for the sums that have a LaTeX form.
-template<class P, class C, class Term>
-writer::LaTeX& latex_impl(writer::LaTeX& out, const TLinExpr<P, C, Term>& expression)
+// The terms in list order, the first flagged as such; on a stream for the
+// text form, on a LaTeX writer for the LaTeX form, which each term header
+// offers for the sums that have one.
+template<class Out, class P, class C, class Term>
+Out& writeTerms(Out& out, const TLinExpr<P, C, Term>& expression)
 {
     bool first = true;
     for (const Term& term : expression) {
@@ -238,6 +224,12 @@ writer::LaTeX& latex_impl(writer::LaTeX& out, const TLinExpr<P, C, Term>& expres
         first = false;
     }
     return out;
+}
+
+template<class P, class C, class Term>
+std::ostream& operator<<(std::ostream& os, const TLinExpr<P, C, Term>& expression)
+{
+    return writeTerms(os, expression);
 }
 
 } // namespace math

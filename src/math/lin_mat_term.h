@@ -451,7 +451,7 @@ TLinExpr<P, C, TLinMatTerm<P, C> > operator+(const TLinExpr<P, C, TLinMatTerm<P,
 template<class P, class C>
 writer::LaTeX& operator<<(writer::LaTeX& out, const TLinExpr<P, C, TLinMatTerm<P, C> >& expression)
 {
-    return latex_impl(out, expression);
+    return writeTerms(out, expression);
 }
 
 } // namespace math

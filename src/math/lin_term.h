@@ -160,7 +160,7 @@ inline bool is_zero<TLinTerm<Parameter, double> >(const TLinTerm<Parameter, doub
 template<class P>
 writer::LaTeX& operator<<(writer::LaTeX& out, const TLinExpr<P, double, TLinTerm<P, double> >& expression)
 {
-    return latex_impl(out, expression);
+    return writeTerms(out, expression);
 }
 
 } // namespace math

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ostream>
 #include <sstream>
-#include <type_traits>
 
 #include "writer/latex.h"
 
@@ -184,43 +183,31 @@ TMatrix<T>& TMatrix<T>::operator*=(const TMatrix& other)
     const std::uint32_t C = other.columns_;
     std::vector<T> product;
     product.reserve(std::size_t(R) * C);
-    if constexpr (std::is_same_v<T, Decimal>) {
-        // Work on the GMP rationals themselves: the handles would clone an
-        // implementation object on every single addition.
-        std::vector<mpq_class> left(std::size_t(R) * K);
-        std::vector<mpq_class> right(std::size_t(K) * C);
-        for (std::uint32_t i = 0; i < R; ++i) {
-            for (std::uint32_t k = 0; k < K; ++k) {
-                left[std::size_t(i) * K + k] = data_->entries[position(i, k)].toGMPRational();
-            }
-        }
+    // Work on the GMP rationals themselves (the one instance is over Decimal):
+    // the handles would clone an implementation object on every single addition.
+    std::vector<mpq_class> left(std::size_t(R) * K);
+    std::vector<mpq_class> right(std::size_t(K) * C);
+    for (std::uint32_t i = 0; i < R; ++i) {
         for (std::uint32_t k = 0; k < K; ++k) {
-            for (std::uint32_t j = 0; j < C; ++j) {
-                right[std::size_t(k) * C + j] = other.data_->entries[other.position(k, j)].toGMPRational();
-            }
+            left[std::size_t(i) * K + k] = data_->entries[position(i, k)].toGMPRational();
         }
-        mpq_class sum;
-        mpq_class term;
-        for (std::uint32_t i = 0; i < R; ++i) {
-            for (std::uint32_t j = 0; j < C; ++j) {
-                sum = 0;
-                for (std::uint32_t k = 0; k < K; ++k) {
-                    mpq_mul(term.get_mpq_t(), left[std::size_t(i) * K + k].get_mpq_t(),
-                            right[std::size_t(k) * C + j].get_mpq_t());
-                    mpq_add(sum.get_mpq_t(), sum.get_mpq_t(), term.get_mpq_t());
-                }
-                product.emplace_back(sum);
-            }
+    }
+    for (std::uint32_t k = 0; k < K; ++k) {
+        for (std::uint32_t j = 0; j < C; ++j) {
+            right[std::size_t(k) * C + j] = other.data_->entries[other.position(k, j)].toGMPRational();
         }
-    } else {
-        for (std::uint32_t i = 0; i < R; ++i) {
-            for (std::uint32_t j = 0; j < C; ++j) {
-                T sum(0);
-                for (std::uint32_t k = 0; k < K; ++k) {
-                    sum += data_->entries[position(i, k)] * other.data_->entries[other.position(k, j)];
-                }
-                product.push_back(sum);
+    }
+    mpq_class sum;
+    mpq_class term;
+    for (std::uint32_t i = 0; i < R; ++i) {
+        for (std::uint32_t j = 0; j < C; ++j) {
+            sum = 0;
+            for (std::uint32_t k = 0; k < K; ++k) {
+                mpq_mul(term.get_mpq_t(), left[std::size_t(i) * K + k].get_mpq_t(),
+                        right[std::size_t(k) * C + j].get_mpq_t());
+                mpq_add(sum.get_mpq_t(), sum.get_mpq_t(), term.get_mpq_t());
             }
+            product.emplace_back(sum);
         }
     }
     data_ = utils::SharedData<Data>(std::move(product));

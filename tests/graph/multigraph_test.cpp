@@ -1,6 +1,6 @@
 #include <functional>
 #include <string>
-#include <typeinfo>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@ namespace {
 
 struct Fixture {
     std::shared_ptr<MG> g = MG::create();
-    NodePtr a = std::make_shared<Node>("a");
-    NodePtr b = std::make_shared<Node>("b");
-    NodePtr c = std::make_shared<Node>("c");
+    NodePtr a = node("a");
+    NodePtr b = node("b");
+    NodePtr c = node("c");
     LinkPtr ab = g->addEdge(a, b, std::string("ab"));
 };
 
@@ -135,8 +135,8 @@ TEST(MultiGraphErrors, RaiseTheirMessageAndKeepTheStateDescribed)
 TEST(MultiGraph, AddEdgeEntersBothEndsAndCountsDegrees)
 {
     auto g = MG::create();
-    auto a = std::make_shared<Node>("a");
-    auto b = std::make_shared<Node>("b");
+    auto a = node("a");
+    auto b = node("b");
     LinkPtr e = g->addEdge(a, b, std::string("e"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->label_, "e");
@@ -171,15 +171,15 @@ TEST(MultiGraph, CreatingFormsAnswerNullWhenTheGraphRefuses)
     };
     Refusing g;
     EXPECT_FALSE(g.addVertex(std::string("v")));
-    EXPECT_FALSE(g.addEdge(std::make_shared<Node>("a"), std::make_shared<Node>("b")));
+    EXPECT_FALSE(g.addEdge(node("a"), node("b")));
     EXPECT_EQ(g.vertices().size(), 0);
 }
 
 TEST(MultiGraph, ParallelEdgesAreDistinctEdges)
 {
     auto g = MG::create();
-    auto a = std::make_shared<Node>("a");
-    auto b = std::make_shared<Node>("b");
+    auto a = node("a");
+    auto b = node("b");
     LinkPtr first = g->addEdge(a, b);
     LinkPtr second = g->addEdge(a, b);
     EXPECT_NE(first, second);
@@ -193,8 +193,8 @@ TEST(MultiGraph, ParallelEdgesAreDistinctEdges)
 TEST(MultiGraph, SelfLoopIsRemovedAndReplacedWithItsVertex)
 {
     auto g = MG::create();
-    auto v = std::make_shared<Node>("v");
-    auto w = std::make_shared<Node>("w");
+    auto v = node("v");
+    auto w = node("w");
     LinkPtr loop = g->addEdge(v, v);
     EXPECT_EQ(g->indegree(v), 1u);
     EXPECT_EQ(g->outdegree(v), 1u);
@@ -219,7 +219,7 @@ TEST(MultiGraph, AbsentElementsReadEmptyAndAreNotEntered)
     EXPECT_FALSE(f.g->hasEdge(std::make_shared<Link>(f.a, f.c)));
     f.g->remove(f.c);
     f.g->remove(std::make_shared<Link>(f.a, f.b));
-    f.g->replace(f.c, std::make_shared<Node>("d"));
+    f.g->replace(f.c, node("d"));
     f.g->hide(NodePtr());
     f.g->unhide(NodePtr());
     f.g->hide(f.a);
@@ -247,7 +247,7 @@ TEST(MultiGraph, ReplaceHandsEveryEdgeToTheNewVertex)
 {
     Fixture f;
     LinkPtr ca = f.g->addEdge(f.c, f.a);
-    auto d = std::make_shared<Node>("d");
+    auto d = node("d");
     f.g->replace(f.a, d);
     EXPECT_FALSE(f.g->hasVertex(f.a));
     EXPECT_TRUE(f.g->hasVertex(d));
@@ -261,9 +261,9 @@ TEST(MultiGraph, ReplaceHandsEveryEdgeToTheNewVertex)
 TEST(MultiGraph, WalksInCreationOrderNotInsertionOrder)
 {
     auto g = MG::create();
-    auto first = std::make_shared<Node>("first");
-    auto second = std::make_shared<Node>("second");
-    auto third = std::make_shared<Node>("third");
+    auto first = node("first");
+    auto second = node("second");
+    auto third = node("third");
     g->addVertex(third);
     g->addVertex(first);
     g->addVertex(second);

@@ -125,7 +125,7 @@ Point xyz(int a, int b, int c)
     return p;
 }
 
-Polytope polytope3(std::initializer_list<Point> points)
+Polytope polytopeOf(std::initializer_list<Point> points)
 {
     Polytope result;
     for (const Point& point : points) {
@@ -137,7 +137,7 @@ Polytope polytope3(std::initializer_list<Point> points)
 TEST(ConvexHullTest, LowerDimensionalHullsInSpace)
 {
     // Collinear points: a segment in three dimensions.
-    expectCases(ConvexHull(polytope3({xyz(0, 0, 0), xyz(1, 1, 1), xyz(3, 3, 3)})), {
+    expectCases(ConvexHull(polytopeOf({xyz(0, 0, 0), xyz(1, 1, 1), xyz(3, 3, 3)})), {
         {"on the segment", xyz(2, 2, 2), true, true},
         {"end", xyz(3, 3, 3), true, false},
         {"beyond the end", xyz(4, 4, 4), false, false},
@@ -146,7 +146,7 @@ TEST(ConvexHullTest, LowerDimensionalHullsInSpace)
 
     // The exponents of a homogeneous quartic in three variables: a triangle
     // in the plane x + y + z = 4.
-    expectCases(ConvexHull(polytope3({xyz(4, 0, 0), xyz(0, 4, 0), xyz(0, 0, 4)})), {
+    expectCases(ConvexHull(polytopeOf({xyz(4, 0, 0), xyz(0, 4, 0), xyz(0, 0, 4)})), {
         {"inside the triangle", xyz(2, 1, 1), true, true},
         {"edge", xyz(2, 2, 0), true, false},
         {"corner", xyz(0, 0, 4), true, false},
@@ -159,10 +159,7 @@ TEST(ConvexHullTest, LowerDimensionalHullsInSpace)
     onX.setPostion(x, 2);
     Point onY;
     onY.setPostion(y, 2);
-    Polytope diagonal;
-    diagonal.addPoint(onX);
-    diagonal.addPoint(onY);
-    expectCases(ConvexHull(diagonal), {
+    expectCases(ConvexHull(polytopeOf({onX, onY})), {
         {"middle", xy(1, 1), true, true},
         {"end", onY, true, false},
         {"origin", xy(0, 0), false, false},
@@ -204,11 +201,7 @@ TEST(ConvexHullTest, HullIgnoresLaterPolytopeChanges)
 
 TEST(ConvexHullTest, FullDimensionalSimplex)
 {
-    Polytope simplex;
-    for (const Point& corner : {xyz(0, 0, 0), xyz(4, 0, 0), xyz(0, 4, 0), xyz(0, 0, 4)}) {
-        simplex.addPoint(corner);
-    }
-    const ConvexHull hull(simplex);
+    const ConvexHull hull(polytopeOf({xyz(0, 0, 0), xyz(4, 0, 0), xyz(0, 4, 0), xyz(0, 0, 4)}));
     expectCases(hull, {
         {"interior", xyz(1, 1, 1), true, true},
         {"slanted face", xyz(2, 1, 1), true, false},

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 
 #include "math/decimal.h"
 #include "math/matrix.h"
 #include "math/point.h"
 #include "math/symbol.h"
+#include "test_helpers.h"
 
 namespace exact_test {
 
@@ -34,13 +34,7 @@ inline Matrix make(std::initializer_list<std::initializer_list<int> > rows)
     return m;
 }
 
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+using math_test::text;
 
 // Two axes of lattice points and the point (x = a, y = b) storing both.
 inline const math::Symbol x("x", false, math::SymbolType::STATE);

@@ -194,7 +194,6 @@ TEST(LinExprTest, NormalFormMatchesSumsPerParameter)
             batch += Expr(Term(parameter, Decimal(value)));
             tally[parameter] += value;
         }
-        Expr expected;
         std::ostringstream out;
         bool first = true;
         for (const auto& entry : tally) {

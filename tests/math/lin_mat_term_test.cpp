@@ -136,7 +136,7 @@ TEST(LinMatTermTest, Order)
     const Term scalarQ(q, swap);
     EXPECT_TRUE(less(zero, constant));
     EXPECT_FALSE(less(constant, zero));
-    EXPECT_TRUE(less(Term(p, swap), zero) == false);
+    EXPECT_FALSE(less(Term(p, swap), zero));
     EXPECT_TRUE(less(constant, scalarP));
     EXPECT_TRUE(less(scalarP, scalarQ));
     EXPECT_TRUE(less(Term(p, swap), scalarP)); // same parameter: by matrix
