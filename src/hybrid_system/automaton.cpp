@@ -144,14 +144,6 @@ std::string unknownType(HSEdgeLabel::Type type)
     return word.str();
 }
 
-void writeEnd(std::ostream& os, const HSVertexPtr& vertex)
-{
-    if (!vertex) {
-        throw utils::NullPointerException("NullPointer");
-    }
-    os << *vertex;
-}
-
 } // namespace
 
 void HSEdgeLabel::declaration(std::ostream& os) const
@@ -159,12 +151,12 @@ void HSEdgeLabel::declaration(std::ostream& os) const
     switch (type()) {
     case MODE2BRANCH:
         os << "FROM ";
-        writeEnd(os, from());
+        os << detail::deref(from());
         os << " " << *this;
         return;
     case BRANCH2MODE:
         os << *this << "GOTO ";
-        writeEnd(os, to());
+        os << detail::deref(to());
         return;
     default:
         throw ModelException(unknownType(type()));
@@ -262,8 +254,7 @@ bool HSAutomaton::addMode(const HSModePtr& mode)
 
 HSModePtr HSAutomaton::mode(const std::string& name) const
 {
-    const auto it = data_->modeNames.find(name);
-    return it == data_->modeNames.end() ? HSModePtr() : *it;
+    return data_->modeNames.get(name);
 }
 
 utils::Iteratable<const HSBranchPtr> HSAutomaton::branches() const

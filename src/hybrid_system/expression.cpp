@@ -3,8 +3,8 @@
 #include <string>
 
 #include "hybrid_system/hs_exception.h"
+#include "hybrid_system/lookup.h"
 #include "hybrid_system/variable.h"
-#include "utils/exception.h"
 
 namespace hsys {
 
@@ -26,15 +26,6 @@ int mergeCodes(int a, int b)
     return 0;
 }
 
-// Writes one operand; a missing one is reported once the text before it is out.
-void writeOperand(std::ostream& os, const HSExpressionPtr& operand)
-{
-    if (!operand) {
-        throw utils::NullPointerException("NullPointer");
-    }
-    os << *operand;
-}
-
 void requireOperand(const HSExpressionPtr& operand)
 {
     if (!operand) {
@@ -46,18 +37,21 @@ template<class Op>
 void writeBinary(std::ostream& os, const HSExpressionPtr& left, const Op& op, const HSExpressionPtr& right)
 {
     os << "(";
-    writeOperand(os, left);
-    os << ") " << op << " (";
-    writeOperand(os, right);
-    os << ")";
+    os << detail::deref(left) << ") " << op << " (";
+    os << detail::deref(right) << ")";
 }
 
 template<class Op>
 void writeUnary(std::ostream& os, const Op& op, const HSExpressionPtr& operand)
 {
     os << op << "(";
-    writeOperand(os, operand);
-    os << ")";
+    os << detail::deref(operand) << ")";
+}
+
+bool unaryHasVariable(const HSExpressionPtr& operand, const HSVariablePtr& variable)
+{
+    requireOperand(operand);
+    return operand->hasVariable(variable);
 }
 
 bool binaryHasVariable(const HSExpressionPtr& left, const HSExpressionPtr& right, const HSVariablePtr& variable)
@@ -305,8 +299,7 @@ std::shared_ptr<HSUnaryMathOperation> HSUnaryMathOperation::create(math::UnaryMa
 
 bool HSUnaryMathOperation::hasVariable(const std::shared_ptr<HSVariable>& variable) const
 {
-    requireOperand(expression_);
-    return expression_->hasVariable(variable);
+    return unaryHasVariable(expression_, variable);
 }
 
 void HSUnaryMathOperation::declaration(std::ostream& os) const
@@ -401,8 +394,7 @@ std::shared_ptr<HSUnaryLogicOperation> HSUnaryLogicOperation::create(math::Unary
 
 bool HSUnaryLogicOperation::hasVariable(const std::shared_ptr<HSVariable>& variable) const
 {
-    requireOperand(expression_);
-    return expression_->hasVariable(variable);
+    return unaryHasVariable(expression_, variable);
 }
 
 void HSUnaryLogicOperation::declaration(std::ostream& os) const

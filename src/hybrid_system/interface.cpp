@@ -2,7 +2,6 @@
 
 #include "hybrid_system/hs_exception.h"
 #include "hybrid_system/lookup.h"
-#include "utils/exception.h"
 
 namespace hsys {
 
@@ -51,10 +50,7 @@ void HSInterfacePorts::declaration(std::ostream& os, const std::string& kind) co
 {
     for (const auto& entry : ports_) {
         os << "\t" << kind << " ";
-        if (!entry.second) {
-            throw utils::NullPointerException("NullPointer");
-        }
-        os << entry.second->name() << ";" << std::endl;
+        os << detail::deref(entry.second).name() << ";" << std::endl;
     }
 }
 
@@ -98,10 +94,7 @@ void HSInterfaceVariables::declaration(std::ostream& os) const
             os << ", ";
         }
         first = false;
-        if (!variable) {
-            throw utils::NullPointerException("NullPointer");
-        }
-        os << variable->name();
+        os << detail::deref(variable).name();
     }
     os << ";" << std::endl;
 }

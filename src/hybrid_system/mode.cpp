@@ -8,21 +8,12 @@ namespace hsys {
 
 namespace {
 
-template<class T>
-const T& deref(const std::shared_ptr<T>& object)
-{
-    if (!object) {
-        throw utils::NullPointerException("NullPointer");
-    }
-    return *object;
-}
-
 // Entries of flows and resets: "x' := e" or "x := e".
 void writeAssignment(std::ostream& os, const HSVariablePtr& variable, const char* assign,
                      const HSExpressionPtr& expression)
 {
-    os << deref(variable).name() << assign;
-    os << deref(expression);
+    os << detail::deref(variable).name() << assign;
+    os << detail::deref(expression);
 }
 
 // Asks the systems in set order until one says yes; a null system met on the
@@ -63,7 +54,7 @@ void HSGuard::setExpression(const HSExpressionPtr& expression)
 
 void HSGuard::declaration(std::ostream& os) const
 {
-    os << deref(expression_);
+    os << detail::deref(expression_);
 }
 
 std::ostream& operator<<(std::ostream& os, const HSGuard& guard)
@@ -179,7 +170,7 @@ void HSDynamicSet::declaration(std::ostream& os) const
         if (inclusion) {
             os << "\t\t";
         }
-        os << deref(dynamic);
+        os << detail::deref(dynamic);
     }
     if (inclusion) {
         os << std::endl << "\t}";
@@ -251,7 +242,7 @@ void HSMode::declaration(std::ostream& os) const
                 os << "\t\t";
             }
             first = false;
-            os << deref(dynamic);
+            os << detail::deref(dynamic);
         }
         if (inclusion) {
             os << " } )";

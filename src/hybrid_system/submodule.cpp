@@ -1,7 +1,6 @@
 #include "hybrid_system/submodule.h"
 
 #include "hybrid_system/lookup.h"
-#include "utils/exception.h"
 
 namespace hsys {
 
@@ -29,10 +28,7 @@ void HSPortFunctions::declaration(std::ostream& os) const
         }
         first = false;
         os << std::endl << "\t\t\t";
-        if (!function) {
-            throw utils::NullPointerException("NullPointer");
-        }
-        os << *function;
+        os << detail::deref(function);
     }
 }
 
@@ -95,10 +91,7 @@ void HSSubmodulePorts::declaration(std::ostream& os, const std::string& kind) co
 {
     for (const auto& entry : ports_) {
         os << "\t\t" << kind << " ";
-        if (!entry.second) {
-            throw utils::NullPointerException("NullPointer");
-        }
-        entry.second->declaration(os);
+        detail::deref(entry.second).declaration(os);
         os << std::endl;
     }
 }

@@ -122,6 +122,14 @@ Outcome readText(const std::string& text, bool trace = false)
 
 const std::string emptyAutomaton = "DECL\n\n";
 
+// The tables of cases below carry a name per case; the test names are made
+// from it.
+template<class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return info.param.name;
+}
+
 struct PrintCase {
     const char* name;
     std::string input;
@@ -133,8 +141,7 @@ void PrintTo(const PrintCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class HALReaderPrintTest : public ::testing::TestWithParam<PrintCase> {
-};
+using HALReaderPrintTest = ::testing::TestWithParam<PrintCase>;
 
 TEST_P(HALReaderPrintTest, PrintsTheAutomatonRead)
 {
@@ -449,8 +456,7 @@ const PrintCase printCases[] = {
      "DECL\n\tCONST REAL c := 340282346638528859811704183484516925440;\n\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, HALReaderPrintTest, ::testing::ValuesIn(printCases),
-                         [](const ::testing::TestParamInfo<PrintCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, HALReaderPrintTest, ::testing::ValuesIn(printCases), caseName<PrintCase>);
 
 struct ErrorCase {
     const char* name;
@@ -464,8 +470,7 @@ void PrintTo(const ErrorCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class HALReaderErrorTest : public ::testing::TestWithParam<ErrorCase> {
-};
+using HALReaderErrorTest = ::testing::TestWithParam<ErrorCase>;
 
 TEST_P(HALReaderErrorTest, ReportsTheFirstError)
 {
@@ -589,8 +594,7 @@ const ErrorCase errorCases[] = {
      "Submodule contains two (entry or exit) ports with same name"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, HALReaderErrorTest, ::testing::ValuesIn(errorCases),
-                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, HALReaderErrorTest, ::testing::ValuesIn(errorCases), caseName<ErrorCase>);
 
 TEST(HALReaderFileTest, MissingFileIsReportedWithoutLocation)
 {
@@ -776,8 +780,7 @@ void PrintTo(const EchoCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class HALReaderEchoTest : public ::testing::TestWithParam<EchoCase> {
-};
+using HALReaderEchoTest = ::testing::TestWithParam<EchoCase>;
 
 // Bytes that start no token are copied to the echo stream and skipped.
 TEST_P(HALReaderEchoTest, CopiesUnrecognisedBytes)
@@ -799,8 +802,7 @@ const EchoCase echoCases[] = {
     {"TabAndUnknownBytesAcrossLines", "DECL\n\t#REAL x;\n$", "#$", "DECL\n\tREAL x;\n\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, HALReaderEchoTest, ::testing::ValuesIn(echoCases),
-                         [](const ::testing::TestParamInfo<EchoCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, HALReaderEchoTest, ::testing::ValuesIn(echoCases), caseName<EchoCase>);
 
 // Locations of tokens count bytes; what precedes a token without being one
 // (an unrecognised byte) belongs to the token's location.
