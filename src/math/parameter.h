@@ -122,6 +122,10 @@ public:
         return Parameter(nextName(), std::forward<Args>(args)...);
     }
 
+    // A weight alone makes an untyped parameter with that objective weight;
+    // passed on unchanged, the double would convert to the type flags.
+    Parameter newParameter(double weight) const { return Parameter(nextName(), Parameter::NONE, weight); }
+
 private:
     std::string nextName() const;
 

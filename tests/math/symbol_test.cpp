@@ -177,4 +177,16 @@ TEST(ParameterGeneratorTest, CopiesDrawFromOneCounter)
     EXPECT_EQ(g1.newParameter(Parameter::NONE).name(), "SOS_3");
 }
 
+TEST(ParameterGeneratorTest, AWeightAloneIsTheObjectiveWeight)
+{
+    ParameterGenerator g("Theta_");
+    const double w = 2.0;
+    for (const Parameter& p : {g.newParameter(2.0), g.newParameter(w), g.newParameter(-0.5)}) {
+        EXPECT_TRUE(p.isNoneType()) << p.name();
+        EXPECT_FALSE(p.isPositive()) << p.name();
+    }
+    EXPECT_EQ(g.newParameter(3.0).weight(), 3.0);
+    EXPECT_EQ(g.newParameter(Parameter::POSITIVE).type(), Parameter::POSITIVE);
+}
+
 } // namespace
