@@ -6,6 +6,8 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include <boost/io/ios_state.hpp>
@@ -163,16 +165,27 @@ bool SDPAData::isDiag(unsigned long block) const
 
 namespace {
 
-// Reads one whitespace-separated number of the SDPA text, refusing anything
-// that is not one.
+// Reads one whitespace-separated number of the SDPA text. The whole word
+// must be the number: "2.5" is no block size and "1/2" no value.
 template<class T>
 T readNumber(std::istream& is, const char* what)
 {
-    T value;
-    if (!(is >> value)) {
-        throw SDPADataException(std::string("Malformed SDPA text: cannot read ") + what);
+    std::string word;
+    T value{};
+    if (is >> word) {
+        const char* const end = word.data() + word.size();
+        const auto [stop, error] = std::from_chars(word.data(), end, value);
+        if (error == std::errc() && stop == end) {
+            if constexpr (std::is_floating_point_v<T>) {
+                if (std::isfinite(value)) {
+                    return value;
+                }
+            } else {
+                return value;
+            }
+        }
     }
-    return value;
+    throw SDPADataException(std::string("Malformed SDPA text: cannot read ") + what);
 }
 
 unsigned long readCount(std::istream& is, const char* what)
