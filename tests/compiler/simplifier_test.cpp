@@ -321,16 +321,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "more than 4096 copies"}),
     caseName);
 
-// Substituting constants rebuilds a definition at every use: 2^19 - 1 nodes
-// for c19 fit into one simplification (each call has a budget of its own),
-// the doubling for c20 does not, and neither does c40, which would take
-// about 10^12.
+// Substituting constants rebuilds a definition at every use: the 2^19 - 1
+// products that c20 stands for fit into one simplification (each call has a
+// budget of its own), the doubling for c21 does not, and neither does c40,
+// which would take about 10^12.
 INSTANTIATE_TEST_SUITE_P(
     Budget, SimplifierRefusalTest,
-    ::testing::Values(Case{"JustBelow", squares(19), "no error"},
-                      Case{"JustAbove", squares(20),
+    ::testing::Values(Case{"JustBelow", squares(20), "no error"},
+                      Case{"JustAbove", squares(21),
                            "SimplifierException: Simplifying mode m needs more than 1000000 expression nodes "
-                           "(substituting c20)"},
+                           "(substituting c21)"},
                       Case{"FortyLines", squares(40),
                            "SimplifierException: Simplifying mode m needs more than 1000000 expression nodes "
                            "(substituting c40)"}),

@@ -1,5 +1,6 @@
 #include "compiler/simplifier/simplifier.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -58,22 +59,6 @@ void spendNode(const Simplifier::Context& context, const HSVariable* substitutin
     }
 }
 
-// A new node of the same kind and operator over the rewritten operand(s).
-template<class Node, class Rewrite>
-HSExpressionPtr rebuildUnary(const Node& node, const Rewrite& rewrite)
-{
-    const HSExpressionPtr operand = rewrite(node.expression());
-    return Node::create(node.op(), operand);
-}
-
-template<class Node, class Op, class Rewrite>
-HSExpressionPtr rebuildBinary(const Node& node, Op op, const Rewrite& rewrite)
-{
-    const HSExpressionPtr left = rewrite(node.expression1());
-    const HSExpressionPtr right = rewrite(node.expression2());
-    return Node::create(left, op, right);
-}
-
 // Calls f on every operand handle of an operation node or interval.
 template<class F>
 void forEachOperand(const HSExpression& expression, F f)
@@ -129,13 +114,12 @@ VariableSet boundedQuantitiesIn(const Simplifier::Context& context, const hsys::
 // splitting needs to know is whether the expression is affine in it.
 const unsigned NONLINEAR = 2;
 
-using DegreeMemo = std::unordered_map<const HSExpression*, unsigned>;
+using Degrees = std::unordered_map<const HSExpression*, unsigned>;
 
-unsigned degreeIn(const HSExpressionPtr& expression, const HSVariable& quantity, DegreeMemo& memo);
-
-unsigned sumOfDegrees(unsigned a, unsigned b)
+unsigned degreeOf(const Degrees& degrees, const HSExpressionPtr& operand)
 {
-    return a + b < NONLINEAR ? a + b : NONLINEAR;
+    // A missing operand is reported by the rewriting that follows.
+    return operand ? degrees.at(operand.get()) : 0;
 }
 
 // An integer literal exponent n multiplies the base's degree; any other
@@ -158,79 +142,101 @@ unsigned powerDegree(unsigned base, const HSExpressionPtr& exponent, unsigned ex
     return NONLINEAR;
 }
 
-unsigned binaryDegree(const hsys::HSBinaryMathOperation& operation, const HSVariable& quantity, DegreeMemo& memo)
+// The degree of an operation node from those of its operands.
+unsigned combinedDegree(const HSExpression& expression, const Degrees& degrees)
 {
-    const unsigned left = degreeIn(operation.expression1(), quantity, memo);
-    const unsigned right = degreeIn(operation.expression2(), quantity, memo);
-    switch (operation.op()) {
-    case math::BinaryMathOperator::ADD:
-    case math::BinaryMathOperator::SUB:
-        return left > right ? left : right;
-    case math::BinaryMathOperator::MUL:
-        return sumOfDegrees(left, right);
-    case math::BinaryMathOperator::DIV:
-        return right == 0 ? left : NONLINEAR;
-    case math::BinaryMathOperator::POW:
-        return powerDegree(left, operation.expression2(), right);
+    if (const auto* negation = dynamic_cast<const hsys::HSUnaryMathOperation*>(&expression)) {
+        return degreeOf(degrees, negation->expression());
     }
-    return left == 0 && right == 0 ? 0 : NONLINEAR;
-}
-
-unsigned degreeIn(const HSExpressionPtr& expression, const HSVariable& quantity, DegreeMemo& memo)
-{
-    // A missing operand is reported by the rewriting that follows.
-    if (!expression || dynamic_cast<const hsys::HSBaseValue*>(expression.get()) != nullptr) {
-        return 0;
+    if (const auto* binary = dynamic_cast<const hsys::HSBinaryMathOperation*>(&expression)) {
+        const unsigned left = degreeOf(degrees, binary->expression1());
+        const unsigned right = degreeOf(degrees, binary->expression2());
+        switch (binary->op()) {
+        case math::BinaryMathOperator::ADD:
+        case math::BinaryMathOperator::SUB:
+            return left > right ? left : right;
+        case math::BinaryMathOperator::MUL:
+            return left + right < NONLINEAR ? left + right : NONLINEAR;
+        case math::BinaryMathOperator::DIV:
+            return right == 0 ? left : NONLINEAR;
+        case math::BinaryMathOperator::POW:
+            return powerDegree(left, binary->expression2(), right);
+        }
     }
-    if (expression.get() == &quantity) {
-        return 1;
-    }
-    const auto known = memo.find(expression.get());
-    if (known != memo.end()) {
-        return known->second;
-    }
+    // No flow of a model holds anything else; should one do, a use of the
+    // quantity inside it is not affine.
     unsigned degree = 0;
-    if (dynamic_cast<const HSVariable*>(expression.get()) != nullptr) {
-        degree = 0;
-    } else if (const auto* negation = dynamic_cast<const hsys::HSUnaryMathOperation*>(expression.get())) {
-        degree = degreeIn(negation->expression(), quantity, memo);
-    } else if (const auto* binary = dynamic_cast<const hsys::HSBinaryMathOperation*>(expression.get())) {
-        degree = binaryDegree(*binary, quantity, memo);
-    } else {
-        // No flow of a model holds anything else; should one do, a use of the
-        // quantity inside it is not affine.
-        forEachOperand(*expression, [&](const HSExpressionPtr& operand) {
-            if (degreeIn(operand, quantity, memo) != 0) {
-                degree = NONLINEAR;
-            }
-        });
-    }
-    memo.emplace(expression.get(), degree);
+    forEachOperand(expression, [&](const HSExpressionPtr& operand) {
+        if (degreeOf(degrees, operand) != 0) {
+            degree = NONLINEAR;
+        }
+    });
     return degree;
 }
 
-// The first variable in an equilibrium that is not a constant, or the
-// equilibrium itself when it holds anything other than numbers, constants
-// and arithmetic; null when the equilibrium is constant.
-const HSExpression* nonConstantPart(const HSExpressionPtr& expression)
+// Walks the tree without recursion, shared subexpressions once, so that
+// neither its depth nor its sharing matters.
+unsigned degreeIn(const HSExpressionPtr& expression, const HSVariable& quantity)
 {
     if (!expression) {
-        return nullptr;
+        return 0;
     }
-    if (dynamic_cast<const hsys::HSBaseValue*>(expression.get()) != nullptr) {
-        return nullptr;
+    Degrees degrees;
+    std::vector<std::pair<const HSExpression*, bool>> pending{{expression.get(), false}};
+    while (!pending.empty()) {
+        const HSExpression* node = pending.back().first;
+        if (degrees.count(node) != 0) {
+            pending.pop_back();
+        } else if (node == &quantity) {
+            degrees.emplace(node, 1);
+            pending.pop_back();
+        } else if (dynamic_cast<const hsys::HSBaseValue*>(node) != nullptr ||
+                   dynamic_cast<const HSVariable*>(node) != nullptr) {
+            degrees.emplace(node, 0);
+            pending.pop_back();
+        } else if (!pending.back().second) {
+            pending.back().second = true;
+            forEachOperand(*node, [&pending](const HSExpressionPtr& operand) {
+                if (operand) {
+                    pending.emplace_back(operand.get(), false);
+                }
+            });
+        } else {
+            degrees.emplace(node, combinedDegree(*node, degrees));
+            pending.pop_back();
+        }
     }
-    if (const auto* variable = dynamic_cast<const HSVariable*>(expression.get())) {
-        return variable->isConstant() ? nullptr : variable;
+    return degrees.at(expression.get());
+}
+
+// The first variable in an equilibrium that is not a constant, or the first
+// part that is neither a number, a constant nor arithmetic; null when the
+// equilibrium is constant.
+const HSExpression* nonConstantPart(const HSExpressionPtr& equilibrium)
+{
+    std::vector<const HSExpression*> pending{equilibrium.get()};
+    while (!pending.empty()) {
+        const HSExpression* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr || dynamic_cast<const hsys::HSBaseValue*>(node) != nullptr) {
+            continue;
+        }
+        if (const auto* variable = dynamic_cast<const HSVariable*>(node)) {
+            if (!variable->isConstant()) {
+                return variable;
+            }
+            continue;
+        }
+        if (dynamic_cast<const hsys::HSUnaryMathOperation*>(node) == nullptr &&
+            dynamic_cast<const hsys::HSBinaryMathOperation*>(node) == nullptr) {
+            return node;
+        }
+        // Left operands first.
+        const std::size_t end = pending.size();
+        forEachOperand(*node, [&pending](const HSExpressionPtr& operand) { pending.push_back(operand.get()); });
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(end), pending.end());
     }
-    if (const auto* negation = dynamic_cast<const hsys::HSUnaryMathOperation*>(expression.get())) {
-        return nonConstantPart(negation->expression());
-    }
-    if (const auto* binary = dynamic_cast<const hsys::HSBinaryMathOperation*>(expression.get())) {
-        const HSExpression* left = nonConstantPart(binary->expression1());
-        return left != nullptr ? left : nonConstantPart(binary->expression2());
-    }
-    return expression.get();
+    return nullptr;
 }
 
 // Shifting x to x - e is only sound when e does not change over time.
@@ -428,64 +434,124 @@ HSExpressionPtr Simplifier::simplify(const Context& context, const HSExpressionP
     return rewrite(context, expression, 0, nullptr);
 }
 
-// `depth` counts the levels of the descent, substitutions included, so that
-// no input drives it deeper than the model lets expressions nest.
+namespace {
+
+// One step of the rewriting: visit an expression, build a node over the
+// operands rewritten last, or keep the last result as the resolved form of a
+// substituted variable.
+struct Step {
+    enum Kind { VISIT, BUILD, RESOLVED } kind;
+    HSExpressionPtr expression;
+    std::size_t depth;
+    const HSVariable* substituting;
+    HSVariablePtr variable;
+};
+
+// A new node of the same kind and operator over the rewritten operands,
+// which lie on top of the results; null for a node of no such kind.
+HSExpressionPtr rebuilt(const HSExpression& expression, std::vector<HSExpressionPtr>& results)
+{
+    const auto take = [&results] {
+        HSExpressionPtr operand = std::move(results.back());
+        results.pop_back();
+        return operand;
+    };
+    if (const auto* e = dynamic_cast<const hsys::HSUnaryMathOperation*>(&expression)) {
+        return hsys::HSUnaryMathOperation::create(e->op(), take());
+    }
+    if (const auto* e = dynamic_cast<const hsys::HSUnaryLogicOperation*>(&expression)) {
+        return hsys::HSUnaryLogicOperation::create(e->op(), take());
+    }
+    HSExpressionPtr right = take();
+    HSExpressionPtr left = take();
+    if (const auto* e = dynamic_cast<const hsys::HSBinaryMathOperation*>(&expression)) {
+        return hsys::HSBinaryMathOperation::create(left, e->op(), right);
+    }
+    if (const auto* e = dynamic_cast<const hsys::HSComparison*>(&expression)) {
+        return hsys::HSComparison::create(left, e->comparator(), right);
+    }
+    const auto& e = dynamic_cast<const hsys::HSBinaryLogicOperation&>(expression);
+    return hsys::HSBinaryLogicOperation::create(left, e.op(), right);
+}
+
+bool isOperation(const HSExpression& expression)
+{
+    return dynamic_cast<const hsys::HSUnaryMathOperation*>(&expression) != nullptr ||
+           dynamic_cast<const hsys::HSBinaryMathOperation*>(&expression) != nullptr ||
+           dynamic_cast<const hsys::HSComparison*>(&expression) != nullptr ||
+           dynamic_cast<const hsys::HSUnaryLogicOperation*>(&expression) != nullptr ||
+           dynamic_cast<const hsys::HSBinaryLogicOperation*>(&expression) != nullptr;
+}
+
+} // namespace
+
+// The rewriting keeps its own stack instead of recursing, and `depth` counts
+// the levels of the descent, substitutions included: no input drives it
+// deeper than the model lets expressions nest, and no depth the model allows
+// overflows the call stack.
 HSExpressionPtr Simplifier::rewrite(const Context& context, const HSExpressionPtr& expression, std::size_t depth,
                                     const HSVariable* substituting) const
 {
-    if (!expression) {
-        throw hsys::ModelException("null pointer expression in model");
-    }
-    if (depth > HSExpression::MAX_DEPTH) {
-        throw SimplifierException("Simplifying" + place(context, "") + " nests expressions more than " +
-                                  std::to_string(HSExpression::MAX_DEPTH) + " levels deep" +
-                                  substitutingNote(substituting));
-    }
-    const std::size_t below = depth + 1;
-    if (const auto variable = std::dynamic_pointer_cast<HSVariable>(expression)) {
-        const auto substitution = context.substitutions.find(variable);
-        if (substitution == context.substitutions.end()) {
-            return variable;
+    std::vector<Step> steps{{Step::VISIT, expression, depth, substituting, nullptr}};
+    std::vector<HSExpressionPtr> results;
+    while (!steps.empty()) {
+        Step step = std::move(steps.back());
+        steps.pop_back();
+        if (step.kind == Step::BUILD) {
+            results.push_back(rebuilt(*step.expression, results));
+            spendNode(context, step.substituting);
+            continue;
         }
-        const HSVariable* outermost = substituting != nullptr ? substituting : variable.get();
-        // The resolved form holds no substituted variable any more, so
-        // rewriting it again only copies it.
-        return rewrite(context, resolve(context, variable, substitution->second, below, outermost), below,
-                       outermost);
+        if (step.kind == Step::RESOLVED) {
+            // The first use takes the resolved form itself, later uses a copy.
+            context.resolved.emplace(step.variable, results.back());
+            continue;
+        }
+        const HSExpressionPtr& node = step.expression;
+        if (!node) {
+            throw hsys::ModelException("null pointer expression in model");
+        }
+        if (step.depth > HSExpression::MAX_DEPTH) {
+            throw SimplifierException("Simplifying" + place(context, "") + " nests expressions more than " +
+                                      std::to_string(HSExpression::MAX_DEPTH) + " levels deep" +
+                                      substitutingNote(step.substituting));
+        }
+        const std::size_t below = step.depth + 1;
+        if (auto variable = std::dynamic_pointer_cast<HSVariable>(node)) {
+            const auto substitution = context.substitutions.find(variable);
+            if (substitution == context.substitutions.end()) {
+                results.push_back(std::move(variable));
+                continue;
+            }
+            const HSVariable* outermost = step.substituting != nullptr ? step.substituting : variable.get();
+            // The resolved form holds no substituted variable any more, so
+            // rewriting it again only copies it.
+            const auto resolved = context.resolved.find(variable);
+            if (resolved != context.resolved.end()) {
+                steps.push_back({Step::VISIT, resolved->second, below, outermost, nullptr});
+            } else {
+                steps.push_back({Step::RESOLVED, nullptr, below, outermost, variable});
+                steps.push_back({Step::VISIT, substitution->second, below, outermost, nullptr});
+            }
+            continue;
+        }
+        if (isOperation(*node)) {
+            steps.push_back({Step::BUILD, node, step.depth, step.substituting, nullptr});
+            // Left operands are rewritten first.
+            const std::size_t end = steps.size();
+            forEachOperand(*node, [&](const HSExpressionPtr& operand) {
+                steps.push_back({Step::VISIT, operand, below, step.substituting, nullptr});
+            });
+            std::reverse(steps.begin() + static_cast<std::ptrdiff_t>(end), steps.end());
+            continue;
+        }
+        if (dynamic_cast<const hsys::HSBaseValue*>(node.get()) != nullptr) {
+            results.push_back(node);
+            continue;
+        }
+        throw SimplifierException("unhandled expression type: " + text(*node));
     }
-    const auto operand = [&](const HSExpressionPtr& e) { return rewrite(context, e, below, substituting); };
-    HSExpressionPtr node;
-    if (const auto* e = dynamic_cast<const hsys::HSUnaryMathOperation*>(expression.get())) {
-        node = rebuildUnary(*e, operand);
-    } else if (const auto* e = dynamic_cast<const hsys::HSBinaryMathOperation*>(expression.get())) {
-        node = rebuildBinary(*e, e->op(), operand);
-    } else if (const auto* e = dynamic_cast<const hsys::HSComparison*>(expression.get())) {
-        node = rebuildBinary(*e, e->comparator(), operand);
-    } else if (const auto* e = dynamic_cast<const hsys::HSUnaryLogicOperation*>(expression.get())) {
-        node = rebuildUnary(*e, operand);
-    } else if (const auto* e = dynamic_cast<const hsys::HSBinaryLogicOperation*>(expression.get())) {
-        node = rebuildBinary(*e, e->op(), operand);
-    }
-    if (node) {
-        spendNode(context, substituting);
-        return node;
-    }
-    if (dynamic_cast<const hsys::HSBaseValue*>(expression.get()) != nullptr) {
-        return expression;
-    }
-    throw SimplifierException("unhandled expression type: " + text(*expression));
-}
-
-const HSExpressionPtr& Simplifier::resolve(const Context& context, const HSVariablePtr& variable,
-                                           const HSExpressionPtr& substitution, std::size_t depth,
-                                           const HSVariable* substituting) const
-{
-    const auto known = context.resolved.find(variable);
-    if (known != context.resolved.end()) {
-        return known->second;
-    }
-    const HSExpressionPtr resolved = rewrite(context, substitution, depth, substituting);
-    return context.resolved.emplace(variable, resolved).first->second;
+    return results.back();
 }
 
 // Dynamics, guards, updates, modes
@@ -627,8 +693,7 @@ hsys::HSDynamics Simplifier::splitAtBounds(const Context& context, const hsys::H
                 if (!flow.first) {
                     throw hsys::ModelException("null pointer variable in model");
                 }
-                DegreeMemo memo;
-                if (degreeIn(flow.second, *quantity, memo) > 1) {
+                if (degreeIn(flow.second, *quantity) > 1) {
                     throw SimplifierException(refusal + "the flow of " + flow.first->name() + " is not affine in " +
                                               quantity->name());
                 }

@@ -86,9 +86,6 @@ private:
     // variable when asked to.
     hsys::HSDynamicPtr rewriteFlows(const Context& context, const hsys::HSDynamic& dynamic, bool replaceVariables,
                                     const char* nullVariable, const char* nullFlow) const;
-    const hsys::HSExpressionPtr& resolve(const Context& context, const hsys::HSVariablePtr& variable,
-                                         const hsys::HSExpressionPtr& substitution, std::size_t depth,
-                                         const hsys::HSVariable* substituting) const;
     hsys::HSDynamics splitAtBounds(const Context& context, const hsys::HSDynamicPtr& dynamic,
                                    std::size_t& copies) const;
     hsys::HSDynamicPtr corner(const Context& context, const hsys::HSDynamicPtr& dynamic,
