@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "config/config.h"
 #include "compiler/simplifier/simplifier.h"
+#include "config/config.h"
 #include "config/config_reader.h"
 #include "hybrid_system/automaton.h"
 #include "parser/hal/hal_reader.h"
