@@ -10,6 +10,11 @@ CounterExample::CounterExample(const std::string& validatorName, SATResult resul
 
 CounterExample::~CounterExample() = default;
 
+const std::string& CounterExample::noValidator()
+{
+    throw utils::NullPointerException("A finding needs its validator");
+}
+
 std::ostream& operator<<(std::ostream& os, const CounterExample& example)
 {
     switch (example.result()) {

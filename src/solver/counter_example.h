@@ -2,10 +2,12 @@
 #define KORVANTH_SOLVER_COUNTER_EXAMPLE_H
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "solver/solver_solution.h"
+#include "utils/exception.h"
 #include "utils/shared_data.h"
 
 namespace solver {
@@ -21,6 +23,13 @@ public:
     };
 
     CounterExample(const std::string& validatorName, SATResult result);
+    // The base of a finding of this validator; a null validator raises
+    // utils::NullPointerException.
+    template<class Validator>
+    CounterExample(const std::shared_ptr<const Validator>& validator, SATResult result)
+        : CounterExample(validator ? validator->name() : noValidator(), result)
+    {
+    }
     CounterExample(const CounterExample& other) = default;
     CounterExample& operator=(const CounterExample& other) = default;
     virtual ~CounterExample() = 0;
@@ -36,6 +45,8 @@ public:
     void update(const CounterExample& other) { data_ = other.data_; }
 
 private:
+    static const std::string& noValidator();
+
     utils::SharedData<Data> data_;
 };
 

@@ -37,6 +37,16 @@ SOSSolution::Polynomial SOSSolution::insertInto(const ParamPolynomial& polynomia
     return replaced.evaluate(data_->values);
 }
 
+optimization::ConstraintSystem<> SOSSolution::insertInto(const optimization::ConstraintSystem<>& system) const
+{
+    optimization::ConstraintSystem<> result(system);
+    for (const auto& [monomial, replacement] : data_->replacements) {
+        result.substitute(monomial, replacement);
+    }
+    result.substituteParam(data_->values);
+    return result;
+}
+
 void SOSSolution::update(const SOSSolution& other)
 {
     // Held apart: other may be this solution or share its record.

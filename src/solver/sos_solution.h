@@ -11,6 +11,7 @@
 #include "math/parameter.h"
 #include "math/polynomial.h"
 #include "math/symbol.h"
+#include "optimization/constraint_system.h"
 #include "solver/solver_solution.h"
 #include "utils/shared_data.h"
 
@@ -52,6 +53,10 @@ public:
     // with the values: terms without a parameter stay, terms whose parameter
     // has a value are multiplied by it, the others are dropped.
     Polynomial insertInto(const ParamPolynomial& polynomial) const;
+    // The system with every replacement applied in order, then the values
+    // substituted (constraints that became zero, equal or opposite are
+    // dropped or fused on the way).
+    optimization::ConstraintSystem<> insertInto(const optimization::ConstraintSystem<>& system) const;
 
     // Appends other's replacements, takes over its values (overwriting), and
     // shares its result and status.
