@@ -9,6 +9,7 @@
 #include "config/config.h"
 #include "math/decimal.h"
 #include "math/matrix.h"
+#include "optimization/lmi_problem.h"
 
 namespace solver_test {
 
@@ -37,6 +38,35 @@ inline Matrix matrix(std::initializer_list<std::initializer_list<math::Decimal> 
         ++r;
     }
     return m;
+}
+
+// The 1 x 1 matrix [value].
+inline Matrix scalar(const math::Decimal& value)
+{
+    return Matrix(1, 1, value);
+}
+
+typedef optimization::LMIConstraint::Term Term;
+
+// The LMI of the given dimension whose expression is the sum of the terms.
+inline optimization::LMIConstraint lmi(unsigned dimension, std::initializer_list<Term> terms,
+                                       optimization::ConstraintNecessity necessity
+                                       = optimization::ConstraintNecessity::SOFT)
+{
+    optimization::LMIConstraint constraint(dimension, necessity);
+    for (const Term& term : terms) {
+        constraint.addTerm(term);
+    }
+    return constraint;
+}
+
+inline optimization::LMIProblem problemOf(std::initializer_list<optimization::LMIConstraint> constraints)
+{
+    optimization::LMIProblem problem;
+    for (const auto& constraint : constraints) {
+        problem.addConstraint(constraint);
+    }
+    return problem;
 }
 
 // Sets one configuration entry for the lifetime of the object and restores
