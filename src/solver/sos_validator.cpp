@@ -19,13 +19,4 @@ void SOSValidator::validate(const optimization::ConstraintSystem<>& system, cons
     }
 }
 
-SOSOptimizer::~SOSOptimizer() = default;
-
-void SOSOptimizer::reset() {}
-
-bool SOSOptimizer::refine(optimization::ConstraintSystem<>&, SOSSolution&, bool)
-{
-    return false;
-}
-
 } // namespace solver
