@@ -105,6 +105,11 @@ TEST_P(EigenvalueBackendTest, NonFiniteInputIsRefusedBeforeTheLibrary)
     }
     EXPECT_EQ("Eigenvalues need a square matrix.",
               messageOf<solver::SolverException>([&] { solver->eigenvalues(2, {1, 2, 3}); }));
+    // Unscaled entries at the largest doubles: JAMA answers NaN, Eigen does
+    // not converge (and would leave zeros); neither may pass as eigenvalues.
+    EXPECT_EQ(GetParam() == config::EigenvalueBackend::JAMA_TNT ? "Eigenvalue computation gave a non-finite eigenvalue."
+                                                               : "Eigenvalue computation did not converge.",
+              messageOf<solver::SolverException>([&] { solver->eigenvalues(2, {1e308, 1e308, 1e308, 1e308}); }));
     EXPECT_EQ("Eigenvalues need a square matrix.",
               messageOf<solver::SolverException>([&] { solver->runSolver(Matrix(2, 3, Decimal(1))); }));
 }
