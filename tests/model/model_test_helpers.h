@@ -1,12 +1,12 @@
 #ifndef KORVANTH_TESTS_MODEL_MODEL_TEST_HELPERS_H
 #define KORVANTH_TESTS_MODEL_MODEL_TEST_HELPERS_H
 
-#include <sstream>
 #include <string>
 
 #include "math/decimal.h"
 #include "math/symbol.h"
 #include "model/algebra.h"
+#include "support/stream_text.h"
 
 namespace model_test {
 
@@ -31,13 +31,7 @@ inline const Polynomial X = var(x);
 inline const Polynomial Y = var(y);
 inline const Polynomial Z = var(z);
 
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+using test_support::text;
 
 } // namespace model_test
 
