@@ -3,7 +3,7 @@
 #include <sstream>
 #include <string>
 
-#include "compiler/compiler_exception.h"
+#include "compiler/exceptions.h"
 #include "math/decimal.h"
 #include "math/operators.h"
 #include "utils/exception.h"

@@ -4,7 +4,7 @@
 #include <typeinfo>
 
 #include "compile_fixtures.h"
-#include "compiler/compiler_exception.h"
+#include "compiler/exceptions.h"
 #include "math/math_exception.h"
 #include "utils/exception.h"
 

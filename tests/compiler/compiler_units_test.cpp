@@ -4,7 +4,7 @@
 #include <string>
 
 #include "compiler/compiler.h"
-#include "compiler/compiler_exception.h"
+#include "compiler/exceptions.h"
 #include "hybrid_system/mode.h"
 #include "support/call_stack.h"
 #include "support/error_message.h"
