@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "compiler/simplifier/simplifier.h"
 #include "hybrid_system/automaton.h"
 #include "support/hal_text.h"
 
@@ -62,10 +63,11 @@ inline std::string compileAll(const hsys::HSAutomaton& automaton, compiler::Comp
     return out.str();
 }
 
+// The HAL text read, simplified and compiled, as the provers see it.
 inline std::string compileHAL(const std::string& text)
 {
     compiler::Compiler compiler;
-    return compileAll(*test_support::readHALText(text), compiler);
+    return compileAll(*compiler::Simplifier().simplify(*test_support::readHALText(text)), compiler);
 }
 
 } // namespace compiler_test

@@ -18,6 +18,7 @@ const std::string declarations =
     "  REAL y;\n"
     "  INPUT REAL u;\n"
     "  PARAM REAL p IN [1, 2];\n"
+    "  PARAM REAL q;\n"
     "  CONST REAL k IN [1, 2];\n"
     "  CONST REAL n := 2;\n";
 
@@ -108,6 +109,7 @@ TEST(Compiler, ArithmeticBecomesExactPolynomials)
         {"(x - x)^100000", "+0"},
         {"1^100000", "+1"},
         {"n * x", "+2*x"},
+        {"x^n", "+x^2"},
         {"-(x - y)", "+y-x"},
     };
     for (const FlowCase& c : cases) {
@@ -128,11 +130,7 @@ TEST(Compiler, RefusesArithmeticWithoutAnExactPolynomial)
         {"x^(2^2)", "NotYetImplementedException: NotYetImplemented"},
         {"x / (y + 1)", "PolynomialException: Division of polynomials not yet implemented"},
         {"x / 0", "DivisionByZero: Division by zero"},
-        {"p * x", "WrongUsage: parameters not yet supported"},
-        {"k * x", "CompilerException: Can not compile a unknown/recognized type of expression: [1,2]"},
-        // An integer constant in an exponent is substituted by the
-        // simplifier before any compilation.
-        {"x^n", "CompilerException: Can not compile a unknown/recognized type of expression: n"},
+        {"q * x", "WrongUsage: parameters not yet supported"},
         // Exponents are never truncated, wrapped or taken negative.
         {"x^(1/2)", "CompilerException: can not convert non-integer expression to integer: (1) / (2)"},
         {"x^(3/2)", "CompilerException: can not convert non-integer expression to integer: (3) / (2)"},
@@ -162,6 +160,9 @@ TEST(Compiler, RefusesConditionsWithoutRegions)
         {"true", "CompilerException: Can not compile a unknown/recognized type of expression: 1"},
         {"x > 0 and false", "CompilerException: Can not compile a unknown/recognized type of expression: 0"},
         {"x > 0 or x / (y + 1) > 0", "PolynomialException: Division of polynomials not yet implemented"},
+        // Bounded quantities are split in flows only.
+        {"x <= k", "CompilerException: Can not compile a unknown/recognized type of expression: [1,2]"},
+        {"x <= p", "WrongUsage: parameters not yet supported"},
     };
     for (const RefusalCase& c : cases) {
         EXPECT_EQ(c.refusal, refusalOf(declarations + "MODES\n  IN m LET x' := -x WHILE " + c.text + "\n")) << c.text;
@@ -171,6 +172,39 @@ TEST(Compiler, RefusesConditionsWithoutRegions)
     }
     EXPECT_EQ("WrongUsage: parameters not yet supported",
               refusalOf(declarations + "MODES\n  IN m LET x' := -x\nJUMPS\n  FROM m SET x := p GOTO m\n"));
+}
+
+TEST(Compiler, CompilesTheSimplifiedAutomaton)
+{
+    // Bounded quantities without a flow become the corners of an inclusion,
+    // a convergent variable is shifted to its equilibrium.
+    const std::string hal =
+        "DECL\n"
+        "  REAL x;\n"
+        "  INPUT REAL u IN [-1, 1];\n"
+        "  CONST REAL k IN [1, 2];\n"
+        "  PARAM REAL p IN (0, 1];\n"
+        "  CONVERGENT REAL z CONVERGENT TO 1;\n"
+        "MODES\n"
+        "  IN m LET x' := -k * x + u; z' := 1 - z + p * z WHILE z >= 1 and x <= z\n"
+        "JUMPS\n"
+        "  FROM m IF z >= 2 SET x := z GOTO m\n";
+    EXPECT_EQ("MODE m\n"
+              "  flow x' := -x-1, z' := -z\n"
+              "  flow x' := -x-1, z' := +1\n"
+              "  flow x' := -2*x-1, z' := -z\n"
+              "  flow x' := -2*x-1, z' := +1\n"
+              "  flow x' := -x+1, z' := -z\n"
+              "  flow x' := -x+1, z' := +1\n"
+              "  flow x' := -2*x+1, z' := -z\n"
+              "  flow x' := -2*x+1, z' := +1\n"
+              "  invariant [+z >= 0, +z-x+1 >= 0]\n"
+              "JUMP from m if [+z-1 >= 0]\n"
+              "  to m with 1 set x := +z+1\n",
+              compileHAL(hal));
+    // An infinite bound is a corner without a polynomial.
+    EXPECT_EQ("CompilerException: Can not compile a unknown/recognized type of expression: INF",
+              refusalOf("DECL\n  REAL x;\n  INPUT REAL w IN [0, INF);\nMODES\n  IN m LET x' := -x + w\n"));
 }
 
 } // namespace

@@ -114,6 +114,9 @@ TEST(CompilerErrors, OperatorCodesOutsideTheirTables)
                                                                hsys::HSComparison::create(x, math::Comparator::LT,
                                                                                           integer(1))))
                       .size());
+    // Constants reach exponents only as values: the simplifier substitutes them.
+    EXPECT_EQ("Can not compile a unknown/recognized type of expression: n",
+              test_support::messageOf<CompilerException>([&] { c.toInteger(HSVariable::create("n", integer(2))); }));
     // A comparison is no arithmetic, and a variable no condition.
     EXPECT_EQ("Can not compile a unknown/recognized type of expression: (x) > (0)",
               test_support::messageOf<CompilerException>([&] { c.toPolynomial(comparison); }));

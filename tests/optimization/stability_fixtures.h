@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "compiler/simplifier/simplifier.h"
 #include "hybrid_system/automaton.h"
 #include "model/convergence.h"
 #include "optimization/stability_problem.h"
@@ -15,13 +16,13 @@
 
 namespace stability_test {
 
-// The stability problem of a HAL automaton, set up the way the piecewise
-// scheme does: one template per mode (without constant term where the mode's
-// regions hold the origin), the mode's conditions with its convergent
-// variables, then one non-increase condition per jump target.
+// The stability problem of a HAL automaton, read and simplified, set up the
+// way the piecewise scheme does: one template per mode (without constant term
+// where the mode's regions hold the origin), the mode's conditions with its
+// convergent variables, then one non-increase condition per jump target.
 inline optimization::StabilityProblem piecewiseProblem(const std::string& hal)
 {
-    const hsys::HSAutomatonPtr automaton = test_support::readHALText(hal);
+    const hsys::HSAutomatonPtr automaton = compiler::Simplifier().simplify(*test_support::readHALText(hal));
     compiler::Compiler compiler;
     std::set<math::Symbol> vars;
     for (const hsys::HSVariablePtr& v : automaton->variables()) {
