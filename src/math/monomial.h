@@ -198,7 +198,11 @@ public:
         }
         terms_.erase(std::remove_if(terms_.begin(), terms_.end(), [](const BaseTerm& t) { return t.isOne(); }),
                      terms_.end());
-        if (terms_.size() < 2) {
+        // Products and sums of canonical monomials mostly arrive in order.
+        const auto outOfOrder = [](const BaseTerm& a, const BaseTerm& b) {
+            return !Order<S_>()(a.symbol(), b.symbol());
+        };
+        if (std::adjacent_find(terms_.begin(), terms_.end(), outOfOrder) == terms_.end()) {
             return;
         }
         std::sort(terms_.begin(), terms_.end(), Order<BaseTerm>());
