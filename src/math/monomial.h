@@ -312,6 +312,12 @@ public:
         return TMonomial(std::move(merged), c);
     }
 
+    friend TMonomial operator*(const TMonomial& m, const BaseTerm& t)
+    {
+        TMonomial result(m);
+        return result *= t;
+    }
+
     friend TMonomial operator*(const TMonomial& m, const V_& d)
     {
         TMonomial result(m);

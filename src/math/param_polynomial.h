@@ -211,6 +211,13 @@ public:
         return *this;
     }
 
+    TParamPolynomial& operator-=(const Polynomial& polynomial)
+    {
+        const std::vector<Term> subtracted = terms((-polynomial).monomials(), Term::getDefaultParameter());
+        list_.add(subtracted.data(), subtracted.data() + subtracted.size());
+        return *this;
+    }
+
     TParamPolynomial& operator*=(const Monomial& monomial)
     {
         // Copied first: `monomial` may belong to one of the terms.

@@ -299,6 +299,8 @@ TEST(EvaluationPropertyTest, ParametricRingOperations)
 
         ParamPolynomial plusPlain(p);
         plusPlain += r;
+        ParamPolynomial minusPlain(p);
+        minusPlain -= r;
         ParamPolynomial plusTerm(p);
         plusTerm += t;
         ParamPolynomial minusTerm(p);
@@ -323,6 +325,7 @@ TEST(EvaluationPropertyTest, ParametricRingOperations)
             {"p+q", p + q, pa + qa},
             {"p-q", p - q, pa - qa},
             {"p+=r", plusPlain, pa + ra},
+            {"p-=r", minusPlain, pa - ra},
             {"p+=t", plusTerm, pa + ta},
             {"p-=t", minusTerm, pa - ta},
             {"p+=V_2", plusParameter, pa + v.at(v2)},
