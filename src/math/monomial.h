@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "math/decimal.h"
+#include "math/fwd.h"
 #include "math/helpers.h"
 #include "math/math_exception.h"
 #include "math/order.h"
@@ -613,6 +614,9 @@ public:
 private:
     MonomialOrder mode_;
 };
+
+extern template class TBaseTerm<Symbol, Decimal>;
+extern template class TMonomial<Symbol, Decimal>;
 
 } // namespace math
 

@@ -418,6 +418,8 @@ TPolynomial<S_, V_> TMonomial<S_, V_>::evaluate(const std::map<S_, TPolynomial<S
     return result;
 }
 
+extern template class TPolynomial<Symbol, Decimal>;
+
 template<>
 const TPolynomial<Symbol, Decimal>& getZero<TPolynomial<Symbol, Decimal> >();
 template<>

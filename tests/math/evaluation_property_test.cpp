@@ -22,14 +22,14 @@
 
 namespace {
 
+using math::BaseTerm;
 using math::Decimal;
+using math::Monomial;
 using math::Parameter;
+using math::ParamPolynomial;
+using math::Polynomial;
 using math::Symbol;
-using BaseTerm = math::TBaseTerm<Symbol, Decimal>;
-using Monomial = math::TMonomial<Symbol, Decimal>;
-using Polynomial = math::TPolynomial<Symbol, Decimal>;
-using Term = math::TParamMonomial<Symbol, Parameter, Decimal>;
-using ParamPolynomial = math::TParamPolynomial<Symbol, Parameter, Decimal>;
+using Term = math::ParamMonomial;
 using Point = std::map<Symbol, Decimal>;
 using Values = std::map<Parameter, Decimal>;
 
