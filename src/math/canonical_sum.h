@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,7 +173,8 @@ public:
 
     void add(const Summand* first, const Summand* last)
     {
-        if (first != last && first >= summands_.data() && first < summands_.data() + summands_.size()) {
+        const std::less<const Summand*> before;
+        if (first != last && !before(first, summands_.data()) && before(first, summands_.data() + summands_.size())) {
             // The summands are this list's own.
             const std::vector<Summand> own(first, last);
             summands_.insert(summands_.end(), own.begin(), own.end());
