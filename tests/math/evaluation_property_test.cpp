@@ -489,4 +489,33 @@ TEST(EvaluationPropertyTest, SumsDoNotDependOnTheOrderOfAddition)
     }
 }
 
+// Thousands of additions, most of them cancelled again: the sum is read now
+// and then, and its summands pile up unread in between.
+TEST(EvaluationPropertyTest, LongLoopsOfAdditionsThatCancel)
+{
+    Random random;
+    std::vector<Term> kept;
+    std::vector<Monomial> keptPlain;
+    ParamPolynomial p;
+    Polynomial q;
+    for (int i = 0; i < 6000; ++i) {
+        const Term t(random.monomial(3), random.parameter());
+        p += t;
+        q += t.monomial();
+        if (i % 3 == 0) {
+            kept.push_back(t);
+            keptPlain.push_back(t.monomial());
+        } else {
+            p -= t;
+            q -= Polynomial(t.monomial());
+        }
+        if (i % 2500 == 0) {
+            expectCanonical(p);
+            expectCanonical(q);
+        }
+    }
+    EXPECT_EQ(text(ParamPolynomial(kept)), text(p));
+    EXPECT_EQ(text(Polynomial(keptPlain)), text(q));
+}
+
 } // namespace
