@@ -1,0 +1,54 @@
+#ifndef KORVANTH_SOLVER_SDP_RAW_H
+#define KORVANTH_SOLVER_SDP_RAW_H
+
+#include <vector>
+
+namespace solver {
+namespace sdp {
+
+// One semidefinite program in the SDPA layout, as plain numbers that a
+// library call can take without further conversion: find x minimising
+// sum_k weight_k x_k such that sum_k F_k x_k - F_0 is positive semidefinite.
+// Matrices are numbered 0 (F_0) to variables, blocks and rows from 1.
+struct RawBlock {
+    unsigned size;
+    bool diagonal;
+};
+
+struct RawEntry {
+    unsigned matrix;
+    unsigned block;
+    unsigned row;
+    unsigned column;
+    double value;
+};
+
+struct RawSDP {
+    unsigned variables = 0;
+    std::vector<RawBlock> blocks;   // block l is blocks[l - 1]
+    std::vector<double> weights;    // weight of matrix k is weights[k - 1]
+    std::vector<RawEntry> entries;  // ascending by matrix, block, row, column; row <= column
+};
+
+// What a library made of a RawSDP.
+struct RawOutcome {
+    int code = 0;             // the library's own status (CSDP return code, SDPA phase)
+    double primal = 0.0;      // the library's primal objective
+    double dual = 0.0;        // the library's dual objective
+    double infeasibility = 0.0; // CSDP's measure of the dual vector against the primal; 0 for SDPA
+    std::vector<double> values; // x_k at index k - 1
+};
+
+// Throws utils::InternalError unless the data keeps the layout above: every
+// block of size at least 1, at least one block and one variable, one weight
+// per variable, entries sorted and unique with 0 <= matrix <= variables,
+// 1 <= block <= number of blocks, 1 <= row <= column <= block size, only
+// diagonal entries in diagonal blocks, every value finite, and an entry for
+// every variable. The libraries end the process, or misbehave silently, on
+// data without these properties.
+void checkInvariants(const RawSDP& sdp);
+
+} // namespace sdp
+} // namespace solver
+
+#endif
