@@ -4,6 +4,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "optimization/sdpa_data.h"
 #include "utils/exception.h"
 
 namespace solver {
@@ -75,6 +76,91 @@ void checkInvariants(const RawSDP& sdp)
             refuse("a variable without entries");
         }
     }
+}
+
+Prepared prepare(const optimization::SDPAData& data)
+{
+    Prepared out;
+    const std::size_t m = data.no_of_matrices();
+    const std::size_t n = data.no_of_blocks();
+    if (m != data.variables().size()) {
+        std::ostringstream text;
+        text << m << " matrices for " << data.variables().size() << " variables";
+        refuse(text.str());
+    }
+    if (m == 0 || n == 0) {
+        out.state = Prepared::State::DEGENERATE;
+        return out;
+    }
+    for (std::size_t k = 1; k <= m; ++k) {
+        if (!std::isfinite(data.weight(k))) {
+            out.state = Prepared::State::NOT_FINITE;
+        }
+    }
+
+    // Which variables have an entry that survives the conversion to double
+    // (a value below the double range becomes 0 and is left out).
+    std::vector<bool> used(m + 1, false);
+    for (const auto& matrix : data.content()) {
+        if (matrix.first > m) {
+            refuse("an entry of a matrix beyond the variables");
+        }
+        for (const auto& block : matrix.second) {
+            if (block.first == 0 || block.first > n) {
+                refuse("an entry of a block beyond the blocks");
+            }
+            for (const auto& entry : block.second) {
+                const double value = entry.second.toDouble();
+                if (!std::isfinite(value)) {
+                    out.state = Prepared::State::NOT_FINITE;
+                } else if (value != 0.0) {
+                    used[matrix.first] = true;
+                }
+            }
+        }
+    }
+    if (out.state == Prepared::State::NOT_FINITE) {
+        for (std::size_t k = 1; k <= m; ++k) {
+            out.zero.push_back(k - 1);
+        }
+        return out;
+    }
+
+    std::vector<unsigned> renumbered(m + 1, 0);
+    for (std::size_t k = 1; k <= m; ++k) {
+        if (used[k]) {
+            out.variables.push_back(k - 1);
+            renumbered[k] = static_cast<unsigned>(out.variables.size());
+            out.sdp.weights.push_back(data.weight(k));
+        } else {
+            out.zero.push_back(k - 1);
+        }
+    }
+    if (out.variables.empty()) {
+        out.state = Prepared::State::DEGENERATE;
+        return out;
+    }
+    out.sdp.variables = static_cast<unsigned>(out.variables.size());
+    for (std::size_t b = 1; b <= n; ++b) {
+        out.sdp.blocks.push_back(RawBlock{static_cast<unsigned>(data.blocksize(b)), data.isDiag(b)});
+    }
+    for (const auto& matrix : data.content()) {
+        if (matrix.first != 0 && renumbered[matrix.first] == 0) {
+            continue;
+        }
+        for (const auto& block : matrix.second) {
+            for (const auto& entry : block.second) {
+                const double value = entry.second.toDouble();
+                if (value != 0.0) {
+                    out.sdp.entries.push_back(RawEntry{renumbered[matrix.first], static_cast<unsigned>(block.first),
+                                                       static_cast<unsigned>(entry.first.row()),
+                                                       static_cast<unsigned>(entry.first.column()), value});
+                }
+            }
+        }
+    }
+    checkInvariants(out.sdp);
+    return out;
 }
 
 } // namespace sdp

@@ -1,7 +1,12 @@
 #ifndef KORVANTH_SOLVER_SDP_RAW_H
 #define KORVANTH_SOLVER_SDP_RAW_H
 
+#include <cstddef>
 #include <vector>
+
+namespace optimization {
+class SDPAData;
+}
 
 namespace solver {
 namespace sdp {
@@ -37,6 +42,7 @@ struct RawOutcome {
     double dual = 0.0;        // the library's dual objective
     double infeasibility = 0.0; // CSDP's measure of the dual vector against the primal; 0 for SDPA
     std::vector<double> values; // x_k at index k - 1
+    double librarySeconds = 0.0; // wall time inside the library's own calls
 };
 
 // Throws utils::InternalError unless the data keeps the layout above: every
@@ -47,6 +53,27 @@ struct RawOutcome {
 // every variable. The libraries end the process, or misbehave silently, on
 // data without these properties.
 void checkInvariants(const RawSDP& sdp);
+
+// SDP data made ready for a library call. Degenerate data never reaches a
+// library (CSDP and SDPA end the process on some): without variables or
+// blocks, or when no variable has an entry, the state is DEGENERATE; data
+// with a weight or an entry that is not a finite double is NOT_FINITE.
+// Variables without any entry are left out of the call (the libraries refuse
+// them); they take the value 0.
+struct Prepared {
+    enum class State { READY, DEGENERATE, NOT_FINITE };
+
+    State state = State::READY;
+    RawSDP sdp;
+    std::vector<std::size_t> variables; // raw variable k is data variable variables[k - 1]
+    std::vector<std::size_t> zero;      // data variables that take the value 0 without a call
+};
+
+// Throws utils::InternalError when the data breaks the layout the
+// translation guarantees (matrix count and variable list disagree, an entry
+// outside the matrices or blocks; see checkInvariants for the rest, which
+// READY data has passed).
+Prepared prepare(const optimization::SDPAData& data);
 
 } // namespace sdp
 } // namespace solver
