@@ -11,8 +11,8 @@
 
 #include <dmumps_c.h>
 
-#include "solver/csdp_backend.h"
-#include "solver/sdpa_backend.h"
+#include "solver/csdp_library.h"
+#include "solver/sdpa_library.h"
 #include "solver/stdout_redirect.h"
 #include "stdout_capture.h"
 #include "utils/exception.h"

@@ -1,5 +1,6 @@
-#include "solver/sdpa_backend.h"
+#include "solver/sdpa_library.h"
 
+#include <chrono>
 #include <memory>
 
 #include "solver/stdout_redirect.h"
@@ -10,6 +11,10 @@
 
 namespace solver {
 namespace sdpa_backend {
+
+static_assert(static_cast<int>(pdOPT) == static_cast<int>(SDPA::pdOPT)
+                  && static_cast<int>(dUNBD) == static_cast<int>(SDPA::dUNBD),
+              "SDPA numbers its phases as the backend does");
 
 sdp::RawOutcome solveRaw(const sdp::RawSDP& raw)
 {
@@ -48,9 +53,11 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw)
         problem->inputElement(static_cast<int>(e.matrix), static_cast<int>(e.block), static_cast<int>(e.row),
                               static_cast<int>(e.column), e.value, true);
     }
+    const auto start = std::chrono::steady_clock::now();
     problem->initializeUpperTriangle(false);
     problem->initializeSolve();
     problem->solve();
+    outcome.librarySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     outcome.code = static_cast<int>(problem->getPhaseValue());
     outcome.primal = problem->getPrimalObj();

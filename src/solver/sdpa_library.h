@@ -1,5 +1,5 @@
-#ifndef KORVANTH_SOLVER_SDPA_BACKEND_H
-#define KORVANTH_SOLVER_SDPA_BACKEND_H
+#ifndef KORVANTH_SOLVER_SDPA_LIBRARY_H
+#define KORVANTH_SOLVER_SDPA_LIBRARY_H
 
 #include "solver/sdp_raw.h"
 
@@ -11,6 +11,9 @@ namespace sdpa_backend {
 // here first). Standard output is redirected to standard error during the
 // calls. The outcome's code is SDPA's phase and its values are x.
 sdp::RawOutcome solveRaw(const sdp::RawSDP& sdp);
+
+// SDPA's phases, as the library numbers them.
+enum Phase : int { noINFO, pFEAS, dFEAS, pdFEAS, pdINF, pFEAS_dINF, pINF_dFEAS, pdOPT, pUNBD, dUNBD };
 
 } // namespace sdpa_backend
 } // namespace solver

@@ -1,8 +1,10 @@
-#include "solver/csdp_backend.h"
+#include "solver/csdp_library.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "solver/stdout_redirect.h"
@@ -207,7 +209,9 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw, int printlevel)
     Packed bestx(p.C), bestz(p.C), cholxinv(p.C), cholzinv(p.C);
     std::vector<std::vector<double>> workvec(8, std::vector<double>(work, 0.0));
     std::vector<double> besty(kk, 0.0), diagO(kk, 0.0), rhs(kk, 0.0), dy(kk, 0.0), dy1(kk, 0.0), Fp(kk, 0.0);
-    std::vector<double> O(kk * kk, 0.0);
+    // O is CSDP's dense Schur complement matrix, which sdp() fills itself:
+    // no need to clear its k^2 entries first.
+    const std::unique_ptr<double[]> O(new double[kk * kk]);
 
     // The blocks of all constraints, linked by block number.
     std::vector<sparseblock*> byblocks(p.C.nblocks + 1, nullptr);
@@ -229,6 +233,7 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw, int printlevel)
     double pobj = 0.0;
     double dobj = 0.0;
     int code = 0;
+    const auto start = std::chrono::steady_clock::now();
     {
         StdoutRedirect redirect;
         initsoln(n, k, p.C, p.a.data(), p.constraints.data(), &X.m, &y.v, &Z.m);
@@ -240,11 +245,12 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw, int printlevel)
                    cholxinv.m, cholzinv.m, &pobj, &dobj, work1.m, work2.m, work3.m, workvec[0].data(),
                    workvec[1].data(), workvec[2].data(), workvec[3].data(), workvec[4].data(), workvec[5].data(),
                    workvec[6].data(), workvec[7].data(), diagO.data(), bestx.m, besty.data(), bestz.m, Zi.m,
-                   O.data(), rhs.data(), dZ.m, dX.m, dy.data(), dy1.data(), Fp.data(), printlevel,
+                   O.get(), rhs.data(), dZ.m, dX.m, dy.data(), dy1.data(), Fp.data(), printlevel,
                    defaultParameters());
     }
 
     sdp::RawOutcome outcome;
+    outcome.librarySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     outcome.code = code;
     outcome.primal = pobj;
     outcome.dual = dobj;
