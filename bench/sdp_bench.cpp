@@ -9,6 +9,7 @@
 // with weight 1 on the diagonal, and C_b a fixed symmetric matrix; plus one
 // positive parameter t shared by all blocks as + t * I. Run by hand:
 //   build/bench/sdp_bench [max variables]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,33 +79,47 @@ int main(int argc, char** argv)
     for (unsigned blocks : {1u, 2u, 5u, 8u, 12u}) {
         const optimization::LMIProblem problem = gramProblem(blocks, dimension);
 
-        auto start = std::chrono::steady_clock::now();
-        const optimization::SDPAData data = solver::LMISDPTranslator().lmi2sdp(problem);
-        const double translate = seconds(start);
-        const std::size_t variables = data.variables().size();
-        if (variables > limit) {
-            break;
+        // The fastest of a few runs: other processes only ever add time.
+        const int runs = 3;
+        double translate = 1e300, prepare = 1e300, csdpTotal = 1e300, sdpaTotal = 1e300;
+        double csdpLibrary = 1e300, sdpaLibrary = 1e300;
+        std::size_t variables = 0;
+        int csdpCode = 0, sdpaPhase = 0;
+        for (int run = 0; run < runs; ++run) {
+            auto start = std::chrono::steady_clock::now();
+            const optimization::SDPAData data = solver::LMISDPTranslator().lmi2sdp(problem);
+            translate = std::min(translate, seconds(start));
+            variables = data.variables().size();
+            if (variables > limit) {
+                return 0;
+            }
+            start = std::chrono::steady_clock::now();
+            const solver::sdp::Prepared prepared = solver::sdp::prepare(data);
+            prepare = std::min(prepare, seconds(start));
+
+            start = std::chrono::steady_clock::now();
+            const solver::sdp::RawOutcome csdp = solver::csdp_backend::solveRaw(prepared.sdp, 0);
+            csdpTotal = std::min(csdpTotal, seconds(start));
+            csdpLibrary = std::min(csdpLibrary, csdp.librarySeconds);
+            start = std::chrono::steady_clock::now();
+            const solver::sdp::RawOutcome sdpa = solver::sdpa_backend::solveRaw(prepared.sdp);
+            sdpaTotal = std::min(sdpaTotal, seconds(start));
+            sdpaLibrary = std::min(sdpaLibrary, sdpa.librarySeconds);
+            csdpCode = csdp.code;
+            sdpaPhase = sdpa.code;
         }
-        start = std::chrono::steady_clock::now();
-        const solver::sdp::Prepared prepared = solver::sdp::prepare(data);
-        const double prepare = seconds(start);
-
-        start = std::chrono::steady_clock::now();
-        const solver::sdp::RawOutcome csdp = solver::csdp_backend::solveRaw(prepared.sdp, 0);
-        const double csdpTotal = seconds(start);
-        start = std::chrono::steady_clock::now();
-        const solver::sdp::RawOutcome sdpa = solver::sdpa_backend::solveRaw(prepared.sdp);
-        const double sdpaTotal = seconds(start);
-
-        const double csdpBefore = translate + prepare + (csdpTotal - csdp.librarySeconds);
-        const double sdpaBefore = translate + prepare + (sdpaTotal - sdpa.librarySeconds);
+        // Our own part of a call: its total less the library's own calls.
+        const double csdpOwn = std::max(0.0, csdpTotal - csdpLibrary);
+        const double sdpaOwn = std::max(0.0, sdpaTotal - sdpaLibrary);
+        const double csdpBefore = translate + prepare + csdpOwn;
+        const double sdpaBefore = translate + prepare + sdpaOwn;
         std::printf("%9zu %6u %6u | %12.4f %12.4f | %10.4f %10.4f %6.1f%% | %10.4f %10.4f %6.1f%%\n", variables,
-                    blocks, dimension, translate, prepare, csdpBefore, csdp.librarySeconds,
-                    100.0 * csdpBefore / csdp.librarySeconds, sdpaBefore, sdpa.librarySeconds,
-                    100.0 * sdpaBefore / sdpa.librarySeconds);
+                    blocks, dimension, translate, prepare, csdpBefore, csdpLibrary,
+                    100.0 * csdpBefore / csdpLibrary, sdpaBefore, sdpaLibrary,
+                    100.0 * sdpaBefore / sdpaLibrary);
         std::fflush(stdout);
-        if (csdp.code != 0 || (sdpa.code != 3 && sdpa.code != 7)) {
-            std::printf("  (CSDP code %d, SDPA phase %d)\n", csdp.code, sdpa.code);
+        if (csdpCode != 0 || (sdpaPhase != 3 && sdpaPhase != 7)) {
+            std::printf("  (CSDP code %d, SDPA phase %d)\n", csdpCode, sdpaPhase);
         }
     }
     return 0;

@@ -1,38 +1,22 @@
 // The translation of LMI problems into SDP data, compared entry by entry in
-// the SDPA text form (matrix, block, row, column, exact value), and checked
-// against the LMI it came from.
+// the SDPA text form (matrix, block, row, column, exact value).
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "config/config.h"
 #include "optimization/lmi_problem.h"
 #include "optimization/sdpa_data.h"
 #include "solver/lmi_sdp_translator.h"
-#include "utils/exception.h"
+#include "solver_test_helpers.h"
 
 using math::Decimal;
 using math::Parameter;
 using optimization::ConstraintNecessity;
 using optimization::LMIConstraint;
 using optimization::LMIProblem;
+using solver_test::matrix;
 
 namespace {
 
-typedef LMIConstraint::Matrix Matrix;
 typedef LMIConstraint::Term Term;
-
-// A d x d matrix from its rows.
-Matrix matrix(const std::vector<std::vector<Decimal>>& rows)
-{
-    Matrix m(static_cast<std::uint32_t>(rows.size()), static_cast<std::uint32_t>(rows.size()), Decimal(0));
-    for (std::uint32_t r = 0; r < rows.size(); ++r) {
-        for (std::uint32_t c = 0; c < rows.size(); ++c) {
-            m.at(r, c) = rows[r][c];
-        }
-    }
-    return m;
-}
 
 LMIConstraint constraint(unsigned dimension, const std::vector<Term>& terms, const std::vector<Term>& gap = {})
 {
@@ -48,9 +32,7 @@ LMIConstraint constraint(unsigned dimension, const std::vector<Term>& terms, con
 
 std::string sdpaText(const LMIProblem& problem)
 {
-    std::ostringstream text;
-    text << solver::LMISDPTranslator().lmi2sdp(problem);
-    return text.str();
+    return solver_test::text(solver::LMISDPTranslator().lmi2sdp(problem));
 }
 
 const Parameter p("p", Parameter::NONE, 3.0);
