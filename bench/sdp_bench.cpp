@@ -81,7 +81,7 @@ int main(int argc, char** argv)
 
         // The fastest of a few runs: other processes only ever add time.
         const int runs = 3;
-        double translate = 1e300, prepare = 1e300, csdpTotal = 1e300, sdpaTotal = 1e300;
+        double translate = 1e300, prepare = 1e300, csdpOwn = 1e300, sdpaOwn = 1e300;
         double csdpLibrary = 1e300, sdpaLibrary = 1e300;
         std::size_t variables = 0;
         int csdpCode = 0, sdpaPhase = 0;
@@ -99,18 +99,16 @@ int main(int argc, char** argv)
 
             start = std::chrono::steady_clock::now();
             const solver::sdp::RawOutcome csdp = solver::csdp_backend::solveRaw(prepared.sdp, 0);
-            csdpTotal = std::min(csdpTotal, seconds(start));
+            // Our own part of a call: its total less the library's own calls.
+            csdpOwn = std::min(csdpOwn, seconds(start) - csdp.librarySeconds);
             csdpLibrary = std::min(csdpLibrary, csdp.librarySeconds);
             start = std::chrono::steady_clock::now();
             const solver::sdp::RawOutcome sdpa = solver::sdpa_backend::solveRaw(prepared.sdp);
-            sdpaTotal = std::min(sdpaTotal, seconds(start));
+            sdpaOwn = std::min(sdpaOwn, seconds(start) - sdpa.librarySeconds);
             sdpaLibrary = std::min(sdpaLibrary, sdpa.librarySeconds);
             csdpCode = csdp.code;
             sdpaPhase = sdpa.code;
         }
-        // Our own part of a call: its total less the library's own calls.
-        const double csdpOwn = std::max(0.0, csdpTotal - csdpLibrary);
-        const double sdpaOwn = std::max(0.0, sdpaTotal - sdpaLibrary);
         const double csdpBefore = translate + prepare + csdpOwn;
         const double sdpaBefore = translate + prepare + sdpaOwn;
         std::printf("%9zu %6u %6u | %12.4f %12.4f | %10.4f %10.4f %6.1f%% | %10.4f %10.4f %6.1f%%\n", variables,
