@@ -13,22 +13,12 @@
 
 namespace {
 
+using math_test::latex;
 using math_test::text;
 using math::Parameter;
 using math::ParameterGenerator;
 using math::Symbol;
 using math::SymbolType;
-
-template<class T>
-std::string latex(const T& value)
-{
-    std::ostringstream out;
-    {
-        writer::LaTeX writer(out, false);
-        writer << value;
-    }
-    return out.str();
-}
 
 TEST(SymbolTest, IdentifiedByNameAlone)
 {

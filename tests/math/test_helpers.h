@@ -12,6 +12,7 @@
 #include "math/math_exception.h"
 #include "math/monomial.h"
 #include "math/symbol.h"
+#include "writer/latex.h"
 
 namespace math_test {
 
@@ -21,6 +22,18 @@ std::string text(const T& value)
 {
     std::ostringstream out;
     out << value;
+    return out.str();
+}
+
+// The LaTeX form of a value, written outside any document.
+template<class T>
+std::string latex(const T& value)
+{
+    std::ostringstream out;
+    {
+        writer::LaTeX writer(out, false);
+        writer << value;
+    }
     return out.str();
 }
 

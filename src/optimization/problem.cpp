@@ -1,0 +1,7 @@
+#include "optimization/problem.h"
+
+namespace optimization {
+
+Problem::~Problem() = default;
+
+} // namespace optimization
