@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "solver_test_helpers.h"
+#include "sos_test_helpers.h"
 #include "support/error_message.h"
 #include "utils/exception.h"
 
 namespace {
 
-using namespace solver_test;
+using namespace sos_test;
 using solver::SProcedure;
 using test_support::messageOf;
 
