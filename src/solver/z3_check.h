@@ -11,10 +11,9 @@
 #include "math/relation.h"
 #include "math/relation_type.h"
 #include "math/symbol.h"
+#include "solver/solver_solution.h"
 
 namespace solver {
-
-enum class SATResult { SAT = 0, MAYBE_SAT = 1, UNSAT = 2 };
 
 typedef math::TPolynomial<math::Symbol, math::Decimal> Z3Polynomial;
 typedef math::Relation<Z3Polynomial> Z3Premise;
