@@ -18,7 +18,8 @@ typedef math::Relation<Polynomial> Premise;
 
 bool withinDegree(unsigned degree, int lower, int upper)
 {
-    return (lower < 0 || degree >= static_cast<unsigned>(lower)) && (upper < 0 || degree <= static_cast<unsigned>(upper));
+    return (lower < 0 || degree >= static_cast<unsigned>(lower)) &&
+           (upper < 0 || degree <= static_cast<unsigned>(upper));
 }
 
 bool hasInequalityPremise(const optimization::BaseConstraint<>& constraint)
@@ -69,8 +70,9 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
         if ((config & ELIMINATE_VARIABLES) != 0) {
             std::map<math::Symbol, unsigned> exponents;
             q.maxExponents(exponents);
-            const auto linear = std::find_if(exponents.begin(), exponents.end(),
-                                             [](const std::pair<const math::Symbol, unsigned>& e) { return e.second == 1; });
+            const auto linear =
+                std::find_if(exponents.begin(), exponents.end(),
+                             [](const std::pair<const math::Symbol, unsigned>& e) { return e.second == 1; });
             if (linear != exponents.end()) {
                 // x := x - q/c, which is x itself wherever the premise holds.
                 const math::Symbol& x = linear->first;
@@ -82,8 +84,8 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
             }
         }
         if ((config & FREE_EQUALITY_MULTIPLIERS) != 0) {
-            const math::Parameter lambda =
-                data_->generator.newParameter(math::Parameter::NONE, weight, false, math::Parameter::ResolutionType::ROUNDING);
+            const math::Parameter lambda = data_->generator.newParameter(
+                math::Parameter::NONE, weight, false, math::Parameter::ResolutionType::ROUNDING);
             terms.push_back(q * lambda);
         }
     }
@@ -111,8 +113,8 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
     constraint.premises(std::vector<Premise>());
 }
 
-std::vector<optimization::BaseConstraint<> > SProcedure::removePremises(const optimization::BaseConstraint<>& constraint,
-                                                                     double weight)
+std::vector<optimization::BaseConstraint<> >
+SProcedure::removePremises(const optimization::BaseConstraint<>& constraint, double weight)
 {
     std::vector<optimization::BaseConstraint<> > result;
     if (constraint.type() == math::RelationType::EQ && (data_->config & POSITIVE_INEQUALITY_MULTIPLIERS) != 0 &&

@@ -21,12 +21,9 @@ Parameter multiplier(int n, int type = Parameter::POSITIVE)
     return Parameter("SProc_" + std::to_string(n), type);
 }
 
-Constraint constraint(const Polynomial& e, std::vector<Premise> premises,
-                      RelationType type = RelationType::GE)
+Constraint constraint(const Polynomial& e, std::vector<Premise> premises, RelationType type = RelationType::GE)
 {
-    Constraint c(plain(e), type, ConstraintNecessity::HARD);
-    c.premises(premises);
-    return c;
+    return sos_test::constraint(plain(e), premises, type);
 }
 
 TEST(SProcedure, AConstraintWithoutPremisesStaysAsItIsAndUsesNoName)

@@ -28,21 +28,14 @@ typedef std::vector<std::shared_ptr<SOSCounterExample>> Findings;
 
 const Parameter a("a", Parameter::NONE);
 
-Constraint constraint(const ParamPolynomial& e, std::vector<Premise> premises = {},
-                      RelationType type = RelationType::GE, ConstraintNecessity n = ConstraintNecessity::HARD)
-{
-    Constraint c(e, type, n);
-    c.premises(premises);
-    return c;
-}
-
 struct Outcome {
     Findings findings;
     std::string err;
 };
 
 // Validates one constraint with a = value, catching standard error.
-Outcome validate(const Constraint& c, const Decimal& value = Decimal(0), unsigned timeLimitMs = solver::Z3_QUERY_TIME_LIMIT_MS)
+Outcome validate(const Constraint& c, const Decimal& value = Decimal(0),
+                 unsigned timeLimitMs = solver::Z3_QUERY_TIME_LIMIT_MS)
 {
     const auto validator = std::make_shared<Z3SOSValidator>(timeLimitMs);
     SOSSolution solution(SolverResult::SOLVED);
@@ -108,12 +101,11 @@ TEST(Z3SOSValidator, RunningOutOfTimeIsAFinding)
 {
     const Polynomial e = pow(sx(), 2) * pow(sy(), 1) - pow(sz(), 3) * pow(sx(), 1) +
                          pow(sy(), 3, Decimal(7)) * pow(sz(), 1) - num(3);
-    const Outcome run = validate(constraint(plain(e),
-                                        {Premise(e, RelationType::GE),
-                                         Premise(pow(sx(), 2) * pow(sy(), 2) * pow(sz(), 1) - num(5), RelationType::GT),
-                                         Premise(num(30) - pow(sx(), 2) - pow(sy(), 2) - pow(sz(), 2), RelationType::GT)},
-                                        RelationType::GT),
-                             Decimal(0), 1);
+    const std::vector<Premise> premises = {
+        Premise(e, RelationType::GE),
+        Premise(pow(sx(), 2) * pow(sy(), 2) * pow(sz(), 1) - num(5), RelationType::GT),
+        Premise(num(30) - pow(sx(), 2) - pow(sy(), 2) - pow(sz(), 2), RelationType::GT)};
+    const Outcome run = validate(constraint(plain(e), premises, RelationType::GT), Decimal(0), 1);
     ASSERT_EQ(run.findings.size(), 1u);
     EXPECT_EQ(run.findings[0]->result(), SATResult::MAYBE_SAT);
     EXPECT_EQ(run.err, "[ EE ] Z3Validator: no decision (timeout)\n");
