@@ -126,7 +126,8 @@ public:
     // per pair of a jump's source and one of its targets; returns a handle
     // sharing the graph. A jump from a mode to itself raises
     // utils::NotYetImplementedException.
-    model::ConstraintGraph toConstraintGraph(const std::shared_ptr<hsys::HSAutomaton>& automaton, model::ConstraintGraph& graph);
+    model::ConstraintGraph toConstraintGraph(const std::shared_ptr<hsys::HSAutomaton>& automaton,
+                                             model::ConstraintGraph& graph);
 
     // Adds the symbol of every variable of the range.
     template<class It>

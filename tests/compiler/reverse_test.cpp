@@ -244,7 +244,8 @@ TEST(ReverseCompiler, ModesBecomeNodesOfSubModes)
         }
         pieces += "\n";
     }
-    EXPECT_EQ("{ a a a a }: (x' := -x; [-x > 0]) (x' := -x; [+x-1 > 0]) (x' := -2*x; [-x > 0]) (x' := -2*x; [+x-1 > 0])\n"
+    EXPECT_EQ("{ a a a a }: (x' := -x; [-x > 0]) (x' := -x; [+x-1 > 0])"
+              " (x' := -2*x; [-x > 0]) (x' := -2*x; [+x-1 > 0])\n"
               "{ b }: (x' := -x; true)\n",
               pieces);
 }
@@ -348,7 +349,8 @@ TEST(ReverseCompiler, ProbabilitiesNotSummingToOneAreReportedPerIncomingEdge)
     model::ConstraintGraph graph;
     test_support::CapturedStreams streams;
     c.toConstraintGraph(automaton, graph);
-    EXPECT_EQ("Warning: an edge, which probabilities do not sum up to 1.0 has been encountered.  The edge starts at A\n",
+    EXPECT_EQ("Warning: an edge, which probabilities do not sum up to 1.0 has been encountered. "
+              " The edge starts at A\n",
               streams.err());
     EXPECT_EQ("{ }\n(; 1/2; )\n{ }\n(; 1/2; )\n", text(graph));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -206,10 +207,14 @@ TEST(CGMode, FillProblemStoresTheTemplateAndAddsTheModesConditions)
 
 TEST(CGMode, TemplateOverFlowVariablesOnlyWhenConfigured)
 {
+    const auto flowVarsOnly = [](bool on) {
+        config::Config::instance().value<bool>("ConstraintGeneration", "LyapunovTemplateHasFlowVarsOnly", on);
+    };
     struct Restore {
-        ~Restore() { config::Config::instance().value<bool>("ConstraintGeneration", "LyapunovTemplateHasFlowVarsOnly", false); }
-    } restore;
-    config::Config::instance().value<bool>("ConstraintGeneration", "LyapunovTemplateHasFlowVarsOnly", true);
+        std::function<void(bool)> set;
+        ~Restore() { set(false); }
+    } restore{flowVarsOnly};
+    flowVarsOnly(true);
 
     optimization::StabilityProblem problem(std::set<math::Symbol>{x, y});
     CGNormalMode mode;
