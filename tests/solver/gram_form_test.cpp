@@ -19,26 +19,13 @@ using math::Parameter;
 using solver::SOSDependencies;
 using solver::SumsOfSquares;
 using sos_test::basis;
+using sos_test::entries;
 using sos_test::Monomial;
 using sos_test::ParamPolynomial;
 using sos_test::poly;
 using test_support::messageOf;
 
 typedef SumsOfSquares::Matrix Matrix;
-
-// The non-zero entries as "(i,j)=v" joined by blanks, row by row.
-std::string entries(const Matrix& m)
-{
-    std::ostringstream out;
-    for (unsigned i = 0; i < m.rows(); ++i) {
-        for (unsigned j = 0; j < m.columns(); ++j) {
-            if (!math::is_zero<Decimal>(m.at(i, j))) {
-                out << (out.tellp() > 0 ? " " : "") << "(" << i << "," << j << ")=" << m.at(i, j);
-            }
-        }
-    }
-    return out.str();
-}
 
 std::string entries(const SumsOfSquares& sos)
 {
@@ -122,12 +109,8 @@ TEST(SumsOfSquaresTest, LinearMatrixFormHasOneTermPerParameter)
     const SumsOfSquares sos(poly("b*x^2 + a*x + 1", {a, b}), basis({"1", "x"}));
     SumsOfSquares::LinMatExpr expression;
     sos.toLinMatrixExpr(expression);
-    std::vector<std::string> parts;
-    for (const auto& term : expression) {
-        parts.push_back(term.isTypeConstant() ? "C:" + entries(term.matrix())
-                                              : term.parameter().name() + ":" + entries(term.matrix()));
-    }
-    EXPECT_EQ(parts, (std::vector<std::string>{"C:(0,0)=1", "a:(0,1)=1/2 (1,0)=1/2", "b:(1,1)=1"}));
+    EXPECT_EQ(sos_test::terms(expression),
+              (std::vector<std::string>{"C:(0,0)=1", "a:(0,1)=1/2 (1,0)=1/2", "b:(1,1)=1"}));
     EXPECT_EQ(math_test::text(sos), "SumsOfSquares: " + math_test::text(sos.entries().begin()->second) + " + a*"
                                         + math_test::text(sos.entries().at(a)) + " + b*"
                                         + math_test::text(sos.entries().at(b)));

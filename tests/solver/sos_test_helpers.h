@@ -2,11 +2,15 @@
 #define KORVANTH_TESTS_SOLVER_SOS_TEST_HELPERS_H
 
 #include <cctype>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "math/decimal.h"
+#include "math/lin_expr.h"
+#include "math/lin_mat_term.h"
+#include "math/matrix.h"
 #include "math/monomial.h"
 #include "math/param_polynomial.h"
 #include "math/parameter.h"
@@ -112,6 +116,34 @@ inline std::vector<Monomial> basis(const std::vector<std::string>& texts)
         result.push_back(mono(t));
     }
     return result;
+}
+
+// The non-zero entries of a matrix as "(i,j)=v" joined by blanks, row by
+// row.
+inline std::string entries(const math::TMatrix<math::Decimal>& m)
+{
+    std::ostringstream out;
+    for (unsigned i = 0; i < m.rows(); ++i) {
+        for (unsigned j = 0; j < m.columns(); ++j) {
+            if (!math::is_zero<math::Decimal>(m.at(i, j))) {
+                out << (out.tellp() > 0 ? " " : "") << "(" << i << "," << j << ")=" << m.at(i, j);
+            }
+        }
+    }
+    return out.str();
+}
+
+// The terms of a linear matrix expression as "name:entries", "C" naming
+// the constant term.
+typedef math::TLinMatTerm<math::Parameter, math::Decimal> LinMatTerm;
+inline std::vector<std::string> terms(const math::TLinExpr<math::Parameter, math::Decimal, LinMatTerm>& expression)
+{
+    std::vector<std::string> out;
+    for (const LinMatTerm& term : expression) {
+        out.push_back((term.isTypeConstant() ? std::string("C") : term.parameter().name()) + ":"
+                      + entries(term.matrix()));
+    }
+    return out;
 }
 
 } // namespace sos_test
