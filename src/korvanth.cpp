@@ -1,8 +1,10 @@
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "compiler/simplifier/simplifier.h"
 #include "config/config.h"
 #include "config/config_reader.h"
 #include "hybrid_system/automaton.h"
@@ -32,9 +34,16 @@ void parse_automaton(const std::string& filename)
     }
     std::cout << *automaton << std::endl;
 
-    // The simplifier and the provers are not part of this build yet; end the
-    // run with a clear report instead of a verdict.
-    throw utils::NotYetImplementedException("Simplifying and proving automata is not available yet");
+    const auto simplifier = std::make_shared<compiler::Simplifier>();
+    automaton = simplifier->simplify(*automaton);
+    if (!automaton) {
+        throw utils::InternalError("the simplifier returned no automaton");
+    }
+    std::cout << *automaton << std::endl;
+
+    // The provers are not part of this build yet; end the run with a clear
+    // report instead of a verdict.
+    throw utils::NotYetImplementedException("Proving stability is not available yet");
 }
 
 int main(int argc, char** argv)

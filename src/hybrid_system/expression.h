@@ -76,7 +76,8 @@ public:
     bool isParameter() const { return modifier_ == PARAM; }
     bool isInput() const { return modifier_ == INPUT; }
 
-    // Levels of operation nodes down to the deepest leaf (0 for a leaf).
+    // Levels of operation nodes down to the deepest leaf (0 for a leaf); a
+    // variable with a value, equilibrium or bounds lies one level above them.
     std::size_t depth() const { return depth_; }
 
     // Printing, comparing and destroying an expression recurse through its

@@ -8,24 +8,35 @@ HSVariable::HSVariable(const std::string& name, bool convergent, const HSInterva
                        const HSExpressionPtr& expression, ExpressionType type, Modifier modifier)
     : HSExpression(type, modifier), name_(name), bounds_(bounds), expression_(expression), convergent_(convergent)
 {
+    countDefinitionDepth();
 }
 
 HSVariable::HSVariable(const std::string& name, const HSExpressionPtr& expression)
     : HSExpression(unref(expression)), name_(name), expression_(expression), convergent_(false)
 {
+    countDefinitionDepth();
 }
 
 HSVariable::HSVariable(const std::string& name, const HSIntervalPtr& bounds)
     : HSExpression(REAL, PARAM), name_(name), bounds_(bounds), convergent_(false)
 {
+    countDefinitionDepth();
 }
 
 HSVariable::HSVariable(const std::string& name, ExpressionType type, Modifier modifier, const HSIntervalPtr& bounds)
     : HSExpression(type, modifier), name_(name), bounds_(bounds), convergent_(false)
 {
+    countDefinitionDepth();
 }
 
 HSVariable::~HSVariable() = default;
+
+void HSVariable::countDefinitionDepth()
+{
+    if (expression_ || bounds_) {
+        setDepth(expression_, bounds_);
+    }
+}
 
 HSVariablePtr HSVariable::create(const std::string& name, bool convergent, const HSIntervalPtr& bounds,
                                  const HSExpressionPtr& expression, ExpressionType type, Modifier modifier)

@@ -39,6 +39,12 @@ public:
     void declaration(std::ostream& os) const override;
 
 private:
+    // A reference to the variable counts one level above its definition and
+    // bounds: chains of constants defined through constants are then bounded
+    // by the depth limit like any other nesting, and releasing them cannot
+    // overflow the call stack.
+    void countDefinitionDepth();
+
     std::string name_;
     HSIntervalPtr bounds_;
     HSExpressionPtr expression_;

@@ -339,3 +339,27 @@ TEST(HSExpressionDepth, NestingBeyondTheLimitIsRefused)
     EXPECT_THROW(HSUnaryLogicOperation::create(math::UnaryLogicOperator::NOT, e), HSException);
     EXPECT_THROW(HSInterval::create(e, true, nullptr, true), HSException);
 }
+
+// A variable lies one level above its value, equilibrium or bounds, so that a
+// chain of constants defined through constants is bounded like any nesting:
+// a longer chain is refused when it is built, and the longest one accepted is
+// released without overflowing the call stack.
+TEST(HSExpressionDepth, VariablesCountTheirDefinition)
+{
+    const auto unit = HSInterval::create(intLit(0), true, intLit(1), true);
+    EXPECT_EQ(1u, HSVariable::create("c", intLit(2))->depth());
+    EXPECT_EQ(2u, HSVariable::create("y", false, unit, nullptr, REAL, STATE)->depth());
+    EXPECT_EQ(2u, HSVariable::create("p", unit)->depth());
+    EXPECT_EQ(2u, HSVariable::create("z", true, nullptr, neg(intLit(1)), REAL, STATE)->depth());
+    EXPECT_EQ(0u, HSVariable::create("t", true, nullptr, nullptr, REAL, STATE)->depth());
+
+    {
+        HSVariablePtr constant = HSVariable::create("c0", intLit(1));
+        for (std::size_t i = 1; i < HSExpression::MAX_DEPTH; ++i) {
+            constant = HSVariable::create("c" + std::to_string(i), constant);
+        }
+        EXPECT_EQ(HSExpression::MAX_DEPTH, constant->depth());
+        EXPECT_THROW(HSVariable::create("c", constant), HSException);
+        EXPECT_THROW(HSVariable::create("x", true, nullptr, constant, REAL, STATE), HSException);
+    }
+}

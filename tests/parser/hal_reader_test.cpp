@@ -695,6 +695,35 @@ TEST(HALReaderDepthTest, DeepExpressionsAreRefused)
     EXPECT_EQ("", outcome.error);
 }
 
+// A use of a constant stands for its definition, so a chain of constants
+// defined through each other counts as nesting: the chain is refused where it
+// grows too deep, whether its links add an operator or not, and so is a chain
+// of equilibria.
+TEST(HALReaderDepthTest, DeepChainsOfDefinitionsAreRefused)
+{
+    struct Chain {
+        const char* first;
+        const char* link; // %p stands for the previous name, %n for the new one
+        std::string error;
+    };
+    const Chain chains[] = {
+        {"CONST REAL c0 := 1;", "CONST REAL %n := %p + 1;", "501.20-27: expression nested more than 1000 levels deep"},
+        {"CONST REAL c0 := 1;", "CONST REAL %n := %p;", "1000.1-24: expression nested more than 1000 levels deep"},
+        {"REAL c0;", "REAL %n CONVERGENT TO %p;", "1001.1-30: expression nested more than 1000 levels deep"},
+    };
+    for (const Chain& chain : chains) {
+        SCOPED_TRACE(chain.link);
+        std::string text = std::string("DECL ") + chain.first + "\n";
+        for (int i = 1; i < 3000; ++i) {
+            std::string line = chain.link;
+            line.replace(line.find("%n"), 2, "c" + std::to_string(i));
+            line.replace(line.find("%p"), 2, "c" + std::to_string(i - 1));
+            text += line + "\n";
+        }
+        EXPECT_EQ(chain.error, readText(text).error);
+    }
+}
+
 // Nesting that stays on the parse stack is refused while it is read, at the
 // token that goes too deep, before the stack takes memory in proportion to
 // the file.

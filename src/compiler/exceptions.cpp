@@ -1,0 +1,12 @@
+#include "compiler/exceptions.h"
+
+namespace compiler {
+
+__attribute__((noinline)) SimplifierException::SimplifierException(const std::string& message) noexcept
+    : utils::Exception(message, 1)
+{
+}
+
+SimplifierException::~SimplifierException() = default;
+
+} // namespace compiler

@@ -1,0 +1,52 @@
+#include "solver/eigen_backend.h"
+
+// The one source that includes Eigen.
+#include <Eigen/Eigenvalues>
+
+#include "solver/solver_exception.h"
+
+namespace solver {
+namespace eigen_backend {
+
+// The n x n matrix of the entries given row by row.
+void convert(std::uint32_t n, const std::vector<double>& entries, Eigen::MatrixXd& out)
+{
+    const Eigen::Index size = static_cast<Eigen::Index>(n);
+    out.resize(size, size);
+    for (Eigen::Index i = 0; i < size; ++i) {
+        for (Eigen::Index j = 0; j < size; ++j) {
+            out(i, j) = entries[std::size_t(i) * n + std::size_t(j)];
+        }
+    }
+}
+
+EigenBackend::~EigenBackend() = default;
+
+const std::string& EigenBackend::getName() const
+{
+    static const std::string name = "EIGEN";
+    return name;
+}
+
+std::vector<std::complex<double> > EigenBackend::computeEigenvalues(std::uint32_t n,
+                                                                    const std::vector<double>& entries) const
+{
+    Eigen::MatrixXd matrix;
+    convert(n, entries, matrix);
+    // Without convergence Eigen leaves its eigenvalues at zero, which would
+    // pass as "not negative".
+    const Eigen::EigenSolver<Eigen::MatrixXd> decomposition(matrix, false);
+    if (decomposition.info() != Eigen::Success) {
+        throw SolverException("Eigenvalue computation did not converge.");
+    }
+    const Eigen::VectorXcd& values = decomposition.eigenvalues();
+    std::vector<std::complex<double> > result;
+    result.reserve(static_cast<std::size_t>(values.size()));
+    for (Eigen::Index i = 0; i < values.size(); ++i) {
+        result.push_back(values(i));
+    }
+    return result;
+}
+
+} // namespace eigen_backend
+} // namespace solver

@@ -1,0 +1,26 @@
+#ifndef KORVANTH_SOLVER_EIGEN_BACKEND_H
+#define KORVANTH_SOLVER_EIGEN_BACKEND_H
+
+#include "solver/eigenvalue_solver.h"
+#include "utils/non_copyable.h"
+
+namespace solver {
+namespace eigen_backend {
+
+// Eigenvalues by Eigen's general eigenvalue solver ("EIGEN").
+class EigenBackend : public EigenvalueSolver, utils::NonCopyable<EigenBackend> {
+public:
+    EigenBackend() = default;
+    ~EigenBackend() override;
+
+    const std::string& getName() const override;
+
+protected:
+    std::vector<std::complex<double> > computeEigenvalues(std::uint32_t n,
+                                                         const std::vector<double>& entries) const override;
+};
+
+} // namespace eigen_backend
+} // namespace solver
+
+#endif

@@ -1,0 +1,102 @@
+#include "solver/lmi_dimension_reduzer.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "math/lin_mat_term.h"
+#include "utils/exception.h"
+
+namespace solver {
+
+namespace {
+
+typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
+typedef math::TLinExpr<math::Parameter, math::Decimal, Term> Expression;
+
+bool touches(const Term& term, std::uint32_t i)
+{
+    if (term.isTypeNone()) {
+        return false;
+    }
+    if (term.isTypeProduct()) {
+        return true;
+    }
+    if (!term.isTypeScalar() && !term.isTypeConstant()) {
+        throw utils::InternalError("unhandled case");
+    }
+    const auto& matrix = term.matrix();
+    for (std::uint32_t k = 0; k < matrix.columns(); ++k) {
+        if (matrix.at(i, k) != math::Decimal(0) || matrix.at(k, i) != math::Decimal(0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Expression restricted(const Expression& expression, const std::vector<std::uint32_t>& kept)
+{
+    Expression result;
+    for (const Term& term : expression) {
+        result += term.subterm(kept);
+    }
+    return result;
+}
+
+} // namespace
+
+LMIDimensionReduzer::~LMIDimensionReduzer() = default;
+
+bool LMIDimensionReduzer::preprocess(optimization::LMIConstraint& constraint)
+{
+    std::vector<std::uint32_t> kept;
+    for (std::uint32_t i = 0; i < constraint.dimension(); ++i) {
+        for (const Term& term : constraint.expression()) {
+            if (touches(term, i)) {
+                kept.push_back(i);
+                break;
+            }
+        }
+    }
+    if (kept.size() == constraint.dimension()) {
+        return false;
+    }
+    if (kept.empty()) {
+        constraint.expression(Expression());
+        constraint.gap(Expression());
+        return true;
+    }
+    optimization::LMIConstraint reduced(static_cast<unsigned>(kept.size()), constraint.necessity());
+    reduced.expression(restricted(constraint.expression(), kept));
+    reduced.gap(restricted(constraint.gap(), kept));
+    constraint = reduced;
+    return true;
+}
+
+bool LMIDimensionReduzer::reduce(optimization::LMIProblem& problem)
+{
+    bool changed = false;
+    optimization::LMIProblem result;
+    for (const optimization::LMIConstraint& constraint : problem.constraints()) {
+        optimization::LMIConstraint copy(constraint);
+        changed = preprocess(copy) || changed;
+        if (!copy.expression().isZero()) {
+            result.addConstraint(copy);
+        }
+    }
+    problem = result;
+    return changed;
+}
+
+void LMIDimensionReduzer::preprocess(optimization::LMIProblem& problem)
+{
+    reduce(problem);
+}
+
+bool LMIDimensionReduzer::refine(optimization::LMIProblem& problem, LMISolution&, bool)
+{
+    return reduce(problem);
+}
+
+void LMIDimensionReduzer::postprocess(LMISolution&) {}
+
+} // namespace solver

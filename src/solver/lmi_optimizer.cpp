@@ -1,0 +1,14 @@
+#include "solver/lmi_optimizer.h"
+
+namespace solver {
+
+LMIOptimizer::~LMIOptimizer() = default;
+
+void LMIOptimizer::reset() {}
+
+bool LMIOptimizer::refine(optimization::LMIProblem&, LMISolution&, bool)
+{
+    return false;
+}
+
+} // namespace solver

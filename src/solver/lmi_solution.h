@@ -1,0 +1,58 @@
+#ifndef KORVANTH_SOLVER_LMI_SOLUTION_H
+#define KORVANTH_SOLVER_LMI_SOLUTION_H
+
+#include <iosfwd>
+#include <map>
+
+#include "math/decimal.h"
+#include "math/matrix.h"
+#include "math/parameter.h"
+#include "solver/solver_solution.h"
+#include "utils/shared_data.h"
+
+namespace solver {
+
+// The answer of the LMI level: the backend's two objectives and a value
+// matrix for each parameter (1 x 1 for a scalar one). A copy-on-write value.
+class LMISolution : public SolverSolution {
+public:
+    typedef math::TMatrix<math::Decimal> Matrix;
+    typedef std::map<math::Parameter, Matrix> Values;
+
+    struct Data {
+        Data(double primalObjective, double dualObjective)
+            : primalObjective(primalObjective), dualObjective(dualObjective)
+        {
+        }
+
+        double primalObjective;
+        double dualObjective;
+        Values values;
+    };
+
+    LMISolution(SolverResult result, double primalObjective, double dualObjective);
+    ~LMISolution() override;
+
+    const Values& values() const { return data_->values; }
+    // The stored matrix, or one shared empty matrix (no rows, no columns).
+    const Matrix& value(const math::Parameter& parameter) const;
+    double primalObjective() const { return data_->primalObjective; }
+    double dualObjective() const { return data_->dualObjective; }
+
+    void setValue(const math::Parameter& parameter, const Matrix& value);
+
+    // Takes over every value of other (values it lacks stay), both of its
+    // objectives, and its result and status.
+    void update(const LMISolution& other);
+
+private:
+    utils::SharedData<Data> data_;
+};
+
+// "LMISolution( ", the result and status, "; {", the values as
+// parameter ":=" matrix joined by ", ", "}" and ")".
+std::ostream& operator<<(std::ostream& os, const LMISolution& solution);
+
+} // namespace solver
+
+#endif

@@ -1,0 +1,147 @@
+#include "solver/lmi_zero_detector.h"
+
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
+#include "config/config.h"
+#include "math/lin_mat_term.h"
+#include "solver/settings.h"
+#include "utils/exception.h"
+
+namespace solver {
+
+namespace {
+
+typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
+
+// One parameter that refine fixes: its value in the solution and what it is
+// fixed to.
+struct LMIParamReplacement {
+    math::Parameter parameter;
+    math::Decimal oldValue;
+    LMIZeroDetector::Matrix newValue;
+
+    bool operator<(const LMIParamReplacement& other) const { return oldValue < other.oldValue; }
+};
+
+LMIZeroDetector::Matrix scalar(const math::Decimal& value)
+{
+    return LMIZeroDetector::Matrix(1, 1, value);
+}
+
+} // namespace
+
+LMIZeroDetector::LMIZeroDetector()
+    : maxRefineVars_(utils::Singleton<config::Config>::instance().value<int>("LMISolver", "MaxRefineVarsPerSolve"))
+    , strictlyPositiveValue_(std::max(finiteSetting("Solver", "SmallPositiveValue"),
+                                      2 * finiteSetting("ParameterValidator", "StrictlyPositiveThreshold")))
+{
+}
+
+LMIZeroDetector::~LMIZeroDetector() = default;
+
+void LMIZeroDetector::reset()
+{
+    fixed_.clear();
+}
+
+void LMIZeroDetector::analyze(const optimization::LMIConstraint& constraint)
+{
+    const auto entries = constraint.expression() + constraint.gap();
+    for (std::uint32_t i = 0; i < constraint.dimension(); ++i) {
+        std::vector<math::Parameter> forced;
+        bool fixes = true;
+        for (const Term& term : entries) {
+            if (term.isTypeNone()) {
+                continue; // an empty term is zero
+            }
+            if (term.isTypeProduct()) {
+                fixes = false;
+            } else if (term.isTypeScalar()) {
+                const math::Decimal entry = term.matrix().at(i, i);
+                if (term.parameter().isPositive() && entry < math::Decimal(0)) {
+                    forced.push_back(term.parameter());
+                } else if (entry != math::Decimal(0)) {
+                    fixes = false;
+                }
+            } else if (term.isTypeConstant()) {
+                fixes = !(term.matrix().at(i, i) > math::Decimal(0));
+            } else {
+                throw utils::InternalError("unhandled case");
+            }
+            if (!fixes) {
+                break;
+            }
+        }
+        if (!fixes) {
+            continue;
+        }
+        for (const math::Parameter& parameter : forced) {
+            fixed_[parameter] = Matrix(parameter.dimension(), parameter.dimension(), math::Decimal(0));
+        }
+    }
+}
+
+void LMIZeroDetector::preprocess(optimization::LMIProblem& problem)
+{
+    for (const optimization::LMIConstraint& constraint : problem.constraints()) {
+        analyze(constraint);
+    }
+    problem.substituteParam(fixed_);
+}
+
+bool LMIZeroDetector::refine(optimization::LMIProblem& problem, LMISolution& solution, bool aggressive)
+{
+    std::vector<LMIParamReplacement> replacements;
+    for (const auto& [parameter, value] : solution.values()) {
+        // A weight that is not a number is not 0 either.
+        if (parameter.isAlwaysFree() || !(parameter.weight() == 0.0) || !parameter.isScalar()) {
+            continue;
+        }
+        const math::Decimal v = value.toScalar();
+        if (parameter.isStrictlyPositive() && v <= math::Decimal(0)) {
+            replacements.push_back({parameter, v, scalar(strictlyPositiveValue_)});
+        } else if (parameter.isPositive() && v < math::Decimal(0)) {
+            replacements.push_back({parameter, v, scalar(math::Decimal(0))});
+        } else if (aggressive && parameter.isNoneType() && v != math::Decimal(0) && math::nearZero(v)) {
+            replacements.push_back({parameter, v, scalar(math::Decimal(0))});
+        }
+    }
+    // With a limit of 0 (or below -1) nothing would be fixed, and reporting a
+    // change then would have the problem solved again and again.
+    std::size_t count = replacements.size();
+    if (maxRefineVars_ != -1) {
+        count = maxRefineVars_ < 0 ? 0 : std::min(count, static_cast<std::size_t>(maxRefineVars_));
+    }
+    if (count == 0) {
+        return false;
+    }
+    std::stable_sort(replacements.begin(), replacements.end());
+
+    std::cerr << "[ II ] Refine constraint system:" << std::endl << "[ II ] Fixing the following parameters:";
+    for (std::size_t k = 0; k < count; ++k) {
+        const LMIParamReplacement& r = replacements[k];
+        std::cerr << " " << r.parameter << "(" << r.parameter.type() << ")"
+                  << ":=" << r.newValue << "(was" << r.oldValue << ")";
+        fixed_[r.parameter] = r.newValue;
+        solution.setValue(r.parameter, r.newValue);
+    }
+    std::cerr << std::endl;
+
+    problem.substituteParam(fixed_);
+    for (const optimization::LMIConstraint& constraint : problem.constraints()) {
+        analyze(constraint);
+    }
+    problem.substituteParam(fixed_);
+    return true;
+}
+
+void LMIZeroDetector::postprocess(LMISolution& solution)
+{
+    for (const auto& [parameter, value] : fixed_) {
+        solution.setValue(parameter, value);
+    }
+}
+
+} // namespace solver

@@ -1,0 +1,56 @@
+#ifndef KORVANTH_SOLVER_LMI_ZERO_DETECTOR_H
+#define KORVANTH_SOLVER_LMI_ZERO_DETECTOR_H
+
+#include <map>
+
+#include "math/decimal.h"
+#include "math/matrix.h"
+#include "math/parameter.h"
+#include "optimization/lmi_problem.h"
+#include "solver/lmi_optimizer.h"
+
+namespace solver {
+
+// Fixes parameters that the constraints force to zero, or whose computed
+// values break their sign requirement, and substitutes them out of the
+// problem; the final solution gets their fixed values back.
+class LMIZeroDetector : public LMIOptimizer {
+public:
+    typedef math::TMatrix<math::Decimal> Matrix;
+    typedef std::map<math::Parameter, Matrix> Fixed;
+
+    // Reads [LMISolver] MaxRefineVarsPerSolve, [Solver] SmallPositiveValue
+    // and [ParameterValidator] StrictlyPositiveThreshold; a non-finite
+    // number raises SolverException.
+    LMIZeroDetector();
+    ~LMIZeroDetector() override;
+
+    void reset() override;
+    void preprocess(optimization::LMIProblem& problem) override;
+    // Fixes the sign-violating parameters of the solution (and, when
+    // aggressive, untyped ones near zero), at most MaxRefineVarsPerSolve of
+    // them, the most negative first (-1: no limit); true only when it fixed
+    // one.
+    bool refine(optimization::LMIProblem& problem, LMISolution& solution, bool aggressive) override;
+    void postprocess(LMISolution& solution) override;
+
+    // Fixes to zero the parameters that a diagonal entry of the constraint
+    // forces to zero: a non-positive constant plus non-positive multiples of
+    // non-negative parameters.
+    void analyze(const optimization::LMIConstraint& constraint);
+
+    const Fixed& fixed() const { return fixed_; }
+
+private:
+    Fixed fixed_;
+    int maxRefineVars_;
+    // What a strictly positive parameter with a value <= 0 is fixed to: the
+    // small positive value, but at least twice the threshold above which the
+    // parameter validator calls a value strictly positive, so that the fixed
+    // value passes it.
+    math::Decimal strictlyPositiveValue_;
+};
+
+} // namespace solver
+
+#endif

@@ -1,0 +1,22 @@
+#include "solver/settings.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "config/config.h"
+#include "solver/solver_exception.h"
+
+namespace solver {
+
+double finiteSetting(const std::string& section, const std::string& key)
+{
+    const double value = utils::Singleton<config::Config>::instance().value<double>(section, key);
+    if (!std::isfinite(value)) {
+        std::ostringstream message;
+        message << "[" << section << "] " << key << " must be a finite number, not " << value;
+        throw SolverException(message.str());
+    }
+    return value;
+}
+
+} // namespace solver

@@ -1,0 +1,79 @@
+#include "solver/sos_solution.h"
+
+#include <ostream>
+
+namespace solver {
+
+SOSSolution::SOSSolution(SolverResult result) : SolverSolution(result) {}
+
+SOSSolution::SOSSolution(const SolverSolution& other) : SolverSolution(other) {}
+
+SOSSolution::~SOSSolution() = default;
+
+const math::Decimal& SOSSolution::value(const math::Parameter& parameter) const
+{
+    const auto found = data_->values.find(parameter);
+    return found == data_->values.end() ? math::getZero<math::Decimal>() : found->second;
+}
+
+void SOSSolution::setValue(const math::Parameter& parameter, const math::Decimal& value)
+{
+    data_.prepareWrite();
+    data_->values[parameter] = value;
+}
+
+void SOSSolution::replace(const ParamMonomial& monomial, const ParamPolynomial& polynomial)
+{
+    data_.prepareWrite();
+    data_->replacements.emplace_back(monomial, polynomial);
+}
+
+SOSSolution::Polynomial SOSSolution::insertInto(const ParamPolynomial& polynomial) const
+{
+    ParamPolynomial replaced(polynomial);
+    for (const auto& [monomial, replacement] : data_->replacements) {
+        replaced.substitute(monomial, replacement);
+    }
+    return replaced.evaluate(data_->values);
+}
+
+optimization::ConstraintSystem<> SOSSolution::insertInto(const optimization::ConstraintSystem<>& system) const
+{
+    optimization::ConstraintSystem<> result(system);
+    for (const auto& [monomial, replacement] : data_->replacements) {
+        result.substitute(monomial, replacement);
+    }
+    result.substituteParam(data_->values);
+    return result;
+}
+
+void SOSSolution::update(const SOSSolution& other)
+{
+    // Held apart: other may be this solution or share its record.
+    const utils::SharedData<Data> taken = other.data_;
+    data_.prepareWrite();
+    data_->replacements.insert(data_->replacements.end(), taken->replacements.begin(), taken->replacements.end());
+    for (const auto& [parameter, value] : taken->values) {
+        data_->values[parameter] = value;
+    }
+    SolverSolution::update(other);
+}
+
+std::ostream& operator<<(std::ostream& os, const SOSSolution& solution)
+{
+    os << "SOSSolution( " << static_cast<const SolverSolution&>(solution) << "; {";
+    const char* separator = "";
+    for (const auto& [monomial, polynomial] : solution.replaceMonomials()) {
+        os << separator << monomial << "|->" << polynomial;
+        separator = ", ";
+    }
+    os << "}; {";
+    separator = "";
+    for (const auto& [parameter, value] : solution.values()) {
+        os << separator << parameter << ":=" << value;
+        separator = ", ";
+    }
+    return os << "})";
+}
+
+} // namespace solver

@@ -1,0 +1,76 @@
+#ifndef KORVANTH_SOLVER_SOS_SOLUTION_H
+#define KORVANTH_SOLVER_SOS_SOLUTION_H
+
+#include <iosfwd>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "math/decimal.h"
+#include "math/param_polynomial.h"
+#include "math/parameter.h"
+#include "math/polynomial.h"
+#include "math/symbol.h"
+#include "optimization/constraint_system.h"
+#include "solver/solver_solution.h"
+#include "utils/shared_data.h"
+
+namespace solver {
+
+// The answer of the sums-of-squares level: an exact value for each parameter
+// and the monomials that were replaced on the way (applied in list order).
+// A copy-on-write value.
+class SOSSolution : public SolverSolution {
+public:
+    typedef math::TParamMonomial<math::Symbol, math::Parameter, math::Decimal> ParamMonomial;
+    typedef math::TParamPolynomial<math::Symbol, math::Parameter, math::Decimal> ParamPolynomial;
+    typedef math::TPolynomial<math::Symbol, math::Decimal> Polynomial;
+    typedef std::map<math::Parameter, math::Decimal> Values;
+    typedef std::vector<std::pair<ParamMonomial, ParamPolynomial> > Replacements;
+
+    struct Data {
+        Values values;
+        Replacements replacements;
+    };
+
+    explicit SOSSolution(SolverResult result);
+    // Shares the result and status of a solution of another level, with no
+    // values and no replacements.
+    explicit SOSSolution(const SolverSolution& other);
+    SOSSolution(const SOSSolution& other) = default;
+    SOSSolution& operator=(const SOSSolution& other) = default;
+    ~SOSSolution() override;
+
+    const Values& values() const { return data_->values; }
+    // The value, or a shared zero when the parameter has none.
+    const math::Decimal& value(const math::Parameter& parameter) const;
+    void setValue(const math::Parameter& parameter, const math::Decimal& value);
+
+    const Replacements& replaceMonomials() const { return data_->replacements; }
+    void replace(const ParamMonomial& monomial, const ParamPolynomial& polynomial);
+
+    // The polynomial with every replacement applied in order, then evaluated
+    // with the values: terms without a parameter stay, terms whose parameter
+    // has a value are multiplied by it, the others are dropped.
+    Polynomial insertInto(const ParamPolynomial& polynomial) const;
+    // The system with every replacement applied in order, then the values
+    // substituted (constraints that became zero, equal or opposite are
+    // dropped or fused on the way).
+    optimization::ConstraintSystem<> insertInto(const optimization::ConstraintSystem<>& system) const;
+
+    // Appends other's replacements, takes over its values (overwriting), and
+    // shares its result and status.
+    void update(const SOSSolution& other);
+
+private:
+    utils::SharedData<Data> data_;
+};
+
+// "SOSSolution( ", the result and status, "; {", the replacements as
+// monomial "|->" polynomial joined by ", ", "}", "; {", the values as
+// parameter ":=" value joined by ", ", "}" and ")".
+std::ostream& operator<<(std::ostream& os, const SOSSolution& solution);
+
+} // namespace solver
+
+#endif

@@ -1,0 +1,96 @@
+#ifndef KORVANTH_TESTS_SOLVER_SOLVER_TEST_HELPERS_H
+#define KORVANTH_TESTS_SOLVER_SOLVER_TEST_HELPERS_H
+
+#include <cstdint>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+#include "config/config.h"
+#include "math/decimal.h"
+#include "math/matrix.h"
+#include "optimization/lmi_problem.h"
+
+namespace solver_test {
+
+typedef math::TMatrix<math::Decimal> Matrix;
+
+// The stream text of a value.
+template<class T>
+std::string text(const T& value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// A matrix written row by row: matrix({{1, 2}, {3, 4}}).
+inline Matrix matrix(std::initializer_list<std::initializer_list<math::Decimal> > rows)
+{
+    const auto columns = static_cast<std::uint32_t>(rows.size() == 0 ? 0 : rows.begin()->size());
+    Matrix m(static_cast<std::uint32_t>(rows.size()), columns, math::Decimal(0));
+    std::uint32_t r = 0;
+    for (const auto& row : rows) {
+        std::uint32_t c = 0;
+        for (const math::Decimal& value : row) {
+            m(r, c++) = value;
+        }
+        ++r;
+    }
+    return m;
+}
+
+// The 1 x 1 matrix [value].
+inline Matrix scalar(const math::Decimal& value)
+{
+    return Matrix(1, 1, value);
+}
+
+typedef optimization::LMIConstraint::Term Term;
+
+// The LMI of the given dimension whose expression is the sum of the terms.
+inline optimization::LMIConstraint lmi(unsigned dimension, std::initializer_list<Term> terms,
+                                       optimization::ConstraintNecessity necessity
+                                       = optimization::ConstraintNecessity::SOFT)
+{
+    optimization::LMIConstraint constraint(dimension, necessity);
+    for (const Term& term : terms) {
+        constraint.addTerm(term);
+    }
+    return constraint;
+}
+
+inline optimization::LMIProblem problemOf(std::initializer_list<optimization::LMIConstraint> constraints)
+{
+    optimization::LMIProblem problem;
+    for (const auto& constraint : constraints) {
+        problem.addConstraint(constraint);
+    }
+    return problem;
+}
+
+// Sets one configuration entry for the lifetime of the object and restores
+// the old value afterwards.
+template<class T>
+class ConfigSetting {
+public:
+    ConfigSetting(const std::string& section, const std::string& key, const T& value)
+        : section_(section), key_(key), old_(store().value<T>(section, key))
+    {
+        store().value<T>(section, key, value);
+    }
+    ~ConfigSetting() { store().value<T>(section_, key_, old_); }
+    ConfigSetting(const ConfigSetting&) = delete;
+    ConfigSetting& operator=(const ConfigSetting&) = delete;
+
+private:
+    static config::Config& store() { return utils::Singleton<config::Config>::instance(); }
+
+    std::string section_;
+    std::string key_;
+    T old_;
+};
+
+} // namespace solver_test
+
+#endif
