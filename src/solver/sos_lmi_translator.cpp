@@ -1,6 +1,7 @@
 #include "solver/sos_lmi_translator.h"
 
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "solver/newton_polytope.h"
@@ -130,6 +131,23 @@ SOSLMITranslator::LinMatExpr& SOSLMITranslator::sos2lmi(const ParamPolynomial& p
         throw SolverException(message.str());
     }
     return expression;
+}
+
+std::shared_ptr<SOSSolution> SOSLMITranslator::lmi2sos(const System& system, const LMISolution& solution) const
+{
+    auto answer = std::make_shared<SOSSolution>(static_cast<const SolverSolution&>(solution));
+    std::set<math::Parameter> parameters;
+    system.parameters(parameters);
+    for (const math::Parameter& parameter : parameters) {
+        const auto found = solution.values().find(parameter);
+        if (found == solution.values().end()) {
+            std::ostringstream message;
+            message << "Solver has not produced a value for " << parameter;
+            throw SolverException(message.str());
+        }
+        answer->setValue(parameter, found->second.at(0, 0));
+    }
+    return answer;
 }
 
 } // namespace solver

@@ -1,6 +1,7 @@
 #ifndef KORVANTH_SOLVER_SOS_LMI_TRANSLATOR_H
 #define KORVANTH_SOLVER_SOS_LMI_TRANSLATOR_H
 
+#include <memory>
 #include <vector>
 
 #include "math/decimal.h"
@@ -9,6 +10,8 @@
 #include "math/symbol.h"
 #include "optimization/constraint_system.h"
 #include "optimization/lmi_problem.h"
+#include "solver/lmi_solution.h"
+#include "solver/sos_solution.h"
 #include "solver/sums_of_squares.h"
 #include "utils/shared_data.h"
 
@@ -47,6 +50,12 @@ public:
     // raises SolverException when the Gram form does not give back the
     // polynomial.
     LinMatExpr& sos2lmi(const ParamPolynomial& polynomial, const Basis& basis, LinMatExpr& expression);
+
+    // The SOS answer: the LMI answer's result and status, and for every
+    // parameter of the system the entry (0, 0) of its LMI value. A parameter
+    // without a value raises SolverException "Solver has not produced a
+    // value for <parameter>"; the translation's own parameters get none.
+    std::shared_ptr<SOSSolution> lmi2sos(const System& system, const LMISolution& solution) const;
 
 private:
     struct Data {

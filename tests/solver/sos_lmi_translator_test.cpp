@@ -127,4 +127,26 @@ TEST(SOSLMITranslatorTest, RefusesWhatItCanNotTranslate)
     EXPECT_TRUE(problem.constraints().empty());
 }
 
+TEST(SOSLMITranslatorTest, MapsTheSystemsParametersBackFromTheLMIAnswer)
+{
+    const Parameter b("b", Parameter::POSITIVE);
+    const Parameter sos1("SOS_1", Parameter::NONE);
+    SOSLMITranslator::System system;
+    system.addConstraint(constraint("x^4 + a*x^2 + 1", RelationType::GE));
+    system.addConstraint(Constraint(poly("b - 1", {b}), RelationType::GE, ConstraintNecessity::HARD));
+    solver::LMISolution lmi(solver::SolverResult::INFEASIBLE, 1.0, 2.0);
+    lmi.setInvalid();
+    const math::TMatrix<math::Decimal> half(1, 1, math::Decimal(1) / math::Decimal(2));
+    lmi.setValue(a, half);
+    lmi.setValue(sos1, half);
+    EXPECT_EQ(messageOf<solver::SolverException>([&]() { SOSLMITranslator().lmi2sos(system, lmi); }),
+              "Solver has not produced a value for b");
+    lmi.setValue(b, math::TMatrix<math::Decimal>(1, 1, math::Decimal(3)));
+    const auto answer = SOSLMITranslator().lmi2sos(system, lmi);
+    EXPECT_EQ(answer->result(), solver::SolverResult::INFEASIBLE);
+    EXPECT_EQ(answer->status(), solver::SolutionStatus::REJECTED);
+    // The translation's own parameters stay behind.
+    EXPECT_EQ(math_test::text(*answer), "SOSSolution( Problem is infeasibile. (rejected); {}; {a:=1/2, b:=3})");
+}
+
 } // namespace sos_lmi_translator_test
