@@ -9,4 +9,11 @@ __attribute__((noinline)) SimplifierException::SimplifierException(const std::st
 
 SimplifierException::~SimplifierException() = default;
 
+__attribute__((noinline)) CompilerException::CompilerException(const std::string& message) noexcept
+    : utils::Exception(message, 1)
+{
+}
+
+CompilerException::~CompilerException() = default;
+
 } // namespace compiler

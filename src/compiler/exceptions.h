@@ -15,6 +15,14 @@ public:
     ~SimplifierException() override;
 };
 
+// An automaton expression, guard, flow or reset that does not translate into
+// polynomials.
+class CompilerException : public utils::Exception {
+public:
+    __attribute__((noinline)) explicit CompilerException(const std::string& message) noexcept;
+    ~CompilerException() override;
+};
+
 } // namespace compiler
 
 #endif

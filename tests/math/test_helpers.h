@@ -12,18 +12,12 @@
 #include "math/math_exception.h"
 #include "math/monomial.h"
 #include "math/symbol.h"
+#include "support/stream_text.h"
 #include "writer/latex.h"
 
 namespace math_test {
 
-// The stream text of a value.
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+using test_support::text;
 
 // The LaTeX form of a value, written outside any document.
 template<class T>

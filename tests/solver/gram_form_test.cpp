@@ -9,7 +9,7 @@
 
 #include "math/test_helpers.h"
 #include "solver/solver_exception.h"
-#include "solver/sos_test_helpers.h"
+#include "solver/polynomial_text.h"
 #include "support/error_message.h"
 
 namespace gram_form_test {
@@ -18,11 +18,11 @@ using math::Decimal;
 using math::Parameter;
 using solver::SOSDependencies;
 using solver::SumsOfSquares;
-using sos_test::basis;
-using sos_test::entries;
-using sos_test::Monomial;
-using sos_test::ParamPolynomial;
-using sos_test::poly;
+using polynomial_text::basis;
+using polynomial_text::entries;
+using polynomial_text::Monomial;
+using polynomial_text::ParamPolynomial;
+using polynomial_text::poly;
 using test_support::messageOf;
 
 typedef SumsOfSquares::Matrix Matrix;
@@ -109,7 +109,7 @@ TEST(SumsOfSquaresTest, LinearMatrixFormHasOneTermPerParameter)
     const SumsOfSquares sos(poly("b*x^2 + a*x + 1", {a, b}), basis({"1", "x"}));
     SumsOfSquares::LinMatExpr expression;
     sos.toLinMatrixExpr(expression);
-    EXPECT_EQ(sos_test::terms(expression),
+    EXPECT_EQ(polynomial_text::terms(expression),
               (std::vector<std::string>{"C:(0,0)=1", "a:(0,1)=1/2 (1,0)=1/2", "b:(1,1)=1"}));
     EXPECT_EQ(math_test::text(sos), "SumsOfSquares: " + math_test::text(sos.entries().begin()->second) + " + a*"
                                         + math_test::text(sos.entries().at(a)) + " + b*"

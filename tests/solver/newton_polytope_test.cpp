@@ -7,13 +7,13 @@
 
 #include "math/test_helpers.h"
 #include "solver/solver_exception.h"
-#include "solver/sos_test_helpers.h"
+#include "solver/polynomial_text.h"
 #include "support/error_message.h"
 
 namespace newton_polytope_test {
 
 using solver::NewtonPolytope;
-using sos_test::poly;
+using polynomial_text::poly;
 using test_support::messageOf;
 
 // The members in set order, without their "+" signs, joined by blanks.

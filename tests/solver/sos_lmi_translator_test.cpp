@@ -7,7 +7,7 @@
 
 #include "math/test_helpers.h"
 #include "solver/solver_exception.h"
-#include "solver/sos_test_helpers.h"
+#include "solver/polynomial_text.h"
 #include "support/captured_streams.h"
 #include "support/error_message.h"
 #include "utils/exception.h"
@@ -19,9 +19,9 @@ using math::RelationType;
 using optimization::ConstraintNecessity;
 using optimization::LMIProblem;
 using solver::SOSLMITranslator;
-using sos_test::basis;
-using sos_test::poly;
-using sos_test::terms;
+using polynomial_text::basis;
+using polynomial_text::poly;
+using polynomial_text::terms;
 using test_support::messageOf;
 
 typedef SOSLMITranslator::Constraint Constraint;

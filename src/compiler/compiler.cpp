@@ -1,0 +1,300 @@
+#include "compiler/compiler.h"
+
+#include <sstream>
+#include <string>
+
+#include "compiler/exceptions.h"
+#include "math/decimal.h"
+#include "math/operators.h"
+#include "utils/exception.h"
+
+namespace compiler {
+
+namespace {
+
+using Polynomial = Compiler::Polynomial;
+using RealValue = hsys::HSValue<math::Decimal, hsys::REAL>;
+using IntValue = hsys::HSValue<math::Integer, hsys::INT>;
+
+std::string printed(const hsys::HSExpression& expression)
+{
+    std::ostringstream text;
+    text << expression;
+    return text.str();
+}
+
+[[noreturn]] void refuse(const std::string& reason, const hsys::HSExpression& expression)
+{
+    throw CompilerException(reason + printed(expression));
+}
+
+[[noreturn]] void unknownNode(const hsys::HSExpression& expression)
+{
+    refuse("Can not compile a unknown/recognized type of expression: ", expression);
+}
+
+const hsys::HSExpression& notNull(const hsys::HSExpressionPtr& expression)
+{
+    if (!expression) {
+        throw CompilerException("Could not compile: null pointer as expression");
+    }
+    return *expression;
+}
+
+// The exact quotient of two integers; one that is not an integer is refused
+// rather than truncated, since a truncated exponent silently changes the
+// expression (x^(1/2) would become x^0).
+math::Integer exactQuotient(const math::Integer& a, const math::Integer& b, const hsys::HSExpression& node)
+{
+    const math::Decimal quotient = a.toDecimal() / b.toDecimal();
+    if (quotient.toGMPRational().get_den() != 1) {
+        refuse("can not convert non-integer expression to integer: ", node);
+    }
+    return math::integer_division(a, b);
+}
+
+} // namespace
+
+Compiler::Compiler() = default;
+Compiler::~Compiler() = default;
+
+math::Symbol Compiler::variable(const hsys::HSVariablePtr& variable)
+{
+    if (!variable) {
+        throw utils::NullPointerException("Could not compile: null pointer as variable");
+    }
+    const auto known = symbols_.find(variable);
+    if (known != symbols_.end()) {
+        return known->second;
+    }
+    math::SymbolType type;
+    switch (variable->modifier()) {
+    case hsys::STATE:
+        type = math::SymbolType::STATE;
+        break;
+    case hsys::CONST:
+        throw utils::InternalError("run into a constant");
+    case hsys::PARAM:
+        throw utils::WrongUsage("parameters not yet supported");
+    case hsys::INPUT:
+        type = math::SymbolType::INPUT;
+        break;
+    case hsys::OUTPUT:
+        type = math::SymbolType::OUTPUT;
+        break;
+    default:
+        throw utils::InternalError("unhandled case");
+    }
+    const math::Symbol symbol(variable->name(), variable->convergent(), type);
+    symbols_.emplace(variable, symbol);
+    variables_.emplace(symbol, variable);
+    return symbol;
+}
+
+Polynomial Compiler::toPolynomial(const hsys::HSExpressionPtr& expression)
+{
+    const hsys::HSExpression& node = notNull(expression);
+    if (const auto v = std::dynamic_pointer_cast<hsys::HSVariable>(expression)) {
+        if (v->isConstant()) {
+            return toPolynomial(v->expression());
+        }
+        return Polynomial(variable(v), 1, math::getOne<math::Decimal>());
+    }
+    if (const auto* real = dynamic_cast<const RealValue*>(&node)) {
+        return Polynomial(real->value());
+    }
+    if (const auto* integer = dynamic_cast<const IntValue*>(&node)) {
+        return Polynomial(integer->value().toDecimal());
+    }
+    if (const auto* unary = dynamic_cast<const hsys::HSUnaryMathOperation*>(&node)) {
+        if (unary->op() != math::UnaryMathOperator::NEG) {
+            throw CompilerException("Could not compile: unknown unary math operator");
+        }
+        const Polynomial operand = toPolynomial(unary->expression());
+        return -operand;
+    }
+    if (const auto* binary = dynamic_cast<const hsys::HSBinaryMathOperation*>(&node)) {
+        const Polynomial left = toPolynomial(binary->expression1());
+        switch (binary->op()) {
+        case math::BinaryMathOperator::ADD:
+            return checkedSize(node, left + toPolynomial(binary->expression2()));
+        case math::BinaryMathOperator::SUB:
+            return checkedSize(node, left - toPolynomial(binary->expression2()));
+        case math::BinaryMathOperator::MUL:
+            return multiply(node, left, toPolynomial(binary->expression2()));
+        case math::BinaryMathOperator::DIV:
+            return left / toPolynomial(binary->expression2());
+        case math::BinaryMathOperator::POW:
+            return power(node, left, binary->expression2());
+        }
+        throw CompilerException("Could not compile: unknown binary math operator");
+    }
+    unknownNode(node);
+}
+
+Polynomial Compiler::power(const hsys::HSExpression& node, const Polynomial& base,
+                           const hsys::HSExpressionPtr& exponent)
+{
+    // A 64-bit count: the exponent 2^32 must not wrap around to x^0.
+    const std::int64_t n = toInteger(exponent).toInt64();
+    if (n < 0) {
+        refuse("Could not compile: negative exponent in: ", node);
+    }
+    if (base.isConstant()) {
+        // The number's own power refuses results too large to hold.
+        math::Decimal value = base.coefficient();
+        value.raiseToPower(n);
+        return Polynomial(value);
+    }
+    if (n > MAX_POWER_DEGREE / static_cast<std::int64_t>(base.degree())) {
+        refuse("Could not compile: degree above " + std::to_string(MAX_POWER_DEGREE) + " in: ", node);
+    }
+    Polynomial result(math::getOne<math::Decimal>());
+    for (std::int64_t i = 0; i < n; ++i) {
+        result = multiply(node, result, base);
+    }
+    return result;
+}
+
+Polynomial Compiler::multiply(const hsys::HSExpression& node, const Polynomial& a, const Polynomial& b) const
+{
+    if (a.size() > MAX_TERMS / b.size()) {
+        refuse("Could not compile: more than " + std::to_string(MAX_TERMS) + " terms in: ", node);
+    }
+    return checkedSize(node, a * b);
+}
+
+const Polynomial& Compiler::checkedSize(const hsys::HSExpression& node, const Polynomial& p) const
+{
+    if (p.size() > MAX_TERMS) {
+        refuse("Could not compile: more than " + std::to_string(MAX_TERMS) + " terms in: ", node);
+    }
+    return p;
+}
+
+math::Integer Compiler::toInteger(const hsys::HSExpressionPtr& expression) const
+{
+    const hsys::HSExpression& node = notNull(expression);
+    if (!node.isConstant() || !node.isInteger()) {
+        refuse("can not convert non-const non-integer expression to integer: ", node);
+    }
+    if (const auto* literal = dynamic_cast<const IntValue*>(&node)) {
+        return literal->value();
+    }
+    if (const auto* unary = dynamic_cast<const hsys::HSUnaryMathOperation*>(&node)) {
+        if (unary->op() != math::UnaryMathOperator::NEG) {
+            throw CompilerException("Could not compile: unknown unary math operator");
+        }
+        return -toInteger(unary->expression());
+    }
+    if (const auto* binary = dynamic_cast<const hsys::HSBinaryMathOperation*>(&node)) {
+        const math::Integer left = toInteger(binary->expression1());
+        const math::Integer right = toInteger(binary->expression2());
+        switch (binary->op()) {
+        case math::BinaryMathOperator::ADD:
+            return left + right;
+        case math::BinaryMathOperator::SUB:
+            return left - right;
+        case math::BinaryMathOperator::MUL:
+            return left * right;
+        case math::BinaryMathOperator::DIV:
+            return exactQuotient(left, right, node);
+        case math::BinaryMathOperator::POW: {
+            math::Integer result(left);
+            return result.raiseToPower(right);
+        }
+        }
+        throw CompilerException("Could not compile: unknown binary math operator");
+    }
+    unknownNode(node);
+}
+
+Compiler::DNF Compiler::toDNF(const hsys::HSExpressionPtr& expression)
+{
+    const hsys::HSExpression& node = notNull(expression);
+    if (const auto* comparison = dynamic_cast<const hsys::HSComparison*>(&node)) {
+        const Polynomial left = toPolynomial(comparison->expression1());
+        const Polynomial difference = checkedSize(node, left - toPolynomial(comparison->expression2()));
+        return DNF(math::TDNFLiteral<Polynomial>(difference, comparison->comparator()));
+    }
+    if (const auto* unary = dynamic_cast<const hsys::HSUnaryLogicOperation*>(&node)) {
+        if (unary->op() != math::UnaryLogicOperator::NOT) {
+            throw CompilerException("Could not compile: unknown unary logic operator");
+        }
+        DNF operand = toDNF(unary->expression());
+        operand.negate();
+        return operand;
+    }
+    if (const auto* binary = dynamic_cast<const hsys::HSBinaryLogicOperation*>(&node)) {
+        const int code = static_cast<int>(binary->op());
+        if (code < 0 || code > static_cast<int>(math::BinaryLogicOperator::IMPLIES)) {
+            throw CompilerException("Could not compile: unknown binary logic operator");
+        }
+        DNF a = toDNF(binary->expression1());
+        const DNF b = toDNF(binary->expression2());
+        switch (binary->op()) {
+        case math::BinaryLogicOperator::AND:
+            return a.conjunct(b);
+        case math::BinaryLogicOperator::NAND:
+            return a.nand(b);
+        case math::BinaryLogicOperator::OR:
+            return a.disjunct(b);
+        case math::BinaryLogicOperator::NOR:
+            return a.nor(b);
+        case math::BinaryLogicOperator::XOR:
+            return a.exclusiveOr(b);
+        case math::BinaryLogicOperator::XNOR:
+        case math::BinaryLogicOperator::AQUIV:
+            return a.aquiv(b);
+        case math::BinaryLogicOperator::IMPLIES:
+            return a.implies(b);
+        }
+    }
+    unknownNode(node);
+}
+
+std::vector<model::CGRegion> Compiler::toCGRegions(const hsys::HSGuardPtr& guard)
+{
+    if (!guard) {
+        throw CompilerException("Cannot compile: null pointer as guard");
+    }
+    const DNF dnf = toDNF(guard->expression());
+    std::vector<model::CGRegion> regions;
+    regions.reserve(dnf.size());
+    for (const auto& conjunct : dnf) {
+        model::CGRegion region;
+        for (const auto& literal : conjunct) {
+            region.addConstraint(literal.symbol(), literal.comparator());
+        }
+        regions.push_back(region);
+    }
+    return regions;
+}
+
+model::CGDynamic Compiler::toCGDynamic(const hsys::HSDynamicPtr& dynamic)
+{
+    if (!dynamic) {
+        throw CompilerException("Could not compile: null pointer as dynamic");
+    }
+    model::CGDynamic result;
+    for (const auto& [x, flow] : dynamic->flowPerVariable()) {
+        const Polynomial p = toPolynomial(flow);
+        result.addDynamic(variable(x), p);
+    }
+    return result;
+}
+
+model::CGUpdate Compiler::toCGUpdate(const hsys::HSUpdatePtr& update)
+{
+    if (!update) {
+        throw CompilerException("Could not compile: null pointer as update");
+    }
+    model::CGUpdate result;
+    for (const auto& [x, reset] : update->updates()) {
+        const Polynomial p = toPolynomial(reset);
+        result.addUpdate(variable(x), p);
+    }
+    return result;
+}
+
+} // namespace compiler

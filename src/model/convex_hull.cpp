@@ -1,0 +1,29 @@
+#include "model/convex_hull.h"
+
+namespace model {
+
+CGConvexHull::CGConvexHull() = default;
+
+void CGConvexHull::addCornerPoint(const Polynomial& p)
+{
+    data_.prepareWrite();
+    data_->corners.push_back(p);
+}
+
+bool CGConvexHull::operator==(const CGConvexHull& other) const
+{
+    return data_ == other.data_ || data_->corners == other.data_->corners;
+}
+
+std::ostream& operator<<(std::ostream& os, const CGConvexHull& hull)
+{
+    os << "CONVEX\n{";
+    const char* separator = "";
+    for (const Polynomial& corner : hull) {
+        os << separator << "\n\t" << corner;
+        separator = ",";
+    }
+    return os << "\n}";
+}
+
+} // namespace model

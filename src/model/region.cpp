@@ -1,0 +1,174 @@
+#include "model/region.h"
+
+#include <algorithm>
+
+#include "utils/exception.h"
+
+namespace model {
+
+CGRegion::CGRegion() = default;
+
+void CGRegion::addConstraint(const PolynomialRelation& relation)
+{
+    if (data_->relations.count(relation) != 0) {
+        return;
+    }
+    switch (relation.type()) {
+    case math::RelationType::GE: {
+        const Polynomial negated = -relation.expression();
+        const auto opposite =
+            std::find_if(data_->relations.begin(), data_->relations.end(), [&negated](const PolynomialRelation& r) {
+                return r.type() == math::RelationType::GE && r.expression() == negated;
+            });
+        if (opposite == data_->relations.end()) {
+            data_.prepareWrite();
+            data_->relations.insert(relation);
+            return;
+        }
+        // Taken out before the write: the iterator points into the shared record.
+        const PolynomialRelation found = *opposite;
+        data_.prepareWrite();
+        data_->relations.erase(found);
+        addConstraint(PolynomialRelation(found.expression(), math::RelationType::EQ));
+        return;
+    }
+    case math::RelationType::GT:
+    case math::RelationType::EQ:
+        data_.prepareWrite();
+        data_->relations.insert(relation);
+        return;
+    }
+    throw utils::InternalError("unhandled case in switch");
+}
+
+void CGRegion::addConstraint(const Polynomial& p, math::RelationType type)
+{
+    addConstraint(PolynomialRelation(p, type));
+}
+
+void CGRegion::addConstraint(const Polynomial& p, const math::Comparator& comparator)
+{
+    switch (comparator) {
+    case math::Comparator::EQ:
+        return addConstraint(p, math::RelationType::EQ);
+    case math::Comparator::LT:
+        return addConstraint(Polynomial() - p, math::RelationType::GT);
+    case math::Comparator::LE:
+        return addConstraint(Polynomial() - p, math::RelationType::GE);
+    case math::Comparator::GT:
+        return addConstraint(p, math::RelationType::GT);
+    case math::Comparator::GE:
+        return addConstraint(p, math::RelationType::GE);
+    case math::Comparator::NE:
+        break;
+    }
+    throw utils::NotYetImplementedException("NotYetImplemented");
+}
+
+void CGRegion::addConstraint(const Polynomial& p, const math::Comparator& comparator, const Polynomial& q)
+{
+    if (comparator == math::Comparator::NE) {
+        throw utils::NotYetImplementedException("NotYetImplemented");
+    }
+    addConstraint(p - q, comparator);
+}
+
+void CGRegion::addConstraint(const math::Symbol& x, const math::Comparator& comparator, const math::Decimal& value)
+{
+    addConstraint(Polynomial(x, 1, math::getOne<math::Decimal>()), comparator, Polynomial(value));
+}
+
+void CGRegion::addConstraint(const math::Decimal& value, const math::Comparator& comparator, const math::Symbol& x)
+{
+    addConstraint(Polynomial(value), comparator, Polynomial(x, 1, math::getOne<math::Decimal>()));
+}
+
+bool CGRegion::containsOrigin() const
+{
+    std::set<math::Symbol> symbols;
+    for (const PolynomialRelation& r : data_->relations) {
+        r.symbols(symbols);
+    }
+    std::map<math::Symbol, math::Decimal> origin;
+    for (const math::Symbol& s : symbols) {
+        origin.emplace(s, math::getZero<math::Decimal>());
+    }
+    const math::Decimal zero = math::getZero<math::Decimal>();
+    for (const PolynomialRelation& r : data_->relations) {
+        // The gap belongs to the relation: expression + gap is compared.
+        const math::Decimal v = r.expression().evaluate(origin) + r.gap().evaluate(origin);
+        switch (r.type()) {
+        case math::RelationType::GE:
+            if (v < zero) {
+                return false;
+            }
+            break;
+        case math::RelationType::GT:
+            if (v <= zero) {
+                return false;
+            }
+            break;
+        case math::RelationType::EQ:
+            if (v != zero) {
+                return false;
+            }
+            break;
+        default:
+            throw utils::InternalError("unhandled case in switch");
+        }
+    }
+    return true;
+}
+
+std::set<math::Symbol>& CGRegion::collectVariables(std::set<math::Symbol>& out) const
+{
+    for (const PolynomialRelation& r : data_->relations) {
+        r.expression().symbols(out);
+    }
+    return out;
+}
+
+std::map<math::Symbol, Polynomial>& CGRegion::collectProjections(std::map<math::Symbol, Polynomial>& out) const
+{
+    for (const PolynomialRelation& r : data_->relations) {
+        if (r.type() != math::RelationType::EQ) {
+            continue;
+        }
+        const Polynomial& p = r.expression();
+        std::map<math::Symbol, unsigned> exponents;
+        p.maxExponents(exponents);
+        const auto linear = std::find_if(exponents.begin(), exponents.end(),
+                                         [](const std::pair<const math::Symbol, unsigned>& e) { return e.second == 1; });
+        if (linear == exponents.end()) {
+            continue;
+        }
+        const math::Symbol& s = linear->first;
+        const math::Decimal c = p.coefficient(s);
+        Polynomial projection = p - Polynomial(s, 1, c);
+        projection /= -c;
+        out[s] = projection;
+    }
+    return out;
+}
+
+bool CGRegion::operator<(const CGRegion& other) const
+{
+    return std::lexicographical_compare(begin(), end(), other.begin(), other.end(), math::Order<PolynomialRelation>());
+}
+
+bool CGRegion::operator==(const CGRegion& other) const
+{
+    return this == &other || data_ == other.data_ || data_->relations == other.data_->relations;
+}
+
+std::ostream& operator<<(std::ostream& os, const CGRegion& region)
+{
+    const char* separator = "";
+    for (const PolynomialRelation& r : region) {
+        os << separator << r;
+        separator = ", ";
+    }
+    return os;
+}
+
+} // namespace model

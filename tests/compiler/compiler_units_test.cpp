@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "compiler/compiler.h"
+#include "compiler/exceptions.h"
+#include "hybrid_system/mode.h"
+#include "support/call_stack.h"
+#include "support/error_message.h"
+#include "utils/exception.h"
+
+namespace {
+
+using compiler::Compiler;
+using compiler::CompilerException;
+using hsys::HSVariable;
+
+hsys::HSVariablePtr variable(const std::string& name, hsys::Modifier modifier, bool convergent = false)
+{
+    return HSVariable::create(name, convergent, nullptr, nullptr, hsys::REAL, modifier);
+}
+
+hsys::HSExpressionPtr integer(long value)
+{
+    return hsys::HSValue<math::Integer, hsys::INT>::create(math::Integer(value));
+}
+
+TEST(CompilerVariables, OneSymbolPerVariableForTheCompilersLife)
+{
+    Compiler c;
+    const auto x = variable("x", hsys::STATE, true);
+    const auto u = variable("u", hsys::INPUT);
+    const auto out = variable("o", hsys::OUTPUT);
+    const math::Symbol sx = c.variable(x);
+    EXPECT_EQ("x", sx.name());
+    EXPECT_TRUE(sx.convergent());
+    EXPECT_EQ(math::SymbolType::STATE, sx.type());
+    EXPECT_EQ(math::SymbolType::INPUT, c.variable(u).type());
+    EXPECT_EQ(math::SymbolType::OUTPUT, c.variable(out).type());
+    // A later object of the same name gives an equal symbol; the first
+    // object keeps its own record.
+    const math::Symbol again = c.variable(variable("x", hsys::STATE));
+    EXPECT_TRUE(again == sx);
+    EXPECT_FALSE(again.convergent());
+    EXPECT_TRUE(c.variable(x).convergent());
+
+    EXPECT_EQ("run into a constant", test_support::messageOf<utils::InternalError>(
+                                         [&] { c.variable(HSVariable::create("k", integer(2))); }));
+    EXPECT_EQ("parameters not yet supported",
+              test_support::messageOf<utils::WrongUsage>([&] { c.variable(variable("p", hsys::PARAM)); }));
+    EXPECT_EQ("Could not compile: null pointer as variable",
+              test_support::messageOf<utils::NullPointerException>([&] { c.variable(nullptr); }));
+}
+
+TEST(CompilerErrors, NullPartsAreNamed)
+{
+    Compiler c;
+    const std::string nullExpression = "Could not compile: null pointer as expression";
+    EXPECT_EQ(nullExpression, test_support::messageOf<CompilerException>([&] { c.toPolynomial(nullptr); }));
+    EXPECT_EQ(nullExpression, test_support::messageOf<CompilerException>([&] { c.toInteger(nullptr); }));
+    EXPECT_EQ(nullExpression, test_support::messageOf<CompilerException>([&] { c.toDNF(nullptr); }));
+    EXPECT_EQ(nullExpression,
+              test_support::messageOf<CompilerException>([&] { c.toCGRegions(hsys::HSGuard::create(nullptr)); }));
+    EXPECT_EQ("Cannot compile: null pointer as guard",
+              test_support::messageOf<CompilerException>([&] { c.toCGRegions(nullptr); }));
+    EXPECT_EQ("Could not compile: null pointer as dynamic",
+              test_support::messageOf<CompilerException>([&] { c.toCGDynamic(nullptr); }));
+    EXPECT_EQ("Could not compile: null pointer as update",
+              test_support::messageOf<CompilerException>([&] { c.toCGUpdate(nullptr); }));
+
+    const auto dynamic = hsys::HSDynamic::create();
+    dynamic->setDynamic(variable("x", hsys::STATE), nullptr);
+    EXPECT_EQ(nullExpression, test_support::messageOf<CompilerException>([&] { c.toCGDynamic(dynamic); }));
+}
+
+TEST(CompilerErrors, OperatorCodesOutsideTheirTables)
+{
+    Compiler c;
+    const auto x = variable("x", hsys::STATE);
+    const auto comparison = hsys::HSComparison::create(x, math::Comparator::GT, integer(0));
+    const struct {
+        hsys::HSExpressionPtr expression;
+        const char* message;
+    } cases[] = {
+        {hsys::HSUnaryMathOperation::create(static_cast<math::UnaryMathOperator>(1), x),
+         "Could not compile: unknown unary math operator"},
+        {hsys::HSBinaryMathOperation::create(x, static_cast<math::BinaryMathOperator>(5), x),
+         "Could not compile: unknown binary math operator"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(k.message, test_support::messageOf<CompilerException>([&] { c.toPolynomial(k.expression); }));
+    }
+    EXPECT_EQ("Could not compile: unknown unary math operator",
+              test_support::messageOf<CompilerException>([&] {
+                  c.toInteger(hsys::HSUnaryMathOperation::create(static_cast<math::UnaryMathOperator>(1), integer(1)));
+              }));
+    EXPECT_EQ("Could not compile: unknown binary math operator",
+              test_support::messageOf<CompilerException>([&] {
+                  c.toInteger(hsys::HSBinaryMathOperation::create(integer(1), static_cast<math::BinaryMathOperator>(5),
+                                                                  integer(1)));
+              }));
+    EXPECT_EQ("Could not compile: unknown unary logic operator",
+              test_support::messageOf<CompilerException>([&] {
+                  c.toDNF(hsys::HSUnaryLogicOperation::create(static_cast<math::UnaryLogicOperator>(1), comparison));
+              }));
+    EXPECT_EQ("Could not compile: unknown binary logic operator",
+              test_support::messageOf<CompilerException>([&] {
+                  c.toDNF(hsys::HSBinaryLogicOperation::create(comparison, static_cast<math::BinaryLogicOperator>(8),
+                                                               comparison));
+              }));
+    // Codes the grammar never produces are handled all the same.
+    EXPECT_EQ(2u, c.toDNF(hsys::HSBinaryLogicOperation::create(comparison, math::BinaryLogicOperator::XNOR,
+                                                               hsys::HSComparison::create(x, math::Comparator::LT,
+                                                                                          integer(1))))
+                      .size());
+    // Constants reach exponents only as values: the simplifier substitutes them.
+    EXPECT_EQ("Can not compile a unknown/recognized type of expression: n",
+              test_support::messageOf<CompilerException>([&] { c.toInteger(HSVariable::create("n", integer(2))); }));
+    // A comparison is no arithmetic, and a variable no condition.
+    EXPECT_EQ("Can not compile a unknown/recognized type of expression: (x) > (0)",
+              test_support::messageOf<CompilerException>([&] { c.toPolynomial(comparison); }));
+    EXPECT_EQ("Can not compile a unknown/recognized type of expression: x",
+              test_support::messageOf<CompilerException>([&] { c.toDNF(x); }));
+}
+
+TEST(CompilerErrors, CallStackStartsWhereTheErrorIsRaised)
+{
+    Compiler c;
+    try {
+        c.toCGUpdate(nullptr);
+        FAIL() << "no error";
+    } catch (const CompilerException& e) {
+        EXPECT_NE(std::string::npos, test_support::firstFrame(e.where()).find("toCGUpdate"))
+            << e.where();
+    }
+}
+
+} // namespace
