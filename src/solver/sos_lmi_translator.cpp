@@ -37,7 +37,9 @@ SOSLMITranslator::Basis gramBasis(const SOSLMITranslator::Constraint& constraint
 } // namespace
 
 SOSLMITranslator::Data::Data()
-    : generator("SOS_")
+    : sprocedure(SProcedure::ELIMINATE_VARIABLES | SProcedure::FREE_EQUALITY_MULTIPLIERS
+                 | SProcedure::POSITIVE_INEQUALITY_MULTIPLIERS)
+    , generator("SOS_")
 {
 }
 
@@ -53,7 +55,10 @@ optimization::LMIProblem& SOSLMITranslator::sos2lmi(const System& system, optimi
 
 void SOSLMITranslator::sos2lmi(const Constraint& constraint, optimization::LMIProblem& problem)
 {
-    sos2lmi(constraint, gramBasis(constraint), problem);
+    // Weight 0: the multipliers do not enter the objective.
+    for (const Constraint& withoutPremises : data_->sprocedure.removePremises(constraint, 0.0)) {
+        sos2lmi(withoutPremises, gramBasis(withoutPremises), problem);
+    }
 }
 
 void SOSLMITranslator::sos2lmi(const Constraint& constraint, const Basis& basis, optimization::LMIProblem& problem)

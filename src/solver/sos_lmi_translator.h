@@ -11,6 +11,7 @@
 #include "optimization/constraint_system.h"
 #include "optimization/lmi_problem.h"
 #include "solver/lmi_solution.h"
+#include "solver/s_procedure.h"
 #include "solver/sos_solution.h"
 #include "solver/sums_of_squares.h"
 #include "utils/shared_data.h"
@@ -20,8 +21,8 @@ namespace solver {
 // Relaxes polynomial constraints into linear matrix inequalities: p >= 0
 // becomes "p is a sum of squares", p = b^T Q b with Q positive semidefinite
 // over a Newton-polytope basis b, one LMI per constraint. Dependency
-// parameters are named "SOS_1", "SOS_2", ... in the order they are made by
-// one translator. A copy-on-write value; copies share the name counter.
+// parameters are named "SOS_1", "SOS_2", ... and S-procedure multipliers
+// "SProc_1", ... in the order they are made by one translator. A copy-on-write value; copies share the name counter.
 class SOSLMITranslator {
 public:
     typedef optimization::BaseConstraint<> Constraint;
@@ -36,8 +37,10 @@ public:
     // Every constraint of the system, in order, added to the problem.
     optimization::LMIProblem& sos2lmi(const System& system, optimization::LMIProblem& problem);
 
-    // One constraint over the basis of its Newton polytope. Raises
-    // SolverException when the basis or its dependencies are too large.
+    // One constraint: its premises folded in by the S-procedure (an equality
+    // under inequality premises as its two sides), then each resulting
+    // constraint over the basis of its Newton polytope. Raises
+    // SolverException when a basis or its dependencies are too large.
     void sos2lmi(const Constraint& constraint, optimization::LMIProblem& problem);
 
     // The LMIs of one constraint without premises over the given basis:
@@ -61,6 +64,8 @@ private:
     struct Data {
         Data();
 
+        // All three kinds of premises; multipliers are named "SProc_1", ...
+        SProcedure sprocedure;
         math::ParameterGenerator generator;
     };
 

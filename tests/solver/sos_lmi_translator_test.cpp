@@ -97,6 +97,19 @@ TEST(SOSLMITranslatorTest, AnEqualityIsTwoLMIsSharingTheirFreeParameters)
     EXPECT_TRUE(problem.constraints()[1].gap().isZero());
 }
 
+TEST(SOSLMITranslatorTest, PremisesAreFoldedInWithMultipliersFirst)
+{
+    // x^2 - 1 >= 0 where x - 2 >= 0: x^2 - 1 - SProc_1*(x - 2) - SProc_2*(x - 2)^2.
+    Constraint c = constraint("x^2 - 1", RelationType::GE);
+    c.addPremise(Constraint::Premise(poly("x - 2").evaluate({}), RelationType::GE));
+    LMIProblem problem;
+    SOSLMITranslator().sos2lmi(c, problem);
+    ASSERT_EQ(problem.constraints().size(), 1u);
+    EXPECT_EQ(terms(problem.constraints()[0].expression()),
+              (Texts{"C:(0,0)=-1 (1,1)=1", "SProc_1:(0,0)=2 (0,1)=-1/2 (1,0)=-1/2",
+                     "SProc_2:(0,0)=-4 (0,1)=2 (1,0)=2 (1,1)=-1"}));
+}
+
 TEST(SOSLMITranslatorTest, DependencyNamesRunOnWithinOneTranslator)
 {
     LMIProblem problem;
