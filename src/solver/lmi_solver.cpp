@@ -100,6 +100,10 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         optimizer->preprocess(work);
     }
     std::shared_ptr<LMISolution> best;
+    // Whether best was validated against the problem as it now stands. A
+    // later refinement fixes parameters whose values postprocess then writes
+    // into best, over the values its validation saw.
+    bool bestIsCurrent = false;
     Findings findings;
     for (;;) {
         const std::shared_ptr<LMISolution> solution = runSolver(work);
@@ -109,6 +113,7 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         checkSolution(work, *solution, findings);
         if (!best || solution->isGood()) {
             best = copy(*solution);
+            bestIsCurrent = true;
         }
         if (useFirstGood_ && best->isGood()) {
             break;
@@ -116,6 +121,7 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         roundSolution(work, *solution, findings);
         if (solution->isGood()) {
             best = copy(*solution);
+            bestIsCurrent = true;
         }
         if (useFirstGood_ && best->isGood()) {
             break;
@@ -127,9 +133,11 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         if (!refineProblem(work, *solution)) {
             break;
         }
+        bestIsCurrent = false;
         checkSolution(work, *solution, findings);
         if (solution->isGood()) {
             best = copy(*solution);
+            bestIsCurrent = true;
         }
         if (useFirstGood_ && best->isGood()) {
             break;
@@ -142,6 +150,11 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
     }
     for (const auto& optimizer : optimizers_) {
         optimizer->postprocess(*best);
+    }
+    // A good answer from before the last refinement now holds values fixed
+    // after its validation: it stays good only if they pass as well.
+    if (!bestIsCurrent && best->isGood()) {
+        checkSolution(problem, *best, findings);
     }
     if (summary_) {
         std::cerr << "[ II ] LMISolver Result: " << static_cast<const SolverSolution&>(*best) << std::endl;
