@@ -34,8 +34,7 @@ LMIZeroDetector::Matrix scalar(const math::Decimal& value)
 
 LMIZeroDetector::LMIZeroDetector()
     : maxRefineVars_(utils::Singleton<config::Config>::instance().value<int>("LMISolver", "MaxRefineVarsPerSolve"))
-    , strictlyPositiveValue_(std::max(finiteSetting("Solver", "SmallPositiveValue"),
-                                      2 * finiteSetting("ParameterValidator", "StrictlyPositiveThreshold")))
+    , strictlyPositiveValue_(strictlyPositiveReplacement())
 {
 }
 

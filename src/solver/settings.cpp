@@ -19,4 +19,12 @@ double finiteSetting(const std::string& section, const std::string& key)
     return value;
 }
 
+math::Decimal strictlyPositiveReplacement()
+{
+    const math::Decimal smallPositive(finiteSetting("Solver", "SmallPositiveValue"));
+    const math::Decimal twiceThreshold =
+        math::Decimal(2) * math::Decimal(finiteSetting("ParameterValidator", "StrictlyPositiveThreshold"));
+    return smallPositive < twiceThreshold ? twiceThreshold : smallPositive;
+}
+
 } // namespace solver
