@@ -5,10 +5,10 @@
 #include <map>
 #include <set>
 
-#include "config/config.h"
 #include "solver/lmi_dimension_reduzer.h"
 #include "solver/lmi_eigenvalue_validator.h"
 #include "solver/lmi_zero_detector.h"
+#include "solver/settings.h"
 #include "solver/simple_parameter_validator.h"
 #include "solver/solver_exception.h"
 
@@ -16,14 +16,9 @@ namespace solver {
 
 namespace {
 
-const config::Config& settings()
-{
-    return utils::Singleton<config::Config>::instance();
-}
-
 bool setting(const char* key)
 {
-    return settings().value<bool>("LMISolver", key);
+    return boolSetting("LMISolver", key);
 }
 
 // What every change an optimizer reports must shrink: the parameters, the
@@ -86,7 +81,7 @@ LMISolver::~LMISolver() = default;
 
 void LMISolver::readSettings()
 {
-    maxRoundsOfRounding_ = settings().value<int>("LMISolver", "MaxRoundsOfRounding");
+    maxRoundsOfRounding_ = intSetting("LMISolver", "MaxRoundsOfRounding");
     refine_ = setting("RefineProblem");
     useFirstGood_ = setting("UseFirstGood");
     summary_ = setting("Summary");

@@ -4,7 +4,6 @@
 #include <iostream>
 #include <vector>
 
-#include "config/config.h"
 #include "math/lin_mat_term.h"
 #include "solver/settings.h"
 #include "utils/exception.h"
@@ -33,7 +32,7 @@ LMIZeroDetector::Matrix scalar(const math::Decimal& value)
 } // namespace
 
 LMIZeroDetector::LMIZeroDetector()
-    : maxRefineVars_(utils::Singleton<config::Config>::instance().value<int>("LMISolver", "MaxRefineVarsPerSolve"))
+    : maxRefineVars_(intSetting("LMISolver", "MaxRefineVarsPerSolve"))
     , strictlyPositiveValue_(strictlyPositiveReplacement())
 {
 }

@@ -8,9 +8,28 @@
 
 namespace solver {
 
+namespace {
+
+const config::Config& settings()
+{
+    return utils::Singleton<config::Config>::instance();
+}
+
+} // namespace
+
+bool boolSetting(const std::string& section, const std::string& key)
+{
+    return settings().value<bool>(section, key);
+}
+
+int intSetting(const std::string& section, const std::string& key)
+{
+    return settings().value<int>(section, key);
+}
+
 double finiteSetting(const std::string& section, const std::string& key)
 {
-    const double value = utils::Singleton<config::Config>::instance().value<double>(section, key);
+    const double value = settings().value<double>(section, key);
     if (!std::isfinite(value)) {
         std::ostringstream message;
         message << "[" << section << "] " << key << " must be a finite number, not " << value;

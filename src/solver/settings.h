@@ -7,6 +7,10 @@
 
 namespace solver {
 
+// The configured value of [section] key.
+bool boolSetting(const std::string& section, const std::string& key);
+int intSetting(const std::string& section, const std::string& key);
+
 // The configured double, which must be finite: a NaN makes every comparison
 // false, and a margin of NaN or infinity would accept everything. Otherwise
 // raises SolverException "[Section] Key must be a finite number, not ...".

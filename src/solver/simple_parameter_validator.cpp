@@ -4,7 +4,6 @@
 #include <memory>
 #include <set>
 
-#include "config/config.h"
 #include "math/lin_mat_term.h"
 #include "solver/settings.h"
 #include "utils/exception.h"
@@ -27,7 +26,7 @@ Matrix scalar(const math::Decimal& value)
 } // namespace
 
 SimpleParameterValidator::SimpleParameterValidator()
-    : reportIssues_(utils::Singleton<config::Config>::instance().value<bool>("ParameterValidator", "ReportIssues"))
+    : reportIssues_(boolSetting("ParameterValidator", "ReportIssues"))
     , positiveThreshold_(finiteSetting("ParameterValidator", "PositiveThreshold"))
     , strictlyPositiveThreshold_(finiteSetting("ParameterValidator", "StrictlyPositiveThreshold"))
     , strictlyPositiveReplacement_(strictlyPositiveReplacement())
