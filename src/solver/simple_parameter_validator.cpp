@@ -1,11 +1,9 @@
 #include "solver/simple_parameter_validator.h"
 
-#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <set>
 
-#include "config/config.h"
 #include "math/lin_mat_term.h"
 #include "solver/settings.h"
 #include "utils/exception.h"
@@ -28,10 +26,10 @@ Matrix scalar(const math::Decimal& value)
 } // namespace
 
 SimpleParameterValidator::SimpleParameterValidator()
-    : reportIssues_(utils::Singleton<config::Config>::instance().value<bool>("ParameterValidator", "ReportIssues"))
+    : reportIssues_(boolSetting("ParameterValidator", "ReportIssues"))
     , positiveThreshold_(finiteSetting("ParameterValidator", "PositiveThreshold"))
     , strictlyPositiveThreshold_(finiteSetting("ParameterValidator", "StrictlyPositiveThreshold"))
-    , smallPositiveValue_(finiteSetting("Solver", "SmallPositiveValue"))
+    , strictlyPositiveReplacement_(strictlyPositiveReplacement())
 {
 }
 
@@ -174,7 +172,7 @@ bool SimpleParameterValidator::resolve(const LMICounterExample& finding, const L
         if (p.isStrictlyPositive() && (negativeNearZero || (v >= zero && v <= strictlyPositiveThreshold_))) {
             // The small positive value alone may not pass the strictly
             // positive test of this very validator.
-            proposal = scalar(math::Decimal(std::max(smallPositiveValue_, 2 * strictlyPositiveThreshold_)));
+            proposal = scalar(strictlyPositiveReplacement_);
         } else if (p.isPositive() && !p.isStrictlyPositive() && negativeNearZero) {
             proposal = scalar(zero);
         } else {

@@ -73,7 +73,8 @@ private:
     bool reportIssues_;
     double positiveThreshold_;
     double strictlyPositiveThreshold_;
-    double smallPositiveValue_;
+    // What rounding proposes for a strictly positive parameter.
+    math::Decimal strictlyPositiveReplacement_;
 };
 
 } // namespace solver

@@ -206,12 +206,14 @@ TEST(ParameterValidatorTest, ResolveByKind)
 
 TEST(ParameterValidatorTest, ARoundedValuePassesTheRule)
 {
-    for (double threshold : {1e-09, 1e-07, 0.0}) {
+    // 1e308: twice the threshold lies beyond the doubles, not beyond the
+    // exact numbers.
+    for (double threshold : {1e-09, 1e-07, 0.0, 1e308}) {
         ConfigSetting<double> setting("ParameterValidator", "StrictlyPositiveThreshold", threshold);
         for (const Decimal& value : {Decimal(-1e-08), Decimal(0), Decimal(threshold)}) {
             const std::string proposed = proposal(Kind::ROUNDING, Parameter::STRICTLY_POSITIVE, value);
             ASSERT_NE("none", proposed) << threshold << " " << value;
-            const Decimal rounded = std::max(Decimal(1e-09), Decimal(2 * threshold));
+            const Decimal rounded = std::max(Decimal(1e-09), Decimal(2) * Decimal(threshold));
             EXPECT_EQ("[" + text(rounded) + "]", proposed);
             EXPECT_EQ("", lmiIssue(Parameter("p", Parameter::STRICTLY_POSITIVE), rounded));
         }
