@@ -122,20 +122,30 @@ Z3Answer askTheSlowQuery(unsigned timeLimitMs)
     return ask(e, RelationType::GT, premises, Decimal(0), {}, timeLimitMs);
 }
 
+// Now and then Z3 is lucky and finds a point within the limit (the query is
+// satisfiable), so a few tries are allowed before it must run out of time.
 TEST(Z3Check, RunningOutOfTimeIsAnUndecidedAnswer)
 {
-    const Z3Answer a = askTheSlowQuery(1);
+    Z3Answer a = askTheSlowQuery(1);
+    for (int tries = 1; tries < 10 && a.result == SATResult::SAT; ++tries) {
+        a = askTheSlowQuery(1);
+    }
     EXPECT_EQ(a.result, SATResult::MAYBE_SAT);
     EXPECT_NE(a.failure.find("timeout"), std::string::npos) << a.failure;
 }
 
 // Z3's own timer thread now and then deadlocks with the check it stops, and
-// the query never returns; here a hang would stop the test binary.
+// the query never returns; here a hang would stop the test binary. Whatever
+// comes back within the limit, it is never a proof.
 TEST(Z3Check, TimeLimitsAlwaysEndTheQuery)
 {
+    int undecided = 0;
     for (int i = 0; i < 200; ++i) {
-        ASSERT_EQ(askTheSlowQuery(1).result, SATResult::MAYBE_SAT) << i;
+        const SATResult result = askTheSlowQuery(1).result;
+        ASSERT_NE(result, SATResult::UNSAT) << i;
+        undecided += result == SATResult::MAYBE_SAT;
     }
+    EXPECT_GT(undecided, 100);
 }
 
 TEST(Z3Check, ViolationOfARelationAgreesWithTheAssertedNegation)
