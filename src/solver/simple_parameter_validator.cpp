@@ -1,5 +1,6 @@
 #include "solver/simple_parameter_validator.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -41,12 +42,15 @@ const std::string& SimpleParameterValidator::name() const
     return name;
 }
 
-const char* SimpleParameterValidator::issue(const math::Parameter& parameter, const math::Decimal& value) const
+const char* SimpleParameterValidator::issue(const math::Parameter& parameter, const math::Decimal& value,
+                                            bool exact) const
 {
+    const double positive = exact ? std::max(positiveThreshold_, 0.0) : positiveThreshold_;
+    const double strictlyPositive = exact ? std::max(strictlyPositiveThreshold_, 0.0) : strictlyPositiveThreshold_;
     const char* text = nullptr;
-    if (parameter.isPositive() && value < positiveThreshold_) {
+    if (parameter.isPositive() && value < positive) {
         text = NOT_POSITIVE;
-    } else if (parameter.isStrictlyPositive() && value <= strictlyPositiveThreshold_) {
+    } else if (parameter.isStrictlyPositive() && value <= strictlyPositive) {
         text = NOT_STRICTLY_POSITIVE;
     }
     if (text != nullptr && reportIssues_) {
@@ -63,7 +67,7 @@ void SimpleParameterValidator::validate(const optimization::LMIProblem& problem,
         return;
     }
     const math::Decimal value = solution.value(parameter).toScalar();
-    if (issue(parameter, value) == nullptr) {
+    if (issue(parameter, value, false) == nullptr) {
         return;
     }
     optimization::LMIConstraint constraint(parameter.dimension(), optimization::ConstraintNecessity::NONE);
@@ -100,7 +104,7 @@ void SimpleParameterValidator::validate(const optimization::ConstraintSystem<>& 
                                         SOSValidator::CounterExamples& out) const
 {
     const math::Decimal value = solution.value(parameter);
-    const char* text = issue(parameter, value);
+    const char* text = issue(parameter, value, true);
     if (text == nullptr) {
         return;
     }
