@@ -449,7 +449,7 @@ const PrintCase printCases[] = {
      "\tREAL truex;\n"
      "\tREAL x_Y2;\n"
      "\n"},
-    {"IntegerLiteralSaturates", "DECL CONST REAL c := 99999999999999999999;",
+    {"LargestIntegerLiteral", "DECL CONST REAL c := 9223372036854775807;",
      "DECL\n\tCONST INT c := 9223372036854775807;\n\n"},
     {"TinyRealLiteralIsZero", "DECL CONST REAL c := 1e-50;", "DECL\n\tCONST REAL c := 0;\n\n"},
     {"LargestRealLiteral", "DECL CONST REAL c := 3.4028234e38;",
@@ -571,6 +571,10 @@ const ErrorCase errorCases[] = {
      "2.17-20: real literal 1e39 is out of range"},
     {"NegativeRealLiteralBeyondSinglePrecision", "DECL REAL x IN [-4e38, 0];", syntax,
      "1.17-21: real literal -4e38 is out of range"},
+    {"IntegerLiteralBeyond64Bits", "DECL REAL x;\nCONST REAL c := 9223372036854775808;", syntax,
+     "2.17-35: integer literal 9223372036854775808 is out of range"},
+    {"NegativeIntegerLiteralBeyond64Bits", "DECL REAL x IN [-9223372036854775809, 0];", syntax,
+     "1.17-36: integer literal -9223372036854775809 is out of range"},
     {"ConstantOverStateVariable", "DECL REAL x;\nCONST REAL c := 2 * x;", syntax,
      "2.1-22: constant c is not defined by a constant term"},
     {"ConstantOverParameter", "DECL PARAM REAL p;\nCONST REAL c := p + 1;", syntax,

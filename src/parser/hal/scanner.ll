@@ -62,9 +62,15 @@ Parser::symbol_type realValue(const parser::HALReader& reader, const char* text)
     return Parser::make_REALVALUE(parser::RealValue::create(math::Decimal(static_cast<double>(value))), loc);
 }
 
-Parser::symbol_type intValue(const char* text)
+Parser::symbol_type intValue(const parser::HALReader& reader, const char* text)
 {
+    errno = 0;
     const long value = std::strtol(text, nullptr, 10);
+    if (errno == ERANGE) {
+        // strtol saturates; the clamped number would silently stand in for
+        // the one written.
+        reader.error(loc, "integer literal ", text, " is out of range");
+    }
     return Parser::make_INTVALUE(parser::IntValue::create(math::Integer(value)), loc);
 }
 
@@ -159,7 +165,7 @@ EXPONENT    [eE][+-]?[0-9]+
 "FALSE"             return Parser::make_FALSE(loc);
 
 -?([0-9]*"."[0-9]+{EXPONENT}?|[0-9]*{EXPONENT})    return realValue(reader, yytext);
--?[0-9]+                                          return intValue(yytext);
+-?[0-9]+                                          return intValue(reader, yytext);
 [a-z][a-zA-Z0-9_]*                                return Parser::make_IDENTIFIER(std::string(yytext, yyleng), loc);
 
 [ \t]+              loc.step();
