@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "methods/stability_prover.h"
+#include "methods/vertex_selector.h"
 
 namespace methods {
 
@@ -15,6 +16,10 @@ public:
     // MethodException "No StabilityMethod has been choosen", any value
     // outside the list "No such method".
     static std::shared_ptr<StabilityProver> newStabilityProver();
+    // By [DecompositionMethod] SplitHeuristic: "product", "pairwise" or
+    // "zipper"; "none" raises MethodException "No SplitHeuristic has been
+    // choosen", any value outside the list "No such method".
+    static std::shared_ptr<VertexSelector> newSplitHeuristic();
 };
 
 } // namespace methods

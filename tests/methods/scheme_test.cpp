@@ -261,4 +261,40 @@ TEST(Factory, BuildsTheConfiguredScheme)
     }
 }
 
+TEST(Factory, BuildsTheConfiguredSplitHeuristic)
+{
+    using config::SplitHeuristic;
+    const auto build = [](SplitHeuristic heuristic) {
+        ConfigSetting<SplitHeuristic> setting("DecompositionMethod", "SplitHeuristic", heuristic);
+        return methods::MethodFactory::newSplitHeuristic();
+    };
+    EXPECT_NE(std::dynamic_pointer_cast<methods::VertexProductSelector>(build(SplitHeuristic::PRODUCT)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<methods::VertexMinDegreesSelector>(build(SplitHeuristic::PAIRWISE)),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<methods::VertexZipperSelector>(build(SplitHeuristic::ZIPPER)), nullptr);
+
+    const struct {
+        SplitHeuristic heuristic;
+        const char* message;
+    } failures[] = {{SplitHeuristic::NONE, "No SplitHeuristic has been choosen"},
+                    {static_cast<SplitHeuristic>(7), "No such method"}};
+    for (const auto& f : failures) {
+        for (const bool throughScheme : {false, true}) {
+            ConfigSetting<config::StabilityMethod> method("Global", "StabilityMethod",
+                                                          config::StabilityMethod::DECOMPOSE);
+            try {
+                if (throughScheme) {
+                    ConfigSetting<SplitHeuristic> setting("DecompositionMethod", "SplitHeuristic", f.heuristic);
+                    methods::MethodFactory::newStabilityProver();
+                } else {
+                    build(f.heuristic);
+                }
+                ADD_FAILURE() << f.message;
+            } catch (const methods::MethodException& e) {
+                EXPECT_STREQ(e.what(), f.message);
+            }
+        }
+    }
+}
+
 } // namespace
