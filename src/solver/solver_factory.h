@@ -9,6 +9,7 @@ namespace solver {
 class EigenvalueSolver;
 class LMISolver;
 class SDPSolver;
+class SOSSolver;
 
 // Builds the levels of the solver chain from the [SolverEngine] section of
 // the configuration; every new... reads its key when called.
@@ -22,6 +23,11 @@ public:
     // A copy of the one list of every backend, Eigen first, built on first
     // use.
     static std::list<std::shared_ptr<EigenvalueSolver> > eigenvalueSolvers();
+
+    // By [SolverEngine] SOSSolver: SOS_LMI is a new SOSLMISolver over
+    // newLMISolver(); any other value raises SolverException "No such
+    // solver".
+    static std::shared_ptr<SOSSolver> newSOSSolver();
 
     // By [SolverEngine] SDPSolver: a new CSDP or SDPA backend; a value
     // outside the table raises SolverException "No such solver".
