@@ -83,7 +83,7 @@ TEST(Report, CommonFunctionIsNormalisedToBetaOne)
     Solved s;
     EXPECT_EQ(common(s), s.solutionLine() +
                              "### A solution with rate=1/6 with alpha=1/4 and beta=1 and gamma=1/6\n"
-                             "### Common lyapunov function: 2*x^2\n");
+                             "### Common lyapunov function: +2*x^2\n");
     EXPECT_EQ(std::cout.flags() & std::ios::floatfield, std::ios::fmtflags());
 }
 
@@ -92,10 +92,10 @@ TEST(Report, PiecewiseFunctionsAreReportedAsSolved)
     Solved s;
     EXPECT_EQ(piecewise(s), s.solutionLine() +
                                 "### A solution with rate=1/6 with alpha=1/2 and beta=2 and gamma=1/3\n"
-                                "### Lyapunov template for mode a: V_1*x^2\n"
-                                "### Lyapunov function for mode a: 4*x^2\n"
-                                "### Lyapunov template for mode b: V_2*x^2\n"
-                                "### Lyapunov function for mode b: 6*x^2\n");
+                                "### Lyapunov template for mode a: +V_1*x^2\n"
+                                "### Lyapunov function for mode a: +4*x^2\n"
+                                "### Lyapunov template for mode b: +V_2*x^2\n"
+                                "### Lyapunov function for mode b: +6*x^2\n");
 }
 
 TEST(Report, FixedMarginsTakeThePlaceOfAlphaAndGamma)

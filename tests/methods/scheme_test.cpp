@@ -87,18 +87,18 @@ hsys::HSAutomatonPtr simplified(const std::string& hal)
     return compiler::Simplifier().simplify(*test_support::readHALText(hal));
 }
 
-struct Run {
+struct Outcome {
     bool stable = false;
     std::string out;
 };
 
-Run run(const Scheme& scheme, Chain& chain, const std::string& hal)
+Outcome run(const Scheme& scheme, Chain& chain, const std::string& hal)
 {
     const hsys::HSAutomatonPtr automaton = simplified(hal);
     // The fake's answers need no validation to count.
     ConfigSetting<bool> validate("SOSSolver", "ValidateSolution", false);
     test_support::CapturedStreams streams;
-    Run result;
+    Outcome result;
     result.stable = scheme(chain)->isStable(automaton);
     result.out = streams.out();
     return result;
@@ -162,7 +162,7 @@ TEST(Schemes, VerdictFollowsTheSolution)
             chain.result = c.result;
             chain.beta = c.beta;
             chain.coefficient = c.coefficient;
-            const Run r = run(scheme, chain, twoModes);
+            const Outcome r = run(scheme, chain, twoModes);
             SCOPED_TRACE(r.out);
             EXPECT_EQ(r.stable, c.stable);
             if (c.report == nullptr) {
@@ -224,7 +224,7 @@ TEST(Schemes, AutomatonWithoutModesIsNotProvenAndNotSolved)
     for (const char* hal : {"", "DECL CONVERGENT REAL x;"}) {
         for (const Scheme& scheme : {common, piecewise}) {
             Chain chain;
-            const Run r = run(scheme, chain, hal);
+            const Outcome r = run(scheme, chain, hal);
             EXPECT_FALSE(r.stable);
             EXPECT_EQ(r.out, "");
             EXPECT_TRUE(chain.problems.empty());
