@@ -1,9 +1,13 @@
 // The one translation unit that includes the geometry library.
 #include "math/convex_hull.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <map>
 #include <vector>
+
+#include <gmpxx.h>
 
 #include <CGAL/Convex_hull_d.h>
 #include <CGAL/Gmpz.h>
@@ -24,6 +28,7 @@ class ConvexHull : public math::ConvexHull::Impl {
 public:
     struct Data {
         explicit Data(const Polytope& polytope);
+        void collectFacets();
 
         unsigned int dimension;
         std::map<Symbol, unsigned int> index;
@@ -32,6 +37,11 @@ public:
         // library cannot locate points against such a hull, so it is
         // answered here.
         std::vector<int> onlyPoint;
+        // A hull that fills its space (of dimension 2 or more) is the
+        // intersection of the half-spaces c * x + c0 <= 0 of its facets
+        // (c0 last); points are located against these, far faster than
+        // the library's search through its triangulation.
+        std::vector<std::vector<mpz_class> > facets;
     };
 
     explicit ConvexHull(const Polytope& polytope);
@@ -40,8 +50,105 @@ public:
     bool contains(const Point& point, bool strict) const override;
 
 private:
+    bool locate(const std::vector<int>& coordinates, bool strict) const;
+
     utils::SharedData<Data> data_;
 };
+
+namespace {
+
+typedef std::vector<int> Coordinates;
+
+// The points without repetitions and without those that are the midpoint
+// of two others. Such a point is no vertex of the hull and lies in the
+// affine hull of the others, so the hull stays the same, while the
+// library's cost grows with every point it is given: a Newton polytope
+// consists mostly of such points.
+//
+// Each point is numbered by its offset in the box of all points (a number
+// linear in the coordinates, so the midpoint's number is the mean of the
+// two numbers), and only points whose coordinates agree in parity have a
+// lattice midpoint, so pairs are sought within each parity class. A box
+// too large to number, or more than 64 axes, leaves the points as they are.
+std::vector<Coordinates> withoutMidpoints(const std::vector<Coordinates>& points)
+{
+    const std::size_t axes = points.front().size();
+    if (axes > 64) {
+        return points;
+    }
+    std::vector<std::int64_t> low(points.front().begin(), points.front().end());
+    std::vector<std::int64_t> high(low);
+    for (const Coordinates& p : points) {
+        for (std::size_t k = 0; k < axes; ++k) {
+            low[k] = std::min<std::int64_t>(low[k], p[k]);
+            high[k] = std::max<std::int64_t>(high[k], p[k]);
+        }
+    }
+    const std::uint64_t limit = std::uint64_t(1) << 62;
+    std::vector<std::uint64_t> stride(axes);
+    std::uint64_t boxSize = 1;
+    for (std::size_t k = 0; k < axes; ++k) {
+        stride[k] = boxSize;
+        const std::uint64_t extent = static_cast<std::uint64_t>(high[k] - low[k]) + 1;
+        if (extent > limit / boxSize) {
+            return points;
+        }
+        boxSize *= extent;
+    }
+    struct Numbered {
+        std::uint64_t number;
+        std::uint64_t parity;
+        std::size_t point;
+    };
+    std::vector<Numbered> numbered;
+    numbered.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        Numbered n{0, 0, i};
+        for (std::size_t k = 0; k < axes; ++k) {
+            n.number += static_cast<std::uint64_t>(points[i][k] - low[k]) * stride[k];
+            n.parity |= static_cast<std::uint64_t>(points[i][k] & 1) << k;
+        }
+        numbered.push_back(n);
+    }
+    std::sort(numbered.begin(), numbered.end(), [](const Numbered& a, const Numbered& b) { return a.number < b.number; });
+    numbered.erase(std::unique(numbered.begin(), numbered.end(),
+                               [](const Numbered& a, const Numbered& b) { return a.number == b.number; }),
+                   numbered.end());
+    std::vector<std::uint64_t> numbers;
+    numbers.reserve(numbered.size());
+    for (const Numbered& n : numbered) {
+        numbers.push_back(n.number);
+    }
+    std::vector<Numbered> byParity(numbered);
+    std::stable_sort(byParity.begin(), byParity.end(),
+                     [](const Numbered& a, const Numbered& b) { return a.parity < b.parity; });
+    std::vector<bool> midpoint(numbered.size(), false);
+    for (std::size_t first = 0; first < byParity.size();) {
+        std::size_t last = first;
+        while (last < byParity.size() && byParity[last].parity == byParity[first].parity) {
+            ++last;
+        }
+        for (std::size_t i = first; i < last; ++i) {
+            for (std::size_t j = i + 1; j < last; ++j) {
+                const std::uint64_t middle = (byParity[i].number + byParity[j].number) / 2;
+                const auto found = std::lower_bound(numbers.begin(), numbers.end(), middle);
+                if (found != numbers.end() && *found == middle) {
+                    midpoint[static_cast<std::size_t>(found - numbers.begin())] = true;
+                }
+            }
+        }
+        first = last;
+    }
+    std::vector<Coordinates> result;
+    for (std::size_t i = 0; i < numbered.size(); ++i) {
+        if (!midpoint[i]) {
+            result.push_back(points[numbered[i].point]);
+        }
+    }
+    return result;
+}
+
+} // namespace
 
 ConvexHull::Data::Data(const Polytope& polytope)
     : dimension(0)
@@ -59,21 +166,50 @@ ConvexHull::Data::Data(const Polytope& polytope)
     if (dimension == 0) {
         return;
     }
-    std::vector<HullPoint> hullPoints;
-    hullPoints.reserve(points.size());
-    std::vector<int> coordinates;
+    std::vector<Coordinates> vectors;
+    vectors.reserve(points.size());
     for (const Point& point : points) {
-        if (!point.toVector(index, coordinates)) {
+        vectors.emplace_back();
+        if (!point.toVector(index, vectors.back())) {
             throw MathException("Could not vectorize a point");
         }
+    }
+    vectors = withoutMidpoints(vectors);
+    std::vector<HullPoint> hullPoints;
+    hullPoints.reserve(vectors.size());
+    for (const Coordinates& coordinates : vectors) {
         hullPoints.emplace_back(static_cast<int>(dimension), coordinates.begin(), coordinates.end());
     }
     if (!hullPoints.empty()) {
         hull.insert(hullPoints.begin(), hullPoints.end());
     }
     if (hull.current_dimension() == 0) {
-        points.begin()->toVector(index, onlyPoint);
+        onlyPoint = vectors.front();
     }
+    if (hull.current_dimension() == hull.dimension() && hull.dimension() > 1) {
+        collectFacets();
+    }
+}
+
+void ConvexHull::Data::collectFacets()
+{
+    for (auto f = hull.facets_begin(); f != hull.facets_end(); ++f) {
+        const Kernel::Hyperplane_d plane = hull.hyperplane_supporting(f);
+        std::vector<mpz_class> c;
+        mpz_class divisor;
+        for (int i = 0; i <= plane.dimension(); ++i) {
+            c.emplace_back(plane.coefficient(i).mpz());
+            mpz_gcd(divisor.get_mpz_t(), divisor.get_mpz_t(), c.back().get_mpz_t());
+        }
+        // The facets of one face of the polytope share their plane, up to
+        // a positive factor.
+        for (mpz_class& coefficient : c) {
+            mpz_divexact(coefficient.get_mpz_t(), coefficient.get_mpz_t(), divisor.get_mpz_t());
+        }
+        facets.push_back(std::move(c));
+    }
+    std::sort(facets.begin(), facets.end());
+    facets.erase(std::unique(facets.begin(), facets.end()), facets.end());
 }
 
 ConvexHull::ConvexHull(const Polytope& polytope)
@@ -82,6 +218,29 @@ ConvexHull::ConvexHull(const Polytope& polytope)
 }
 
 ConvexHull::~ConvexHull() = default;
+
+bool ConvexHull::locate(const std::vector<int>& coordinates, bool strict) const
+{
+    bool boundary = false;
+    mpz_class value;
+    for (const std::vector<mpz_class>& c : data_->facets) {
+        value = c.back();
+        for (std::size_t k = 0; k < coordinates.size(); ++k) {
+            const long x = coordinates[k];
+            if (x >= 0) {
+                mpz_addmul_ui(value.get_mpz_t(), c[k].get_mpz_t(), static_cast<unsigned long>(x));
+            } else {
+                mpz_submul_ui(value.get_mpz_t(), c[k].get_mpz_t(), static_cast<unsigned long>(-x));
+            }
+        }
+        const int side = sgn(value);
+        if (side > 0) {
+            return false;
+        }
+        boundary = boundary || side == 0;
+    }
+    return !(boundary && strict);
+}
 
 bool ConvexHull::contains(const Point& point, bool strict) const
 {
@@ -93,6 +252,9 @@ bool ConvexHull::contains(const Point& point, bool strict) const
         // The hull's one point is its own vertex, so it lies on the
         // boundary; every other point is a dimension jump.
         return coordinates == data_->onlyPoint && !strict;
+    }
+    if (!data_->facets.empty()) {
+        return locate(coordinates, strict);
     }
     const HullPoint hullPoint(static_cast<int>(data_->dimension), coordinates.begin(), coordinates.end());
     if (data_->hull.is_dimension_jump(hullPoint)) {

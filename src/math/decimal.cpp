@@ -500,9 +500,9 @@ Decimal::Decimal(const std::shared_ptr<ImplBase>& impl) : impl_(impl)
     }
 }
 
-Decimal::Decimal(const Decimal& other) = default;
+Decimal::Decimal(const Decimal& other) noexcept = default;
 
-Decimal& Decimal::operator=(const Decimal& other)
+Decimal& Decimal::operator=(const Decimal& other) noexcept
 {
     if (this != &other) {
         impl_ = other.impl_;

@@ -187,8 +187,10 @@ public:
     Decimal(const mpq_class& value);
     Decimal(const mpz_class& value);
     Decimal(const std::shared_ptr<ImplBase>& impl);
-    Decimal(const Decimal& other);
-    Decimal& operator=(const Decimal& other);
+    // Copying only shares the value and never throws, so that containers
+    // relocate elements holding decimals by moving them, not copying them.
+    Decimal(const Decimal& other) noexcept;
+    Decimal& operator=(const Decimal& other) noexcept;
     ~Decimal();
 
     Decimal& operator+=(const Decimal& other);

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "math/fwd.h"
 #include "math/helpers.h"
 #include "math/order.h"
 #include "utils/shared_data.h"

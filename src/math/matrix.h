@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "math/decimal.h"
+#include "math/fwd.h"
 #include "math/helpers.h"
 #include "math/math_exception.h"
 #include "math/order.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "math/decimal.h"
+#include "math/fwd.h"
 #include "math/helpers.h"
 #include "math/math_exception.h"
 #include "math/order.h"
@@ -198,7 +199,11 @@ public:
         }
         terms_.erase(std::remove_if(terms_.begin(), terms_.end(), [](const BaseTerm& t) { return t.isOne(); }),
                      terms_.end());
-        if (terms_.size() < 2) {
+        // Products and sums of canonical monomials mostly arrive in order.
+        const auto outOfOrder = [](const BaseTerm& a, const BaseTerm& b) {
+            return !Order<S_>()(a.symbol(), b.symbol());
+        };
+        if (std::adjacent_find(terms_.begin(), terms_.end(), outOfOrder) == terms_.end()) {
             return;
         }
         std::sort(terms_.begin(), terms_.end(), Order<BaseTerm>());
@@ -306,6 +311,12 @@ public:
         merged.insert(merged.end(), x, a.terms_.end());
         merged.insert(merged.end(), y, b.terms_.end());
         return TMonomial(std::move(merged), c);
+    }
+
+    friend TMonomial operator*(const TMonomial& m, const BaseTerm& t)
+    {
+        TMonomial result(m);
+        return result *= t;
     }
 
     friend TMonomial operator*(const TMonomial& m, const V_& d)
@@ -603,6 +614,9 @@ public:
 private:
     MonomialOrder mode_;
 };
+
+extern template class TBaseTerm<Symbol, Decimal>;
+extern template class TMonomial<Symbol, Decimal>;
 
 } // namespace math
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/decimal.h"
@@ -46,8 +47,8 @@ public:
     {
     }
 
-    TParamMonomial(const Monomial& monomial, const P_& parameter)
-        : monomial_(monomial), parameter_(parameter)
+    TParamMonomial(Monomial monomial, const P_& parameter)
+        : monomial_(std::move(monomial)), parameter_(parameter)
     {
     }
 

@@ -5,14 +5,41 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "math/param_monomial.h"
 
 namespace math {
 
+namespace polynomial_details {
+
+// Terms of different parameters by parameter name, terms of one parameter
+// by their power products (see Order<TParamMonomial>).
+template<class S_, class P_, class V_>
+struct SummandTraits<TParamMonomial<S_, P_, V_> > {
+    static TParamMonomial<S_, P_, V_> withCoefficient(const TParamMonomial<S_, P_, V_>& t, const V_& c)
+    {
+        return TParamMonomial<S_, P_, V_>(SummandTraits<TMonomial<S_, V_> >::withCoefficient(t.monomial(), c),
+                                          t.parameter());
+    }
+
+    static int compare(const TParamMonomial<S_, P_, V_>& a, const TParamMonomial<S_, P_, V_>& b)
+    {
+        const int byParameter = compare_names(a.parameter(), b.parameter());
+        if (byParameter != 0) {
+            return byParameter;
+        }
+        return SummandTraits<TMonomial<S_, V_> >::compare(a.monomial(), b.monomial());
+    }
+};
+
+} // namespace polynomial_details
+
 // A polynomial whose coefficients are linear in parameters, kept as a
 // canonical, descending list of terms: by parameter name, then by monomial.
+// Sums collect their terms and bring them into canonical form when the
+// polynomial is next read.
 template<class S_, class P_, class V_>
 class TParamPolynomial {
 public:
@@ -21,19 +48,12 @@ public:
     using Polynomial = TPolynomial<S_, V_>;
     using const_iterator = typename std::vector<Term>::const_iterator;
 
-    TParamPolynomial() : monomials_{Term()} { normalize(); }
+    TParamPolynomial() : list_({Term()}) {}
 
-    TParamPolynomial(const V_& coefficient, const P_& parameter) : monomials_{Term(coefficient, parameter)}
-    {
-        normalize();
-    }
+    TParamPolynomial(const V_& coefficient, const P_& parameter) : list_({Term(coefficient, parameter)}) {}
 
-    TParamPolynomial(const std::vector<Monomial>& monomials, const P_& parameter)
+    TParamPolynomial(const std::vector<Monomial>& monomials, const P_& parameter) : list_(terms(monomials, parameter))
     {
-        monomials_.reserve(monomials.size());
-        for (const Monomial& m : monomials) {
-            monomials_.emplace_back(m, parameter);
-        }
         normalize();
     }
 
@@ -42,21 +62,21 @@ public:
     {
     }
 
-    explicit TParamPolynomial(const std::vector<Term>& terms) : monomials_(terms) { normalize(); }
+    explicit TParamPolynomial(const std::vector<Term>& terms) : list_(terms) { normalize(); }
 
-    const std::vector<Term>& monomials() const { return monomials_; }
-    const_iterator begin() const { return monomials_.begin(); }
-    const_iterator end() const { return monomials_.end(); }
+    const std::vector<Term>& monomials() const { return list_.get(); }
+    const_iterator begin() const { return monomials().begin(); }
+    const_iterator end() const { return monomials().end(); }
 
     bool isZero() const
     {
-        return std::all_of(monomials_.begin(), monomials_.end(), [](const Term& t) { return t.isZero(); });
+        return std::all_of(begin(), end(), [](const Term& t) { return t.isZero(); });
     }
 
     unsigned degree() const
     {
         unsigned result = 0;
-        for (const Term& t : monomials_) {
+        for (const Term& t : monomials()) {
             result = std::max(result, t.degree());
         }
         return result;
@@ -64,7 +84,7 @@ public:
 
     std::set<P_>& parameters(std::set<P_>& out) const
     {
-        for (const Term& t : monomials_) {
+        for (const Term& t : monomials()) {
             if (!t.hasDefaultParameter()) {
                 out.insert(t.parameter());
             }
@@ -81,13 +101,12 @@ public:
 
     bool hasParameter(const P_& parameter) const
     {
-        return std::any_of(monomials_.begin(), monomials_.end(),
-                           [&parameter](const Term& t) { return t.parameter() == parameter; });
+        return std::any_of(begin(), end(), [&parameter](const Term& t) { return t.parameter() == parameter; });
     }
 
     std::set<S_>& symbols(std::set<S_>& out) const
     {
-        for (const Term& t : monomials_) {
+        for (const Term& t : monomials()) {
             t.symbols(out);
         }
         return out;
@@ -95,20 +114,20 @@ public:
 
     void maxExponents(std::map<S_, unsigned>& exponents) const
     {
-        for (const Term& t : monomials_) {
+        for (const Term& t : monomials()) {
             t.maxExponents(exponents);
         }
     }
 
     bool noSymbol() const
     {
-        return std::all_of(monomials_.begin(), monomials_.end(), [](const Term& t) { return t.noSymbol(); });
+        return std::all_of(begin(), end(), [](const Term& t) { return t.noSymbol(); });
     }
 
     V_ highestCoefficent(bool absolute) const
     {
         V_ result = getZero<V_>();
-        for (const Term& t : monomials_) {
+        for (const Term& t : monomials()) {
             V_ c = t.coefficient();
             if (absolute && c < getZero<V_>()) {
                 c = -c;
@@ -125,7 +144,7 @@ public:
     Polynomial evaluate(const std::map<P_, V_>& values) const
     {
         std::vector<Monomial> list;
-        for (const Term& t : monomials_) {
+        for (const Term& t : monomials()) {
             if (t.hasDefaultParameter()) {
                 list.push_back(t.monomial());
                 continue;
@@ -140,61 +159,62 @@ public:
         return Polynomial(list);
     }
 
-    bool operator==(const TParamPolynomial& other) const { return monomials_ == other.monomials_; }
+    bool operator==(const TParamPolynomial& other) const { return monomials() == other.monomials(); }
     bool operator!=(const TParamPolynomial& other) const { return !(*this == other); }
 
     TParamPolynomial& operator+=(const Term& term)
     {
-        monomials_.push_back(term);
-        normalize();
+        list_.add(term);
         return *this;
     }
 
     TParamPolynomial& operator+=(const TParamPolynomial& other)
     {
-        const std::vector<Term> added(other.monomials_);
-        monomials_.insert(monomials_.end(), added.begin(), added.end());
-        normalize();
+        const std::vector<Term>& added = other.monomials();
+        list_.add(added.data(), added.data() + added.size());
         return *this;
     }
 
     TParamPolynomial& operator-=(const TParamPolynomial& other)
     {
-        const std::vector<Term> subtracted(other.monomials_);
-        for (const Term& t : subtracted) {
-            monomials_.push_back(-t);
+        std::vector<Term> negated;
+        negated.reserve(other.monomials().size());
+        for (const Term& t : other) {
+            negated.push_back(-t);
         }
-        normalize();
+        list_.add(negated.data(), negated.data() + negated.size());
         return *this;
     }
 
     TParamPolynomial& operator-=(const Term& term)
     {
-        monomials_.push_back(-term);
-        normalize();
+        list_.add(-term);
         return *this;
     }
 
     TParamPolynomial& operator+=(const P_& parameter)
     {
-        monomials_.emplace_back(getOne<V_>(), parameter);
-        normalize();
+        list_.add(Term(getOne<V_>(), parameter));
         return *this;
     }
 
     TParamPolynomial& operator-=(const P_& parameter)
     {
-        monomials_.emplace_back(-getOne<V_>(), parameter);
-        normalize();
+        list_.add(Term(-getOne<V_>(), parameter));
         return *this;
     }
 
     TParamPolynomial& operator+=(const Polynomial& polynomial)
     {
-        for (const Monomial& m : polynomial.monomials()) {
-            monomials_.emplace_back(m, Term::getDefaultParameter());
-        }
-        normalize();
+        const std::vector<Term> added = terms(polynomial.monomials(), Term::getDefaultParameter());
+        list_.add(added.data(), added.data() + added.size());
+        return *this;
+    }
+
+    TParamPolynomial& operator-=(const Polynomial& polynomial)
+    {
+        const std::vector<Term> subtracted = terms((-polynomial).monomials(), Term::getDefaultParameter());
+        list_.add(subtracted.data(), subtracted.data() + subtracted.size());
         return *this;
     }
 
@@ -202,39 +222,39 @@ public:
     {
         // Copied first: `monomial` may belong to one of the terms.
         const Monomial factor(monomial);
-        for (Term& t : monomials_) {
-            t *= factor;
-        }
+        list_.forEach([&factor](Term& t) { t *= factor; });
         normalize();
         return *this;
     }
 
+    // All partial products in one list, made canonical once.
     TParamPolynomial& operator*=(const Polynomial& polynomial)
     {
-        TParamPolynomial sum;
-        for (const Monomial& m : polynomial.monomials()) {
-            TParamPolynomial product(*this);
-            product *= m;
-            sum += product;
+        const std::vector<Term>& ts = monomials();
+        std::vector<Term> products;
+        products.reserve(ts.size() * polynomial.size());
+        for (const Monomial& m : polynomial) {
+            for (const Term& t : ts) {
+                products.emplace_back(t.monomial() * m, t.parameter());
+            }
         }
-        *this = sum;
+        list_.assignSum(std::move(products));
         return *this;
     }
 
     TParamPolynomial& operator*=(const V_& factor)
     {
-        for (Term& t : monomials_) {
-            t *= factor;
-        }
+        list_.forEach([&factor](Term& t) { t *= factor; });
         normalize();
         return *this;
     }
 
     TParamPolynomial& operator/=(const V_& divisor)
     {
-        for (Term& t : monomials_) {
-            t /= divisor;
+        if (is_zero<V_>(divisor)) {
+            throw DivisionByZero();
         }
+        list_.forEach([&divisor](Term& t) { t /= divisor; });
         normalize();
         return *this;
     }
@@ -242,9 +262,7 @@ public:
     // Negates in place; the order of the terms does not change.
     TParamPolynomial& operator-()
     {
-        for (Term& t : monomials_) {
-            -t;
-        }
+        list_.forEach([](Term& t) { -t; });
         return *this;
     }
 
@@ -259,25 +277,24 @@ public:
     // divisible by the pattern's) by the replacement times the quotient.
     TParamPolynomial& substitute(const Term& pattern, const TParamPolynomial& replacement)
     {
-        TParamPolynomial sum;
-        for (const Term& t : monomials_) {
+        std::vector<Term> sum;
+        for (const Term& t : monomials()) {
             if (t.parameter() == pattern.parameter() && t.monomial().isDivisibleBy(pattern.monomial())) {
-                TParamPolynomial part(replacement);
-                part *= t.monomial() / pattern.monomial();
-                sum += part;
+                const Monomial quotient = t.monomial() / pattern.monomial();
+                for (const Term& r : replacement) {
+                    sum.emplace_back(r.monomial() * quotient, r.parameter());
+                }
             } else {
-                sum += t;
+                sum.push_back(t);
             }
         }
-        *this = sum;
+        list_.assignSum(std::move(sum));
         return *this;
     }
 
     TParamPolynomial& substituteParam(const std::map<P_, V_>& values)
     {
-        for (Term& t : monomials_) {
-            t.substituteParam(values);
-        }
+        list_.forEach([&values](Term& t) { t.substituteParam(values); });
         normalize();
         return *this;
     }
@@ -288,19 +305,19 @@ public:
         if (values.empty()) {
             return *this;
         }
-        TParamPolynomial sum;
-        for (const Term& t : monomials_) {
-            sum += t.evaluate(values);
+        std::vector<Term> sum;
+        for (const Term& t : monomials()) {
+            for (const Monomial& m : t.monomial().evaluate(values)) {
+                sum.emplace_back(m, t.parameter());
+            }
         }
-        *this = sum;
+        list_.assignSum(std::move(sum));
         return *this;
     }
 
     TParamPolynomial& substituteSymbol(const std::map<S_, V_>& values)
     {
-        for (Term& t : monomials_) {
-            t.substituteSymbol(values);
-        }
+        list_.forEach([&values](Term& t) { t.substituteSymbol(values); });
         normalize();
         return *this;
     }
@@ -308,21 +325,27 @@ public:
     TParamPolynomial derivative(const S_& symbol) const
     {
         std::vector<Term> derivatives;
-        derivatives.reserve(monomials_.size());
-        for (const Term& t : monomials_) {
+        derivatives.reserve(monomials().size());
+        for (const Term& t : monomials()) {
             derivatives.push_back(t.derivative(symbol));
         }
         return TParamPolynomial(derivatives);
     }
 
-    void normalize()
-    {
-        static const Order<Term> order(DEG_REVLEX);
-        polynomial_details::normalize_sum<V_>(monomials_, order);
-    }
+    void normalize() { list_.normalize(); }
 
 private:
-    std::vector<Term> monomials_;
+    static std::vector<Term> terms(const std::vector<Monomial>& monomials, const P_& parameter)
+    {
+        std::vector<Term> result;
+        result.reserve(monomials.size());
+        for (const Monomial& m : monomials) {
+            result.emplace_back(m, parameter);
+        }
+        return result;
+    }
+
+    polynomial_details::SumList<V_, Term> list_;
 };
 
 template<class S_, class P_, class V_>

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "math/order.h"
@@ -98,6 +99,21 @@ public:
     bool operator()(const Parameter& a, const Parameter& b) const { return Order<std::string>()(a.name(), b.name()); }
 };
 
+namespace parameter_details {
+
+// Whether the arguments of a new parameter are one floating-point number.
+template<class... Args>
+constexpr bool weight_alone()
+{
+    if constexpr (sizeof...(Args) == 1) {
+        return (std::is_floating_point_v<std::decay_t<Args> > && ...);
+    } else {
+        return false;
+    }
+}
+
+} // namespace parameter_details
+
 // Makes parameters with fresh names: the prefix followed by a running
 // counter. Copies share the counter, so names stay unique across copies.
 class ParameterGenerator {
@@ -116,14 +132,15 @@ public:
 
     // The next name, then the parameter built from it and the arguments (in
     // order: type, weight, alwaysFree, resolution kind).
-    template<class... Args>
+    template<class... Args, class = std::enable_if_t<!parameter_details::weight_alone<Args...>()> >
     Parameter newParameter(Args&&... args) const
     {
         return Parameter(nextName(), std::forward<Args>(args)...);
     }
 
-    // A weight alone makes an untyped parameter with that objective weight;
-    // passed on unchanged, the double would convert to the type flags.
+    // A weight alone (of any floating-point type) makes an untyped parameter
+    // with that objective weight; passed on unchanged, the number would
+    // convert to the type flags.
     Parameter newParameter(double weight) const { return Parameter(nextName(), Parameter::NONE, weight); }
 
 private:

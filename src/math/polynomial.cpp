@@ -2,6 +2,12 @@
 
 namespace math {
 
+// The powers and monomials are instantiated here, beside the polynomials,
+// since some of their operations give polynomials.
+template class TBaseTerm<Symbol, Decimal>;
+template class TMonomial<Symbol, Decimal>;
+template class TPolynomial<Symbol, Decimal>;
+
 template<>
 const TPolynomial<Symbol, Decimal>& getZero<TPolynomial<Symbol, Decimal> >()
 {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "math/canonical_sum.h"
 #include "math/decimal.h"
 #include "math/helpers.h"
 #include "math/math_exception.h"
@@ -19,52 +20,47 @@ namespace math {
 
 namespace polynomial_details {
 
-// The canonical form of a sum, shared by polynomials (of monomials) and
-// parametric polynomials (of parametric terms). A lone summand stays as it
-// is. Otherwise the zero summands go, the rest is sorted into descending
-// `order`, runs of summable neighbours are added up and what cancelled is
-// dropped; nothing left is the zero summand (the default-constructed one).
-template<class V_, class Summand, class SummandOrder>
-void normalize_sum(std::vector<Summand>& summands, const SummandOrder& order)
-{
-    if (summands.size() == 1) {
-        return;
+// DEG_REVLEX on power products alone (see Order<TMonomial>): by degree, then
+// the powers compared from the last one backwards.
+template<class S_, class V_>
+struct SummandTraits<TMonomial<S_, V_> > {
+    static TMonomial<S_, V_> withCoefficient(const TMonomial<S_, V_>& m, const V_& c)
+    {
+        return TMonomial<S_, V_>(m.terms(), c);
     }
-    summands.erase(std::remove_if(summands.begin(), summands.end(), [](const Summand& s) { return s.isZero(); }),
-                   summands.end());
-    if (summands.empty()) {
-        summands.emplace_back();
-        return;
-    }
-    std::sort(summands.begin(), summands.end(),
-              [&order](const Summand& a, const Summand& b) { return order(b, a); });
-    // Summable summands stand together after sorting.
-    std::vector<Summand> merged;
-    merged.reserve(summands.size());
-    for (const Summand& s : summands) {
-        // A run that cancelled leaves a zero summand (without parameter),
-        // which is summable with a following summand that has no parameter
-        // and then takes over its run.
-        if (!merged.empty() && merged.back().isSummable(s)) {
-            merged.back() += s;
-        } else {
-            merged.push_back(s);
+
+    static int compare(const TMonomial<S_, V_>& a, const TMonomial<S_, V_>& b)
+    {
+        const unsigned da = a.degree();
+        const unsigned db = b.degree();
+        if (da != db) {
+            return da < db ? -1 : 1;
         }
+        auto x = a.terms().rbegin();
+        auto y = b.terms().rbegin();
+        for (; x != a.terms().rend() && y != b.terms().rend(); ++x, ++y) {
+            const int bySymbol = compare_names(x->symbol(), y->symbol());
+            if (bySymbol != 0) {
+                return bySymbol;
+            }
+            if (x->exponent() != y->exponent()) {
+                return x->exponent() > y->exponent() ? -1 : 1;
+            }
+        }
+        if (x == a.terms().rend()) {
+            return y == b.terms().rend() ? 0 : 1;
+        }
+        return -1;
     }
-    merged.erase(std::remove_if(merged.begin(), merged.end(),
-                                [](const Summand& s) { return is_zero<V_>(s.coefficient()); }),
-                 merged.end());
-    if (merged.empty()) {
-        merged.emplace_back();
-    }
-    summands.swap(merged);
-}
+};
 
 } // namespace polynomial_details
 
 // A polynomial with exact coefficients, kept in canonical form: never an
 // empty list (zero is one zero monomial), no other zero monomial, no power
-// product twice, monomials in descending DEG_REVLEX order.
+// product twice, monomials in descending DEG_REVLEX order. Sums collect
+// their summands and bring them into canonical form when the polynomial is
+// next read.
 template<class S_, class V_>
 class TPolynomial {
 public:
@@ -73,42 +69,42 @@ public:
     typedef std::vector<Monomial> Monomials;
     typedef typename Monomials::const_iterator const_iterator;
 
-    TPolynomial() : monomials_(1, Monomial()) {}
+    TPolynomial() : list_(Monomials(1, Monomial())) {}
 
-    TPolynomial(const V_& constant) : monomials_(1, Monomial(constant)) {}
+    TPolynomial(const V_& constant) : list_(Monomials(1, Monomial(constant))) {}
 
-    TPolynomial(const BaseTerm& term) : monomials_(1, Monomial(term, getOne<V_>())) {}
+    TPolynomial(const BaseTerm& term) : list_(Monomials(1, Monomial(term, getOne<V_>()))) {}
 
-    TPolynomial(const Monomial& monomial) : monomials_(1, monomial) {}
+    TPolynomial(const Monomial& monomial) : list_(Monomials(1, monomial)) {}
 
     TPolynomial(const S_& symbol, unsigned exponent, V_ coefficient)
-        : monomials_(1, Monomial(symbol, exponent, coefficient))
+        : list_(Monomials(1, Monomial(symbol, exponent, coefficient)))
     {
     }
 
-    TPolynomial(const Monomials& monomials) : monomials_(monomials) { normalize(); }
+    TPolynomial(const Monomials& monomials) : list_(monomials) { normalize(); }
 
-    TPolynomial(Monomials&& monomials) : monomials_(std::move(monomials)) { normalize(); }
+    TPolynomial(Monomials&& monomials) : list_(std::move(monomials)) { normalize(); }
 
-    const Monomials& monomials() const { return monomials_; }
-    const_iterator begin() const { return monomials_.begin(); }
-    const_iterator end() const { return monomials_.end(); }
-    std::size_t size() const { return monomials_.size(); }
+    const Monomials& monomials() const { return list_.get(); }
+    const_iterator begin() const { return monomials().begin(); }
+    const_iterator end() const { return monomials().end(); }
+    std::size_t size() const { return monomials().size(); }
 
     bool isZero() const
     {
-        return std::all_of(monomials_.begin(), monomials_.end(), [](const Monomial& m) { return m.isZero(); });
+        return std::all_of(begin(), end(), [](const Monomial& m) { return m.isZero(); });
     }
 
     bool isConstant() const
     {
-        return std::all_of(monomials_.begin(), monomials_.end(), [](const Monomial& m) { return m.isConstant(); });
+        return std::all_of(begin(), end(), [](const Monomial& m) { return m.isConstant(); });
     }
 
     unsigned degree() const
     {
         unsigned result = 0;
-        for (const Monomial& m : monomials_) {
+        for (const Monomial& m : monomials()) {
             result = std::max(result, m.degree());
         }
         return result;
@@ -118,7 +114,7 @@ public:
     V_ coefficient() const
     {
         V_ result = getZero<V_>();
-        for (const Monomial& m : monomials_) {
+        for (const Monomial& m : monomials()) {
             if (m.isConstant()) {
                 result += m.coefficient();
             }
@@ -130,7 +126,7 @@ public:
     // power of the symbol.
     V_ coefficient(const S_& symbol) const
     {
-        for (const Monomial& m : monomials_) {
+        for (const Monomial& m : monomials()) {
             for (const BaseTerm& term : m) {
                 if (term.symbol() == symbol) {
                     return m.coefficient();
@@ -142,7 +138,7 @@ public:
 
     std::set<S_>& symbols(std::set<S_>& out) const
     {
-        for (const Monomial& m : monomials_) {
+        for (const Monomial& m : monomials()) {
             m.symbols(out);
         }
         return out;
@@ -150,7 +146,7 @@ public:
 
     void maxExponents(std::map<S_, unsigned>& exponents) const
     {
-        for (const Monomial& m : monomials_) {
+        for (const Monomial& m : monomials()) {
             m.maxExponents(exponents);
         }
     }
@@ -158,7 +154,7 @@ public:
     V_ evaluate(const std::map<S_, V_>& values) const
     {
         V_ result = getZero<V_>();
-        for (const Monomial& m : monomials_) {
+        for (const Monomial& m : monomials()) {
             const V_ value = m.evaluate(values);
             if (isNaN<V_>(value)) {
                 return value;
@@ -170,29 +166,25 @@ public:
 
     TPolynomial& operator+=(const TPolynomial& q)
     {
-        // Copied first: `q` may be this polynomial itself.
-        const Monomials summands(q.monomials_);
-        monomials_.insert(monomials_.end(), summands.begin(), summands.end());
-        normalize();
+        const Monomials& summands = q.monomials();
+        list_.add(summands.data(), summands.data() + summands.size());
         return *this;
     }
 
     TPolynomial& operator+=(const Monomial& m)
     {
-        monomials_.push_back(m);
-        normalize();
+        list_.add(m);
         return *this;
     }
 
     TPolynomial& operator-=(const TPolynomial& q)
     {
-        Monomials summands;
-        summands.reserve(q.monomials_.size());
-        for (const Monomial& m : q.monomials_) {
-            summands.push_back(-m);
+        Monomials negated;
+        negated.reserve(q.size());
+        for (const Monomial& m : q) {
+            negated.push_back(-m);
         }
-        monomials_.insert(monomials_.end(), summands.begin(), summands.end());
-        normalize();
+        list_.add(negated.data(), negated.data() + negated.size());
         return *this;
     }
 
@@ -200,9 +192,7 @@ public:
     // Negation keeps the canonical order: equal power products never meet.
     TPolynomial& operator-()
     {
-        for (Monomial& m : monomials_) {
-            -m;
-        }
+        list_.forEach([](Monomial& m) { -m; });
         return *this;
     }
 
@@ -215,9 +205,7 @@ public:
     TPolynomial& operator*=(const Monomial& m)
     {
         const Monomial factor(m);
-        for (Monomial& summand : monomials_) {
-            summand = summand * factor;
-        }
+        list_.forEach([&factor](Monomial& summand) { summand = summand * factor; });
         normalize();
         return *this;
     }
@@ -231,9 +219,7 @@ public:
     TPolynomial& operator*=(const V_& d)
     {
         const V_ factor(d);
-        for (Monomial& summand : monomials_) {
-            summand *= factor;
-        }
+        list_.forEach([&factor](Monomial& summand) { summand *= factor; });
         normalize();
         return *this;
     }
@@ -244,9 +230,7 @@ public:
             throw DivisionByZero();
         }
         const V_ divisor(d);
-        for (Monomial& summand : monomials_) {
-            summand /= divisor;
-        }
+        list_.forEach([&divisor](Monomial& summand) { summand /= divisor; });
         normalize();
         return *this;
     }
@@ -280,21 +264,21 @@ public:
     void substituteSymbol(const std::map<S_, TPolynomial>& values)
     {
         Monomials summands;
-        for (const Monomial& m : monomials_) {
+        for (const Monomial& m : monomials()) {
             const TPolynomial value = m.evaluate(values);
-            summands.insert(summands.end(), value.monomials_.begin(), value.monomials_.end());
+            summands.insert(summands.end(), value.begin(), value.end());
         }
         *this = TPolynomial(std::move(summands));
     }
 
-    void normalize() { polynomial_details::normalize_sum<V_>(monomials_, canonicalOrder()); }
+    void normalize() { list_.normalize(); }
 
-    friend bool operator==(const TPolynomial& p, const TPolynomial& q) { return p.monomials_ == q.monomials_; }
+    friend bool operator==(const TPolynomial& p, const TPolynomial& q) { return p.monomials() == q.monomials(); }
     friend bool operator!=(const TPolynomial& p, const TPolynomial& q) { return !(p == q); }
 
     friend std::ostream& operator<<(std::ostream& os, const TPolynomial& p)
     {
-        for (const Monomial& m : p.monomials_) {
+        for (const Monomial& m : p) {
             os << m;
         }
         return os;
@@ -332,10 +316,12 @@ public:
 
     friend TPolynomial operator*(const TPolynomial& p, const TPolynomial& q)
     {
+        const Monomials& ps = p.monomials();
+        const Monomials& qs = q.monomials();
         Monomials products;
-        products.reserve(p.monomials_.size() * q.monomials_.size());
-        for (const Monomial& a : p.monomials_) {
-            for (const Monomial& b : q.monomials_) {
+        products.reserve(ps.size() * qs.size());
+        for (const Monomial& a : ps) {
+            for (const Monomial& b : qs) {
                 products.push_back(a * b);
             }
         }
@@ -344,26 +330,20 @@ public:
 
     friend TPolynomial operator/(const TPolynomial& p, const TPolynomial& q)
     {
-        if (q.monomials_.size() != 1) {
+        if (q.size() != 1) {
             throw PolynomialException("Division of polynomials not yet implemented");
         }
-        const Monomial& divisor = q.monomials_.front();
+        const Monomial& divisor = q.monomials().front();
         Monomials quotients;
-        quotients.reserve(p.monomials_.size());
-        for (const Monomial& m : p.monomials_) {
+        quotients.reserve(p.size());
+        for (const Monomial& m : p) {
             quotients.push_back(m / divisor);
         }
         return TPolynomial(std::move(quotients));
     }
 
 private:
-    static const Order<Monomial>& canonicalOrder()
-    {
-        static const Order<Monomial> order(DEG_REVLEX);
-        return order;
-    }
-
-    Monomials monomials_;
+    polynomial_details::SumList<V_, Monomial> list_;
 };
 
 // Orders whole polynomials: by degree, then by the first pair of monomials
@@ -437,6 +417,8 @@ TPolynomial<S_, V_> TMonomial<S_, V_>::evaluate(const std::map<S_, TPolynomial<S
     }
     return result;
 }
+
+extern template class TPolynomial<Symbol, Decimal>;
 
 template<>
 const TPolynomial<Symbol, Decimal>& getZero<TPolynomial<Symbol, Decimal> >();

@@ -7,6 +7,8 @@
 namespace solver {
 
 class EigenvalueSolver;
+class LMISolver;
+class SDPSolver;
 
 // Builds the levels of the solver chain from the [SolverEngine] section of
 // the configuration; every new... reads its key when called.
@@ -20,6 +22,18 @@ public:
     // A copy of the one list of every backend, Eigen first, built on first
     // use.
     static std::list<std::shared_ptr<EigenvalueSolver> > eigenvalueSolvers();
+
+    // By [SolverEngine] SDPSolver: a new CSDP or SDPA backend; a value
+    // outside the table raises SolverException "No such solver".
+    static std::shared_ptr<SDPSolver> newSDPSolver();
+    // By [SolverEngine] LMISolver: LMI_SDP is newSDPSolver(); any other
+    // value raises SolverException "No such solver".
+    static std::shared_ptr<LMISolver> newLMISolver();
+    // There is no LP level: LP_LMI raises utils::NotYetImplementedException,
+    // any other value SolverException "No such solver".
+    static void newLPSolver();
+    // A new list of one new backend of each kind, CSDP first.
+    static std::list<std::shared_ptr<SDPSolver> > sdpSolvers();
 };
 
 } // namespace solver

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -208,6 +210,82 @@ TEST(ConvexHullTest, FullDimensionalSimplex)
         {"face z = 0", xyz(2, 1, 0), true, false},
         {"outside", xyz(2, 2, 1), false, false},
         {"z absent", xy(1, 0), true, false},
+    });
+}
+
+// Where a point lies against a polytope given by inequalities: -1 in its
+// (relative) interior, 0 on its boundary, 1 outside.
+typedef int (*Side)(const std::vector<int>& q);
+
+// The hull of every lattice point of a polytope, from a box of points
+// around it: most of them are no vertices (the usual Newton polytope), and
+// each query must come out as the inequalities say.
+void expectDenseHull(const char* name, unsigned axes, int low, int high, Side side)
+{
+    const Symbol all[] = {x, y, z, Symbol("w", false, SymbolType::STATE)};
+    std::vector<std::vector<int> > box(1);
+    for (unsigned k = 0; k < axes; ++k) {
+        std::vector<std::vector<int> > longer;
+        for (const std::vector<int>& q : box) {
+            for (int v = low; v <= high; ++v) {
+                longer.push_back(q);
+                longer.back().push_back(v);
+            }
+        }
+        box.swap(longer);
+    }
+    auto point = [&](const std::vector<int>& q) {
+        Point p;
+        for (unsigned k = 0; k < axes; ++k) {
+            p.setPostion(all[k], q[k]);
+        }
+        return p;
+    };
+    Polytope polytope;
+    for (const std::vector<int>& q : box) {
+        if (side(q) <= 0) {
+            polytope.addPoint(point(q));
+        }
+    }
+    const ConvexHull hull(polytope);
+    for (const std::vector<int>& q : box) {
+        const Point p = point(q);
+        ASSERT_EQ(side(q) <= 0, hull.contains(p, false)) << name << " " << p;
+        ASSERT_EQ(side(q) < 0, hull.contains(p, true)) << name << " " << p;
+    }
+}
+
+int sideOf(bool inside, bool interior)
+{
+    return inside ? (interior ? -1 : 0) : 1;
+}
+
+TEST(ConvexHullTest, DenseLatticePolytopes)
+{
+    // x, y >= 0, x + y <= 6
+    expectDenseHull("triangle", 2, -1, 7, [](const std::vector<int>& q) {
+        return sideOf(q[0] >= 0 && q[1] >= 0 && q[0] + q[1] <= 6, q[0] > 0 && q[1] > 0 && q[0] + q[1] < 6);
+    });
+    // 0 <= x <= 3, 0 <= y <= 2, 0 <= z <= 4
+    expectDenseHull("box", 3, -1, 5, [](const std::vector<int>& q) {
+        return sideOf(q[0] >= 0 && q[0] <= 3 && q[1] >= 0 && q[1] <= 2 && q[2] >= 0 && q[2] <= 4,
+                      q[0] > 0 && q[0] < 3 && q[1] > 0 && q[1] < 2 && q[2] > 0 && q[2] < 4);
+    });
+    // |x| + |y| + |z| <= 3: negative coordinates and odd midpoints
+    expectDenseHull("octahedron", 3, -4, 4, [](const std::vector<int>& q) {
+        const int norm = std::abs(q[0]) + std::abs(q[1]) + std::abs(q[2]);
+        return sideOf(norm <= 3, norm < 3);
+    });
+    // x + y + z = 6, x, y, z >= 0: a homogeneous polynomial's triangle
+    expectDenseHull("plane triangle", 3, -1, 7, [](const std::vector<int>& q) {
+        const bool inPlane = q[0] + q[1] + q[2] == 6;
+        return sideOf(inPlane && q[0] >= 0 && q[1] >= 0 && q[2] >= 0, q[0] > 0 && q[1] > 0 && q[2] > 0);
+    });
+    // x, y, z, w >= 0, x + y + z + w <= 6
+    expectDenseHull("4-simplex", 4, -1, 7, [](const std::vector<int>& q) {
+        const int sum = q[0] + q[1] + q[2] + q[3];
+        return sideOf(*std::min_element(q.begin(), q.end()) >= 0 && sum <= 6,
+                      *std::min_element(q.begin(), q.end()) > 0 && sum < 6);
     });
 }
 

@@ -155,6 +155,10 @@ TEST_F(MonomialTest, Products)
     Monomial byTerm = a;
     byTerm *= Term(y, 2);
     EXPECT_EQ(text(byTerm), "+2*x*y^2*z^2");
+    EXPECT_EQ(text(a * Term(y, 2)), "+2*x*y^2*z^2");
+    EXPECT_EQ(text(a * Term(z, 1)), "+2*x*z^3");
+    EXPECT_EQ(text(a * Term(y, 0)), "+2*x*z^2");
+    EXPECT_EQ(text(a), "+2*x*z^2");
     Monomial scaled = a;
     scaled *= Decimal(0);
     EXPECT_TRUE(scaled.isZero());

@@ -138,6 +138,38 @@ TEST_F(ParamPolynomialTest, ZeroPolynomialAndZeroTermWithParameter)
     EXPECT_EQ("+V_3", text(p));
 }
 
+// A lone zero term with a parameter stays through the operations that
+// leave a lone term alone, and is summed away by every sum.
+TEST_F(ParamPolynomialTest, WhatBecomesOfALoneZeroTermWithAParameter)
+{
+    const ParamPolynomial lone(Decimal(0), v1);
+    const Polynomial xPlain(x, 1, Decimal(1));
+    const auto with = [&lone](void (*change)(ParamPolynomial&)) {
+        ParamPolynomial p(lone);
+        change(p);
+        return text(p);
+    };
+    EXPECT_EQ("+V_1*0", with([](ParamPolynomial& p) { -p; }));
+    EXPECT_EQ("+V_1*0", with([](ParamPolynomial& p) { p.substituteParam({}); }));
+    EXPECT_EQ("+V_1*0", with([](ParamPolynomial& p) { p.substituteSymbol(std::map<Symbol, Decimal>{}); }));
+    EXPECT_EQ("+0", with([](ParamPolynomial& p) { p += ParamPolynomial(); }));
+    EXPECT_EQ("+0", with([](ParamPolynomial& p) { p += Polynomial(); }));
+    EXPECT_EQ("+0", with([](ParamPolynomial& p) { p -= Polynomial(); }));
+    EXPECT_EQ("+0", with([](ParamPolynomial& p) { p -= p; }));
+    EXPECT_EQ("+0", with([](ParamPolynomial& p) { p *= Decimal(2); }));
+    EXPECT_EQ("+0", text(lone * xPlain));
+    EXPECT_EQ("+0", text(lone * mono(1, 1, 0)));
+    EXPECT_EQ("+V_2*0", text(Polynomial() * v2));
+
+    // Replacing symbols by numbers may leave one.
+    ParamPolynomial single = sum({term(3, 1, 0, v1)});
+    single.substituteSymbol(std::map<Symbol, Decimal>{{x, Decimal(0)}});
+    EXPECT_EQ("+V_1*0", text(single));
+    ParamPolynomial two = sum({term(3, 1, 0, v1), plain(1, 0, 1)});
+    two.substituteSymbol(std::map<Symbol, Decimal>{{x, Decimal(0)}});
+    EXPECT_EQ("+y", text(two));
+}
+
 TEST_F(ParamPolynomialTest, Summation)
 {
     EXPECT_TRUE(sum({term(1, 1, 0, v1), term(-1, 1, 0, v1)}).isZero());
@@ -166,6 +198,9 @@ TEST_F(ParamPolynomialTest, Summation)
     p -= v2;
     p += Polynomial(x, 1, Decimal(4));
     EXPECT_EQ("-V_2+4*x-1", text(p));
+    ParamPolynomial lessPlain = p;
+    lessPlain -= Polynomial(x, 1, Decimal(4)) - Polynomial(Decimal(2));
+    EXPECT_EQ("-V_2+1", text(lessPlain));
     p += p;
     EXPECT_EQ("-V_2*2+8*x-2", text(p));
 }

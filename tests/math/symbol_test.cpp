@@ -171,11 +171,14 @@ TEST(ParameterGeneratorTest, AWeightAloneIsTheObjectiveWeight)
 {
     ParameterGenerator g("Theta_");
     const double w = 2.0;
-    for (const Parameter& p : {g.newParameter(2.0), g.newParameter(w), g.newParameter(-0.5)}) {
+    const float f = 0.25f;
+    for (const Parameter& p : {g.newParameter(2.0), g.newParameter(w), g.newParameter(-0.5), g.newParameter(2.0f),
+                               g.newParameter(f)}) {
         EXPECT_TRUE(p.isNoneType()) << p.name();
         EXPECT_FALSE(p.isPositive()) << p.name();
     }
     EXPECT_EQ(g.newParameter(3.0).weight(), 3.0);
+    EXPECT_EQ(g.newParameter(1.5f).weight(), 1.5);
     EXPECT_EQ(g.newParameter(Parameter::POSITIVE).type(), Parameter::POSITIVE);
 }
 

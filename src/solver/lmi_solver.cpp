@@ -1,0 +1,224 @@
+#include "solver/lmi_solver.h"
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "config/config.h"
+#include "solver/lmi_dimension_reduzer.h"
+#include "solver/lmi_eigenvalue_validator.h"
+#include "solver/lmi_zero_detector.h"
+#include "solver/simple_parameter_validator.h"
+#include "solver/solver_exception.h"
+
+namespace solver {
+
+namespace {
+
+const config::Config& settings()
+{
+    return utils::Singleton<config::Config>::instance();
+}
+
+bool setting(const char* key)
+{
+    return settings().value<bool>("LMISolver", key);
+}
+
+// What every change an optimizer reports must shrink: the parameters, the
+// rows and the constraints of the problem.
+std::size_t size(const optimization::LMIProblem& problem)
+{
+    std::set<math::Parameter> parameters;
+    problem.parameters(parameters);
+    std::size_t rows = 0;
+    for (const optimization::LMIConstraint& constraint : problem.constraints()) {
+        rows += constraint.dimension();
+    }
+    return parameters.size() + rows + problem.constraints().size();
+}
+
+// A finding can be resolved only on a constraint that has a parameter; the
+// validators refuse the others.
+bool resolvable(const LMICounterExample& finding)
+{
+    return !finding.constraint().expression().isConstant();
+}
+
+std::shared_ptr<LMISolution> copy(const LMISolution& solution)
+{
+    return std::make_shared<LMISolution>(solution);
+}
+
+} // namespace
+
+LMISolver::LMISolver()
+{
+    if (setting("OptimizeProblem")) {
+        if (setting("EnableZeroDetection")) {
+            optimizers_.push_back(std::make_shared<LMIZeroDetector>());
+        }
+        if (setting("EnableDimensionReduction")) {
+            optimizers_.push_back(std::make_shared<LMIDimensionReduzer>());
+        }
+    }
+    if (setting("ValidateSolution")) {
+        if (setting("EnableParameterValidator")) {
+            validators_.push_back(std::make_shared<SimpleParameterValidator>());
+        }
+        if (setting("EnableEigenvalueValidator")) {
+            validators_.push_back(std::make_shared<LMIEigenvalueValidator>());
+        }
+    }
+    readSettings();
+}
+
+LMISolver::LMISolver(std::vector<std::shared_ptr<LMIOptimizer>> optimizers,
+                     std::vector<std::shared_ptr<LMIValidator>> validators)
+    : optimizers_(std::move(optimizers))
+    , validators_(std::move(validators))
+{
+    readSettings();
+}
+
+LMISolver::~LMISolver() = default;
+
+void LMISolver::readSettings()
+{
+    maxRoundsOfRounding_ = settings().value<int>("LMISolver", "MaxRoundsOfRounding");
+    refine_ = setting("RefineProblem");
+    useFirstGood_ = setting("UseFirstGood");
+    summary_ = setting("Summary");
+}
+
+std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& problem) const
+{
+    optimization::LMIProblem work(problem);
+    for (const auto& optimizer : optimizers_) {
+        optimizer->reset();
+        optimizer->preprocess(work);
+    }
+    std::shared_ptr<LMISolution> best;
+    Findings findings;
+    for (;;) {
+        const std::shared_ptr<LMISolution> solution = runSolver(work);
+        if (!solution) {
+            throw SolverException("Solver returned nullpointer");
+        }
+        checkSolution(work, *solution, findings);
+        if (!best || solution->isGood()) {
+            best = copy(*solution);
+        }
+        if (useFirstGood_ && best->isGood()) {
+            break;
+        }
+        roundSolution(work, *solution, findings);
+        if (solution->isGood()) {
+            best = copy(*solution);
+        }
+        if (useFirstGood_ && best->isGood()) {
+            break;
+        }
+        if (!refine_) {
+            break;
+        }
+        const std::size_t before = size(work);
+        if (!refineProblem(work, *solution)) {
+            break;
+        }
+        checkSolution(work, *solution, findings);
+        if (solution->isGood()) {
+            best = copy(*solution);
+        }
+        if (useFirstGood_ && best->isGood()) {
+            break;
+        }
+        // A refinement that took nothing out of the problem would be solved
+        // again unchanged, for ever.
+        if (size(work) >= before) {
+            break;
+        }
+    }
+    for (const auto& optimizer : optimizers_) {
+        optimizer->postprocess(*best);
+    }
+    if (summary_) {
+        std::cerr << "[ II ] LMISolver Result: " << static_cast<const SolverSolution&>(*best) << std::endl;
+    }
+    return best;
+}
+
+void LMISolver::checkSolution(const optimization::LMIProblem& problem, LMISolution& solution,
+                              Findings& findings) const
+{
+    findings.clear();
+    if (validators_.empty()) {
+        return;
+    }
+    for (const auto& validator : validators_) {
+        validator->validate(problem, solution, findings);
+    }
+    if (summary_) {
+        std::cerr << "[ II ] Found " << findings.size() << " issues in LMISolution." << std::endl;
+    }
+    if (findings.empty()) {
+        solution.setValid();
+    } else {
+        solution.setInvalid();
+    }
+}
+
+bool LMISolver::roundSolution(const optimization::LMIProblem& problem, LMISolution& solution,
+                              Findings& findings) const
+{
+    typedef std::map<math::Parameter, math::TMatrix<math::Decimal>> Replacements;
+    bool improved = false;
+    // The proposals since the last improvement: the solution is the same
+    // for all of them, so a proposal made again starts a cycle.
+    std::vector<Replacements> tried;
+    for (int round = 0; maxRoundsOfRounding_ == -1 || round < maxRoundsOfRounding_; ++round) {
+        LMISolution candidate(solution);
+        Replacements replacements;
+        for (const auto& finding : findings) {
+            if (resolvable(*finding) && finding->validator()->resolve(*finding, candidate, replacements)) {
+                break;
+            }
+        }
+        if (replacements.empty() || std::find(tried.begin(), tried.end(), replacements) != tried.end()) {
+            break;
+        }
+        tried.push_back(replacements);
+        for (const auto& replacement : replacements) {
+            candidate.setValue(replacement.first, replacement.second);
+        }
+        checkSolution(problem, candidate, findings);
+        if (candidate.isGood()) {
+            std::cerr << "[ II ] Updating best_solution (" << solution.result() << "," << solution.status()
+                      << ") to (" << candidate.result() << "," << candidate.status() << ")" << std::endl;
+            solution.update(candidate);
+            improved = true;
+            tried.clear();
+        }
+    }
+    return improved;
+}
+
+bool LMISolver::refineProblem(optimization::LMIProblem& problem, LMISolution& solution) const
+{
+    bool changed = false;
+    for (const auto& optimizer : optimizers_) {
+        changed = optimizer->refine(problem, solution, false) || changed;
+    }
+    if (changed) {
+        return true;
+    }
+    for (const auto& optimizer : optimizers_) {
+        if (optimizer->refine(problem, solution, true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace solver

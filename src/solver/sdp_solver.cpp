@@ -1,0 +1,133 @@
+#include "solver/sdp_solver.h"
+
+#include <cmath>
+#include <ostream>
+
+#include "solver/lmi_sdp_translator.h"
+
+namespace solver {
+
+namespace {
+
+std::shared_ptr<SDPSolution> failedWithZeros(const optimization::SDPAData& data, double primal, double dual)
+{
+    const std::shared_ptr<SDPSolution> solution = SDPSolution::create(SolverResult::FAILED, primal, dual);
+    for (const optimization::VarInfo& variable : data.variables()) {
+        solution->setValue(variable, 0.0);
+    }
+    return solution;
+}
+
+} // namespace
+
+SDPSolution::SDPSolution(SolverResult result, double primalObjective, double dualObjective)
+    : LMISolution(result, primalObjective, dualObjective)
+{
+}
+
+SDPSolution::~SDPSolution() = default;
+
+std::shared_ptr<SDPSolution> SDPSolution::create(SolverResult result, double first, double second)
+{
+    return std::make_shared<SDPSolution>(result, first, second);
+}
+
+void SDPSolution::setValue(const optimization::VarInfo& variable, double value)
+{
+    const math::Parameter& p = variable.variable();
+    math::TMatrix<math::Decimal> matrix = values().count(p) != 0
+        ? this->value(p)
+        : math::TMatrix<math::Decimal>(p.dimension(), p.dimension(), math::Decimal(0));
+    const math::Decimal exact(value);
+    matrix.at(variable.row(), variable.column()) = exact;
+    if (p.isSymmetric()) {
+        matrix.at(variable.column(), variable.row()) = exact;
+    }
+    LMISolution::setValue(p, matrix);
+}
+
+std::ostream& operator<<(std::ostream& os, const SDPSolution& solution)
+{
+    os << "SDPSolution( " << static_cast<const SolverSolution&>(solution) << "; "
+       << "Primal obj. " << solution.primalObjective() << "; "
+       << "Dual obj. " << solution.dualObjective() << "; {";
+    bool first = true;
+    for (const auto& value : solution.values()) {
+        if (!first) {
+            os << ", ";
+        }
+        first = false;
+        os << value.first << ":=" << value.second;
+    }
+    return os << "})";
+}
+
+SDPSolver::SDPSolver() = default;
+
+SDPSolver::~SDPSolver() = default;
+
+optimization::SDPAData SDPSolver::toSDPA(const optimization::LMIProblem& problem) const
+{
+    return LMISDPTranslator().lmi2sdp(problem);
+}
+
+std::shared_ptr<SDPSolution> SDPSolver::solve(const optimization::LMIProblem& problem) const
+{
+    LMISDPTranslator translator;
+    const optimization::SDPAData data = translator.lmi2sdp(problem);
+    if (!translator.finiteWeights()) {
+        return failedWithZeros(data, 0.0, 0.0);
+    }
+    return runSDPSolver(data);
+}
+
+std::shared_ptr<LMISolution> SDPSolver::runSolver(const optimization::LMIProblem& problem) const
+{
+    return solve(problem);
+}
+
+std::shared_ptr<SDPSolution> SDPSolver::solveWith(const optimization::SDPAData& data, const LibraryCall& call)
+{
+    const sdp::Prepared prepared = sdp::prepare(data);
+    switch (prepared.state) {
+    case sdp::Prepared::State::READY: {
+        sdp::RawOutcome outcome;
+        const SolverResult result = call(prepared.sdp, outcome);
+        return solutionOf(data, prepared, result, outcome.primal, outcome.dual, outcome.values);
+    }
+    case sdp::Prepared::State::NOT_FINITE:
+        return failedWithZeros(data, 0.0, 0.0);
+    case sdp::Prepared::State::DEGENERATE: {
+        const std::shared_ptr<SDPSolution> solution = SDPSolution::create(SolverResult::UNKNOWN, 0.0, 0.0);
+        for (std::size_t index : prepared.zero) {
+            solution->setValue(data.variables()[index], 0.0);
+        }
+        return solution;
+    }
+    }
+    throw utils::InternalError("unhandled case");
+}
+
+std::shared_ptr<SDPSolution> SDPSolver::solutionOf(const optimization::SDPAData& data, const sdp::Prepared& prepared,
+                                                   SolverResult result, double primal, double dual,
+                                                   const std::vector<double>& values)
+{
+    if (values.size() != prepared.variables.size()) {
+        throw utils::InternalError("the library returned a value vector of the wrong length");
+    }
+    for (double value : values) {
+        if (!std::isfinite(value)) {
+            return failedWithZeros(data, primal, dual);
+        }
+    }
+    const std::shared_ptr<SDPSolution> solution = SDPSolution::create(result, primal, dual);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        solution->setValue(data.variables()[prepared.variables[k]], values[k]);
+    }
+    for (std::size_t index : prepared.zero) {
+        solution->setValue(data.variables()[index], 0.0);
+    }
+    return solution;
+}
+
+} // namespace solver

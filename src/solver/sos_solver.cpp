@@ -1,0 +1,135 @@
+#include "solver/sos_solver.h"
+
+#include <iostream>
+
+#include "config/config.h"
+#include "solver/simple_parameter_validator.h"
+#include "solver/solver_exception.h"
+#include "solver/sos_constraint_deducer.h"
+#include "solver/z3_sos_validator.h"
+
+namespace solver {
+
+namespace {
+
+bool setting(const char* key) { return utils::Singleton<config::Config>::instance().value<bool>("SOSSolver", key); }
+
+} // namespace
+
+SOSSolver::SOSSolver()
+    : exactValidation_(false),
+      refine_(setting("RefineProblem")),
+      deduce_(setting("DeduceExtraConstraints")),
+      useFirstGood_(setting("UseFirstGood")),
+      summary_(setting("Summary"))
+{
+    if (!setting("ValidateSolution")) {
+        return;
+    }
+    // The exact check proves constraints for the values it is given; only
+    // together with the parameter signs (alpha, gamma strictly positive) is
+    // that a proof, so the sign check always runs with it.
+    exactValidation_ = setting("EnableZ3Validator");
+    if (setting("EnableParameterValidator") || exactValidation_) {
+        validators_.push_back(std::make_shared<SimpleParameterValidator>());
+    }
+    if (exactValidation_) {
+        validators_.push_back(std::make_shared<Z3SOSValidator>());
+    }
+}
+
+SOSSolver::~SOSSolver() = default;
+
+std::shared_ptr<SOSSolution> SOSSolver::solve(const optimization::ConstraintSystem<>& system) const
+{
+    SOSConstraintDeducer deducer;
+    optimization::ConstraintSystem<> working(system);
+    for (const auto& optimizer : optimizers_) {
+        optimizer->reset();
+        optimizer->preprocess(working);
+    }
+    std::shared_ptr<SOSSolution> result;
+    bool changed = false;
+    do {
+        const std::shared_ptr<SOSSolution> answer = runSolver(working);
+        if (!answer) {
+            throw SolverException("Solver returned nullpointer");
+        }
+        std::vector<std::shared_ptr<SOSCounterExample>> findings;
+        checkSolution(working, *answer, findings);
+        if (!result || answer->isGood()) {
+            result = std::make_shared<SOSSolution>(*answer);
+        }
+        if (useFirstGood_ && result->isGood()) {
+            break;
+        }
+        changed = false;
+        if (refine_) {
+            changed = refineProblem(working, *answer);
+            if (changed) {
+                checkSolution(working, *answer, findings);
+                if (answer->isGood()) {
+                    result = std::make_shared<SOSSolution>(*answer);
+                }
+                if (useFirstGood_ && result->isGood()) {
+                    break;
+                }
+            }
+        }
+        if (!changed && deduce_) {
+            changed = deducer.deduceExtraConstraints(working, findings);
+        }
+    } while (changed);
+    for (const auto& optimizer : optimizers_) {
+        optimizer->postprocess(*result);
+    }
+    if (summary_) {
+        std::cerr << "[ II ] SOSSolver Result: ";
+        if (result) {
+            std::cerr << static_cast<const SolverSolution&>(*result);
+        } else {
+            std::cerr << "no solution";
+        }
+        std::cerr << std::endl;
+    }
+    return result;
+}
+
+void SOSSolver::checkSolution(const optimization::ConstraintSystem<>& system, SOSSolution& solution,
+                              std::vector<std::shared_ptr<SOSCounterExample>>& out) const
+{
+    out.clear();
+    if (validators_.empty()) {
+        return;
+    }
+    for (const auto& validator : validators_) {
+        validator->validate(system, solution, out);
+    }
+    std::cerr << "[ II ] Found " << out.size() << " issues in SOSSolution." << std::endl;
+    if (!out.empty()) {
+        solution.setInvalid();
+    } else if (exactValidation_) {
+        solution.setValid();
+    }
+    // Without the exact check, parameter signs alone prove nothing: the
+    // answer keeps the status the level below gave it.
+}
+
+bool SOSSolver::refineProblem(optimization::ConstraintSystem<>& system, SOSSolution& solution) const
+{
+    bool changed = false;
+    for (const auto& optimizer : optimizers_) {
+        changed = optimizer->refine(system, solution, false) || changed;
+    }
+    if (changed) {
+        return true;
+    }
+    for (const auto& optimizer : optimizers_) {
+        if (optimizer->refine(system, solution, true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace solver
