@@ -9,6 +9,8 @@ namespace solver {
 class EigenvalueSolver;
 class LMISolver;
 class SDPSolver;
+class SOSSolver;
+class StabilityProblemSolver;
 
 // Builds the levels of the solver chain from the [SolverEngine] section of
 // the configuration; every new... reads its key when called.
@@ -34,6 +36,13 @@ public:
     static void newLPSolver();
     // A new list of one new backend of each kind, CSDP first.
     static std::list<std::shared_ptr<SDPSolver> > sdpSolvers();
+
+    // By [SolverEngine] SOSSolver: SOS_LMI is an SOS solver over
+    // newLMISolver(); any other value raises SolverException "No such
+    // solver".
+    static std::shared_ptr<SOSSolver> newSOSSolver();
+    // A new stability problem solver with the configuration of this moment.
+    static std::shared_ptr<StabilityProblemSolver> newStabilityProblemSolver();
 };
 
 } // namespace solver
