@@ -172,24 +172,58 @@ const Polynomial& Compiler::checkedSize(const hsys::HSExpression& node, const Po
     return p;
 }
 
-math::Integer Compiler::toInteger(const hsys::HSExpressionPtr& expression) const
-{
-    const hsys::HSExpression& node = notNull(expression);
-    if (!node.isConstant() || !node.isInteger()) {
-        refuse("can not convert non-const non-integer expression to integer: ", node);
+namespace {
+
+// The two evaluations of constant arithmetic: exact integers (exponents) and
+// exact reals, each with its own literal, division, power and texts.
+struct IntegerRules {
+    using Number = math::Integer;
+    using Literal = IntValue;
+    static constexpr const char* nullText = "Could not compile: null pointer as expression";
+    static bool accepts(const hsys::HSExpression& node) { return node.isInteger(); }
+    static constexpr const char* refusal = "can not convert non-const non-integer expression to integer: ";
+    static constexpr const char* unknownUnary = "Could not compile: unknown unary math operator";
+    static constexpr const char* unknownBinary = "Could not compile: unknown binary math operator";
+    static Number divide(const Number& a, const Number& b, const hsys::HSExpression& node)
+    {
+        return exactQuotient(a, b, node);
     }
-    if (const auto* literal = dynamic_cast<const IntValue*>(&node)) {
+};
+
+struct RealRules {
+    using Number = math::Decimal;
+    using Literal = RealValue;
+    static constexpr const char* nullText = "null pointer expression in model";
+    static bool accepts(const hsys::HSExpression& node) { return node.isReal(); }
+    static constexpr const char* refusal = "can not convert non-const non-real expression to real: ";
+    static constexpr const char* unknownUnary = "unhandled unary math operator";
+    static constexpr const char* unknownBinary = "unhandled binary math operator";
+    static Number divide(const Number& a, const Number& b, const hsys::HSExpression&) { return a / b; }
+};
+
+template<class Rules>
+typename Rules::Number evaluate(const hsys::HSExpressionPtr& expression)
+{
+    using Number = typename Rules::Number;
+    if (!expression) {
+        throw CompilerException(Rules::nullText);
+    }
+    const hsys::HSExpression& node = *expression;
+    if (!node.isConstant() || !Rules::accepts(node)) {
+        refuse(Rules::refusal, node);
+    }
+    if (const auto* literal = dynamic_cast<const typename Rules::Literal*>(&node)) {
         return literal->value();
     }
     if (const auto* unary = dynamic_cast<const hsys::HSUnaryMathOperation*>(&node)) {
         if (unary->op() != math::UnaryMathOperator::NEG) {
-            throw CompilerException("Could not compile: unknown unary math operator");
+            throw CompilerException(Rules::unknownUnary);
         }
-        return -toInteger(unary->expression());
+        return -evaluate<Rules>(unary->expression());
     }
     if (const auto* binary = dynamic_cast<const hsys::HSBinaryMathOperation*>(&node)) {
-        const math::Integer left = toInteger(binary->expression1());
-        const math::Integer right = toInteger(binary->expression2());
+        const Number left = evaluate<Rules>(binary->expression1());
+        const Number right = evaluate<Rules>(binary->expression2());
         switch (binary->op()) {
         case math::BinaryMathOperator::ADD:
             return left + right;
@@ -198,15 +232,27 @@ math::Integer Compiler::toInteger(const hsys::HSExpressionPtr& expression) const
         case math::BinaryMathOperator::MUL:
             return left * right;
         case math::BinaryMathOperator::DIV:
-            return exactQuotient(left, right, node);
+            return Rules::divide(left, right, node);
         case math::BinaryMathOperator::POW: {
-            math::Integer result(left);
+            Number result(left);
             return result.raiseToPower(right);
         }
         }
-        throw CompilerException("Could not compile: unknown binary math operator");
+        throw CompilerException(Rules::unknownBinary);
     }
     unknownNode(node);
+}
+
+} // namespace
+
+math::Integer Compiler::toInteger(const hsys::HSExpressionPtr& expression) const
+{
+    return evaluate<IntegerRules>(expression);
+}
+
+math::Decimal Compiler::toReal(const hsys::HSExpressionPtr& expression) const
+{
+    return evaluate<RealRules>(expression);
 }
 
 Compiler::DNF Compiler::toDNF(const hsys::HSExpressionPtr& expression)

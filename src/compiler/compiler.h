@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "hybrid_system/expression.h"
 #include "hybrid_system/mode.h"
 #include "hybrid_system/variable.h"
+#include "math/decimal.h"
 #include "math/dnf.h"
 #include "math/integer.h"
 #include "math/symbol.h"
@@ -17,7 +19,18 @@
 #include "model/dynamic.h"
 #include "model/region.h"
 #include "model/update.h"
+#include "utils/exception.h"
 #include "utils/identity.h"
+
+namespace hsys {
+class HSAutomaton;
+}
+
+namespace model {
+class CGMode;
+class ConstraintGraph;
+class ConstraintGraphView;
+}
 
 namespace compiler {
 
@@ -26,11 +39,16 @@ namespace compiler {
 // flows and resets into dynamics and updates, guards and invariants (through
 // their disjunctive normal form) into lists of regions.
 //
-// A compiler remembers every variable it has met, so one variable object
-// yields the same symbol for the compiler's whole life. Apart from that every
-// call stands alone: any expression of an automaton may be handed to any
-// operation, and what does not translate raises an exception (mostly
-// CompilerException; the polynomial algebra's own errors pass through).
+// It also translates back: polynomials, regions, flows, resets, constraint-
+// graph modes and whole constraint graphs into automaton objects; and a whole
+// automaton into a constraint graph.
+//
+// A compiler remembers every variable it has met, in both directions, so one
+// variable object yields the same symbol (and one symbol the same variable)
+// until reset(). Apart from that every call stands alone: any expression of
+// an automaton may be handed to any operation, and what does not translate
+// raises an exception (mostly CompilerException; the polynomial algebra's own
+// errors pass through).
 class Compiler {
 public:
     using Polynomial = model::Polynomial;
@@ -62,6 +80,68 @@ public:
     model::CGDynamic toCGDynamic(const hsys::HSDynamicPtr& dynamic);
     // Only the assigned variables get a reset.
     model::CGUpdate toCGUpdate(const hsys::HSUpdatePtr& update);
+
+    // Forgets every variable and symbol met so far.
+    void reset();
+    // The automaton variable of a symbol: a real variable without bounds or
+    // value, made and remembered on first use; a symbol of type NONE raises
+    // utils::InternalError.
+    hsys::HSVariablePtr variable(const math::Symbol& symbol);
+    // The value of a constant real expression.
+    math::Decimal toReal(const hsys::HSExpressionPtr& expression) const;
+
+    // Polynomials back into expressions: x^n, then coefficient * powers,
+    // then the monomials summed (the literal 0 for the zero polynomial).
+    hsys::HSExpressionPtr toExpression(const model::BaseTerm& term);
+    hsys::HSExpressionPtr toExpression(const model::Monomial& monomial);
+    hsys::HSExpressionPtr toExpression(const model::Polynomial& polynomial);
+    // The conjunction of the region's comparisons with 0; null for the whole
+    // state space. Only "== 0" and ">= 0" of the zero polynomial are left out,
+    // as they always hold.
+    hsys::HSExpressionPtr toExpression(const model::CGRegion& region);
+    // Null where the region is the whole state space.
+    hsys::HSGuardPtr toGuard(const model::CGRegion& region);
+    hsys::HSDynamicPtr toDynamic(const model::CGDynamic& dynamic);
+    // Null for an update without resets.
+    hsys::HSUpdatePtr toUpdate(const model::CGUpdate& update);
+    // Named after the sub-modes' automaton modes, with one flow per
+    // sub-mode and the union of their regions as invariant.
+    hsys::HSModePtr toMode(const model::CGMode& mode);
+    // An automaton with the graph's variables, one mode per node and one
+    // jump per sub-edge (of the edges and of the modes' self-loops), each
+    // with probability 1.
+    std::shared_ptr<hsys::HSAutomaton> toAutomata(const model::ConstraintGraphView& graph);
+
+    // The flows of a mode (none for a null mode), its invariant's regions
+    // (none for a mode without invariant; a null mode raises
+    // utils::NullPointerException), a guard's regions (none for a null
+    // guard) and a jump's reset (empty for a null update), as the constraint
+    // graph holds them.
+    std::vector<model::CGDynamic> generateDynamics(const hsys::HSModePtr& mode);
+    std::vector<model::CGRegion> generateRegions(const hsys::HSModePtr& mode);
+    std::vector<model::CGRegion> generateRegions(const hsys::HSGuardPtr& guard);
+    model::CGUpdate generateUpdate(const hsys::HSUpdatePtr& update);
+
+    // Fills the graph with one ordinary mode per automaton mode and one edge
+    // per pair of a jump's source and one of its targets; returns a handle
+    // sharing the graph. A jump from a mode to itself raises
+    // utils::NotYetImplementedException.
+    model::ConstraintGraph toConstraintGraph(const std::shared_ptr<hsys::HSAutomaton>& automaton,
+                                             model::ConstraintGraph& graph);
+
+    // Adds the symbol of every variable of the range.
+    template<class It>
+    std::set<math::Symbol>& collectVariables(It begin, It end, std::set<math::Symbol>& out)
+    {
+        for (; begin != end; ++begin) {
+            const hsys::HSVariablePtr& v = *begin;
+            if (!v) {
+                throw utils::NullPointerException("NullPointer");
+            }
+            out.insert(variable(v));
+        }
+        return out;
+    }
 
 private:
     Polynomial power(const hsys::HSExpression& node, const Polynomial& base, const hsys::HSExpressionPtr& exponent);

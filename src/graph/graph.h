@@ -112,7 +112,7 @@ public:
     virtual void hide(const VertexPtr& v) = 0;
     virtual void unhide(const VertexPtr& v) = 0;
     virtual void replace(const VertexPtr& oldVertex, const VertexPtr& newVertex) = 0;
-    virtual std::vector<VertexPtr> splitSCC(const VertexPtr& v, std::uint32_t k) = 0;
+    virtual std::vector<VertexPtr> splitSCC(const VertexPtr& v, std::uint64_t k) = 0;
     virtual void split(const VertexPtr& v);
 
     std::uint64_t indegree(const VertexPtr& v) const
@@ -174,7 +174,7 @@ void Graph<V, E>::split(const VertexPtr& v)
     }
 
     const std::vector<VertexPtr> clones =
-        splitSCC(v, static_cast<std::uint32_t>(in.size() * out.size()));
+        splitSCC(v, static_cast<std::uint64_t>(in.size()) * static_cast<std::uint64_t>(out.size()));
 
     std::size_t next = 0;
     for (const EdgePtr& i : in) {

@@ -190,11 +190,11 @@ public:
         data_->adjacency_.erase(oldVertex);
     }
 
-    std::vector<VertexPtr> splitSCC(const VertexPtr& v, std::uint32_t k) override
+    std::vector<VertexPtr> splitSCC(const VertexPtr& v, std::uint64_t k) override
     {
         const VertexSet component = sccOf<V, E>(*this, v);
         std::vector<VertexPtr> result;
-        for (std::uint32_t copy = 0; copy < k; ++copy) {
+        for (std::uint64_t copy = 0; copy < k; ++copy) {
             std::map<VertexPtr, VertexPtr, utils::IdentityLess> cloneOf;
             for (const VertexPtr& u : component) {
                 VertexPtr c = u->clone();

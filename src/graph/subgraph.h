@@ -150,7 +150,7 @@ public:
 
     // The component copied is v's component in the base graph, hidden
     // vertices included; the copies do not join the view.
-    std::vector<VertexPtr> splitSCC(const VertexPtr& v, std::uint32_t k) override
+    std::vector<VertexPtr> splitSCC(const VertexPtr& v, std::uint64_t k) override
     {
         return base()->splitSCC(v, k);
     }

@@ -39,7 +39,8 @@ math::Decimal SOSConstraintDeducer::margin(const SOSCounterExample& finding) con
 bool SOSConstraintDeducer::deduceExtraConstraints(optimization::ConstraintSystem<>& system,
                                                   const std::vector<std::shared_ptr<SOSCounterExample>>& findings)
 {
-    if (maxExtraConstraints_ != -1 && count_ > maxExtraConstraints_) {
+    const int limit = maxExtraConstraints_ == -1 ? UNLIMITED_CAP : maxExtraConstraints_;
+    if (count_ > limit) {
         return false;
     }
     const int before = count_;

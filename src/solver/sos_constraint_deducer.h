@@ -34,6 +34,10 @@ public:
     // Constraints added or strengthened so far.
     int count() const { return count_; }
 
+    // "No limit" (-1) still stops here: every batch costs a full solve, and
+    // counterexamples at ever new points could otherwise go on for ever.
+    static constexpr int UNLIMITED_CAP = 1000;
+
 private:
     typedef math::TParamPolynomial<math::Symbol, math::Parameter, math::Decimal> ParamPolynomial;
 

@@ -24,7 +24,7 @@ struct Fixture {
 // Lets a test hand out fewer clones than the split asks for.
 class StingyGraph : public MG {
 public:
-    std::vector<NodePtr> splitSCC(const NodePtr& v, std::uint32_t) override
+    std::vector<NodePtr> splitSCC(const NodePtr& v, std::uint64_t) override
     {
         return MG::splitSCC(v, 1);
     }

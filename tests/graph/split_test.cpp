@@ -184,3 +184,31 @@ TEST(GraphSplit, SelfLoopIsRefused)
         EXPECT_STREQ(e.what(), "Selfloop found during splitting");
     }
 }
+
+// The number of copies asked for is |in| * |out| in 64 bits: 65536 edges each
+// way make 2^32, which a 32-bit count would wrap to 0.
+TEST(GraphSplit, CountOfCopiesDoesNotWrapAt32Bits)
+{
+    class Recording : public MG {
+    public:
+        std::vector<NodePtr> splitSCC(const NodePtr&, std::uint64_t k) override
+        {
+            asked = k;
+            return {};
+        }
+        std::uint64_t asked = 0;
+    };
+    auto g = std::make_shared<Recording>();
+    auto u = node("u"), v = node("v"), w = node("w");
+    for (int i = 0; i < 65536; ++i) {
+        g->addEdge(u, v);
+        g->addEdge(v, w);
+    }
+    try {
+        g->split(v);
+        FAIL() << "no exception";
+    } catch (const utils::InternalError& e) {
+        EXPECT_STREQ(e.what(), "Not enough clones during splitting");
+    }
+    EXPECT_EQ(g->asked, std::uint64_t(1) << 32);
+}

@@ -174,6 +174,24 @@ TEST(Strengthening, MatchesByTypePremisesAndExpression)
     EXPECT_EQ(text(system.constraints()[2]), "+p (+ -10) >= 0");
 }
 
+// With no configured limit, strengthening the same constraint again and
+// again still ends.
+TEST(Strengthening, NoLimitStillEnds)
+{
+    ConfigSetting<int> limit("SOSConstraintDeduction", "MaxExtraConstraints", -1);
+    SOSConstraintDeducer deducer;
+    System system;
+    system.addConstraint(constraint(plain(pow(sx(), 2)) + times(num(1), p)));
+    const Constraint positive(times(num(1), p), RelationType::GE, ConstraintNecessity::NONE);
+    test_support::CapturedStreams streams;
+    int rounds = 0;
+    while (rounds < 10 * SOSConstraintDeducer::UNLIMITED_CAP &&
+           deducer.deduceExtraConstraints(system, Findings{finding(system, positive, Decimal(-1))})) {
+        ++rounds;
+    }
+    EXPECT_EQ(rounds, SOSConstraintDeducer::UNLIMITED_CAP + 1);
+}
+
 TEST(SOSConstraintDeducer, RefusesAnErrorMultiplierThatIsNoFiniteNumberOrNegative)
 {
     for (double value : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0}) {

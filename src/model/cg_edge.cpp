@@ -1,0 +1,48 @@
+#include "model/cg_edge.h"
+
+#include <iostream>
+
+#include "model/erase_first.h"
+
+namespace model {
+
+CGEdge::CGEdge(const CGModePtr& from, const CGModePtr& to) : graph::Edge<CGMode, CGEdge>(from, to) {}
+
+CGEdge::CGEdge(const CGEdge& other) = default;
+
+CGEdge::~CGEdge() = default;
+
+std::shared_ptr<CGEdge> CGEdge::clone() const
+{
+    return std::make_shared<CGEdge>(*this);
+}
+
+void CGEdge::addSubedge(const CGSubEdge& subedge)
+{
+    data_.prepareWrite();
+    data_->subedges.push_back(subedge);
+}
+
+void CGEdge::removeSubedge(const CGSubEdge& subedge)
+{
+    if (!eraseFirst(data_, &Data::subedges, subedge)) {
+        std::cerr << "There is no such edge to remove \n";
+    }
+}
+
+bool CGEdge::operator==(const CGEdge& other) const
+{
+    return data_ == other.data_ || subedges() == other.subedges();
+}
+
+std::ostream& operator<<(std::ostream& os, const CGEdge& edge)
+{
+    const char* separator = "";
+    for (const CGSubEdge& s : edge.subedges()) {
+        os << separator << s;
+        separator = "\n";
+    }
+    return os;
+}
+
+} // namespace model
