@@ -25,6 +25,11 @@ public:
     // use.
     static std::list<std::shared_ptr<EigenvalueSolver> > eigenvalueSolvers();
 
+    // By [SolverEngine] SOSSolver: SOS_LMI is a new SOSLMISolver over
+    // newLMISolver(); any other value raises SolverException "No such
+    // solver".
+    static std::shared_ptr<SOSSolver> newSOSSolver();
+
     // By [SolverEngine] SDPSolver: a new CSDP or SDPA backend; a value
     // outside the table raises SolverException "No such solver".
     static std::shared_ptr<SDPSolver> newSDPSolver();
@@ -37,10 +42,6 @@ public:
     // A new list of one new backend of each kind, CSDP first.
     static std::list<std::shared_ptr<SDPSolver> > sdpSolvers();
 
-    // By [SolverEngine] SOSSolver: SOS_LMI is an SOS solver over
-    // newLMISolver(); any other value raises SolverException "No such
-    // solver".
-    static std::shared_ptr<SOSSolver> newSOSSolver();
     // A new stability problem solver with the configuration of this moment.
     static std::shared_ptr<StabilityProblemSolver> newStabilityProblemSolver();
 };

@@ -1,0 +1,77 @@
+#ifndef KORVANTH_SOLVER_SOS_LMI_TRANSLATOR_H
+#define KORVANTH_SOLVER_SOS_LMI_TRANSLATOR_H
+
+#include <memory>
+#include <vector>
+
+#include "math/decimal.h"
+#include "math/monomial.h"
+#include "math/parameter.h"
+#include "math/symbol.h"
+#include "optimization/constraint_system.h"
+#include "optimization/lmi_problem.h"
+#include "solver/lmi_solution.h"
+#include "solver/s_procedure.h"
+#include "solver/sos_solution.h"
+#include "solver/sums_of_squares.h"
+#include "utils/shared_data.h"
+
+namespace solver {
+
+// Relaxes polynomial constraints into linear matrix inequalities: p >= 0
+// becomes "p is a sum of squares", p = b^T Q b with Q positive semidefinite
+// over a Newton-polytope basis b, one LMI per constraint. Dependency
+// parameters are named "SOS_1", "SOS_2", ... and S-procedure multipliers
+// "SProc_1", ... in the order they are made by one translator. A copy-on-write value; copies share the name counter.
+class SOSLMITranslator {
+public:
+    typedef optimization::BaseConstraint<> Constraint;
+    typedef optimization::ConstraintSystem<> System;
+    typedef SumsOfSquares::Monomial Monomial;
+    typedef SumsOfSquares::Basis Basis;
+    typedef SumsOfSquares::ParamPolynomial ParamPolynomial;
+    typedef SumsOfSquares::LinMatExpr LinMatExpr;
+
+    SOSLMITranslator();
+
+    // Every constraint of the system, in order, added to the problem.
+    optimization::LMIProblem& sos2lmi(const System& system, optimization::LMIProblem& problem);
+
+    // One constraint: its premises folded in by the S-procedure (an equality
+    // under inequality premises as its two sides), then each resulting
+    // constraint over the basis of its Newton polytope. Raises
+    // SolverException when a basis or its dependencies are too large.
+    void sos2lmi(const Constraint& constraint, optimization::LMIProblem& problem);
+
+    // The LMIs of one constraint without premises over the given basis:
+    // ">=" one LMI, ">" one LMI whose gap is -1e-6 when the constraint has
+    // none, "==" two LMIs, for p and -p, sharing their dependency
+    // parameters. Other relations raise utils::InternalError.
+    void sos2lmi(const Constraint& constraint, const Basis& basis, optimization::LMIProblem& problem);
+
+    // Adds the Gram form of the polynomial over the basis to the expression;
+    // raises SolverException when the Gram form does not give back the
+    // polynomial.
+    LinMatExpr& sos2lmi(const ParamPolynomial& polynomial, const Basis& basis, LinMatExpr& expression);
+
+    // The SOS answer: the LMI answer's result and status, and for every
+    // parameter of the system the entry (0, 0) of its LMI value. A parameter
+    // without a value raises SolverException "Solver has not produced a
+    // value for <parameter>"; the translation's own parameters get none.
+    std::shared_ptr<SOSSolution> lmi2sos(const System& system, const LMISolution& solution) const;
+
+private:
+    struct Data {
+        Data();
+
+        // All three kinds of premises; multipliers are named "SProc_1", ...
+        SProcedure sprocedure;
+        math::ParameterGenerator generator;
+    };
+
+    utils::SharedData<Data> data_;
+};
+
+} // namespace solver
+
+#endif

@@ -1,0 +1,156 @@
+#include "solver/sums_of_squares.h"
+
+#include <ostream>
+#include <sstream>
+
+#include "math/helpers.h"
+#include "math/order.h"
+#include "solver/solver_exception.h"
+
+namespace solver {
+
+namespace {
+
+typedef SumsOfSquares::Monomial Monomial;
+typedef math::TParamMonomial<math::Symbol, math::Parameter, math::Decimal> ParamMonomial;
+
+// The fixed split of a monomial into a left and a right half: even
+// exponents in halves, odd ones alternately with the larger and the smaller
+// part on the left, starting with the larger.
+void split(const Monomial& m, Monomial& left, Monomial& right)
+{
+    Monomial::Terms l;
+    Monomial::Terms r;
+    bool largerLeft = true;
+    for (const auto& power : m) {
+        const unsigned e = power.exponent();
+        unsigned a = e / 2;
+        if (e % 2 != 0) {
+            a = largerLeft ? e / 2 + 1 : e / 2;
+            largerLeft = !largerLeft;
+        }
+        if (a > 0) {
+            l.emplace_back(power.symbol(), a);
+        }
+        if (e - a > 0) {
+            r.emplace_back(power.symbol(), e - a);
+        }
+    }
+    left = Monomial(std::move(l), math::Decimal(1));
+    right = Monomial(std::move(r), math::Decimal(1));
+}
+
+} // namespace
+
+SumsOfSquares::SumsOfSquares(const ParamPolynomial& polynomial, const Basis& basis)
+    : data_(static_cast<unsigned>(basis.size()))
+{
+    // Lookup by equality; the first of equal basis monomials wins.
+    std::map<Monomial, unsigned, math::Order<Monomial> > index(math::Order<Monomial>(math::DEG_REVLEX));
+    for (std::size_t i = 0; i < basis.size(); ++i) {
+        index.emplace(basis[i], static_cast<unsigned>(i));
+    }
+    for (const ParamMonomial& term : polynomial) {
+        const math::Decimal c = term.coefficient();
+        if (math::is_zero<math::Decimal>(c)) {
+            continue;
+        }
+        const Monomial m(term.terms(), math::Decimal(1));
+        Monomial left;
+        Monomial right;
+        split(m, left, right);
+        const auto l = index.find(left);
+        const auto r = index.find(right);
+        if (l != index.end() && r != index.end()) {
+            addEntry(term.parameter(), l->second, r->second, c);
+            continue;
+        }
+        // The fixed split can miss: x^2*y^2 + x*y + 1 has the basis 1, x*y,
+        // in which x*y is 1 times x*y, not x times y.
+        bool placed = false;
+        for (std::size_t i = 0; i < basis.size() && !placed; ++i) {
+            if (basis[i].isZero() || !m.isDivisibleBy(basis[i])) {
+                continue;
+            }
+            const auto j = index.find(m / basis[i]);
+            if (j != index.end()) {
+                addEntry(term.parameter(), static_cast<unsigned>(i), j->second, c);
+                placed = true;
+            }
+        }
+        if (!placed) {
+            std::ostringstream message;
+            message << "No SumsOfSquares for polynomial " << polynomial << " failed monomial is " << m
+                    << ". The polytope lacks the monomials " << left << " or " << right << ". The polytope is {";
+            for (const Monomial& b : basis) {
+                message << b << ",";
+            }
+            message << "}";
+            throw SolverException(message.str());
+        }
+    }
+}
+
+void SumsOfSquares::addEntry(const math::Parameter& parameter, unsigned i, unsigned j, const math::Decimal& c)
+{
+    data_.prepareWrite();
+    auto found = data_->entries.find(parameter);
+    if (found == data_->entries.end()) {
+        const unsigned n = data_->dimension;
+        found = data_->entries.emplace(parameter, Matrix(n, n, math::getZero<math::Decimal>())).first;
+    }
+    Matrix& matrix = found->second;
+    if (i == j) {
+        matrix.at(i, i) += c;
+        return;
+    }
+    const math::Decimal half = c / math::Decimal(2);
+    matrix.at(i, j) += half;
+    matrix.at(j, i) += half;
+}
+
+void SumsOfSquares::reverse(const Basis& basis, ParamPolynomial& polynomial) const
+{
+    std::vector<ParamMonomial> terms;
+    for (const auto& entry : data_->entries) {
+        const Matrix& matrix = entry.second;
+        for (unsigned i = 0; i < matrix.rows(); ++i) {
+            for (unsigned j = 0; j < matrix.columns(); ++j) {
+                const math::Decimal value = matrix.at(i, j);
+                if (!math::is_zero<math::Decimal>(value)) {
+                    terms.emplace_back(basis.at(i) * basis.at(j) * value, entry.first);
+                }
+            }
+        }
+    }
+    if (!terms.empty()) {
+        // One normalisation for the whole sum.
+        polynomial += ParamPolynomial(terms);
+    }
+}
+
+void SumsOfSquares::toLinMatrixExpr(LinMatExpr& expression) const
+{
+    for (const auto& entry : data_->entries) {
+        expression += LinMatTerm(entry.first, entry.second);
+    }
+}
+
+std::ostream& operator<<(std::ostream& os, const SumsOfSquares& sos)
+{
+    os << "SumsOfSquares: ";
+    bool first = true;
+    for (const auto& entry : sos) {
+        if (!first) {
+            os << " + ";
+        }
+        first = false;
+        if (entry.first != ParamMonomial::getDefaultParameter()) {
+            os << entry.first << "*";
+        }
+        os << entry.second;
+    }
+    return os;
+}
+
+} // namespace solver

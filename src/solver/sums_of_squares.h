@@ -1,0 +1,76 @@
+#ifndef KORVANTH_SOLVER_SUMS_OF_SQUARES_H
+#define KORVANTH_SOLVER_SUMS_OF_SQUARES_H
+
+#include <iosfwd>
+#include <map>
+#include <vector>
+
+#include "math/decimal.h"
+#include "math/lin_expr.h"
+#include "math/lin_mat_term.h"
+#include "math/matrix.h"
+#include "math/monomial.h"
+#include "math/param_polynomial.h"
+#include "math/parameter.h"
+#include "math/symbol.h"
+#include "utils/shared_data.h"
+
+namespace solver {
+
+// The Gram form of a parametric polynomial over a basis b of monomials:
+// the polynomial is the sum over the entries of parameter * b^T M b, the
+// default parameter's matrix being the part without a parameter. A
+// copy-on-write value.
+class SumsOfSquares {
+public:
+    typedef math::TMonomial<math::Symbol, math::Decimal> Monomial;
+    typedef std::vector<Monomial> Basis;
+    typedef math::TParamPolynomial<math::Symbol, math::Parameter, math::Decimal> ParamPolynomial;
+    typedef math::TMatrix<math::Decimal> Matrix;
+    typedef math::TLinMatTerm<math::Parameter, math::Decimal> LinMatTerm;
+    typedef math::TLinExpr<math::Parameter, math::Decimal, LinMatTerm> LinMatExpr;
+    typedef std::map<math::Parameter, Matrix> Entries;
+    typedef Entries::const_iterator const_iterator;
+
+    struct Data {
+        explicit Data(unsigned dimension_) : dimension(dimension_) {}
+
+        unsigned dimension;
+        Entries entries;
+    };
+
+    // Places every term c*m*p at the Gram entry of two basis monomials whose
+    // product is m: first the fixed split of m into two halves, and when a
+    // half is missing from the basis any pair of basis monomials whose
+    // product is m. Raises SolverException "No SumsOfSquares for polynomial
+    // ..." when no pair exists. Terms with coefficient 0 are left out.
+    SumsOfSquares(const ParamPolynomial& polynomial, const Basis& basis);
+    SumsOfSquares(const SumsOfSquares&) = default;
+    SumsOfSquares& operator=(const SumsOfSquares&) = default;
+    ~SumsOfSquares() = default;
+
+    unsigned dimension() const { return data_->dimension; }
+    const Entries& entries() const { return data_->entries; }
+    const_iterator begin() const { return data_->entries.begin(); }
+    const_iterator end() const { return data_->entries.end(); }
+
+    // Entry (i, i) grows by c, or (i, j) and (j, i) each by c/2.
+    void addEntry(const math::Parameter& parameter, unsigned i, unsigned j, const math::Decimal& c);
+
+    // Adds the polynomial that the Gram form stands for over the basis.
+    void reverse(const Basis& basis, ParamPolynomial& polynomial) const;
+
+    // Adds one term (parameter, matrix) per entry, in parameter order.
+    void toLinMatrixExpr(LinMatExpr& expression) const;
+
+private:
+    utils::SharedData<Data> data_;
+};
+
+// "SumsOfSquares: ", then per entry, joined by " + ", the parameter and "*"
+// (both left out for the default parameter) and the matrix.
+std::ostream& operator<<(std::ostream& os, const SumsOfSquares& sos);
+
+} // namespace solver
+
+#endif
