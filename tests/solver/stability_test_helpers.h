@@ -21,7 +21,6 @@
 namespace stability_test {
 
 using model::Polynomial;
-using model_test::num;
 using model_test::var;
 using model_test::x;
 using model_test::X;
@@ -29,6 +28,12 @@ using model_test::y;
 using model_test::Y;
 using model_test::z;
 using model_test::Z;
+
+// A constant; unlike model_test::num, also a fraction.
+inline Polynomial num(const math::Decimal& value)
+{
+    return Polynomial(value);
+}
 
 inline model::CGDynamic flow(std::initializer_list<std::pair<math::Symbol, Polynomial>> flows)
 {
