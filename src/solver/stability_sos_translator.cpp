@@ -335,9 +335,11 @@ ParamPolynomial StabilitySOSTranslator::deltaTerm(const optimization::StabilityP
     // Where jumps must decrease, the problem's Delta (which may be 0) gives
     // way to a fresh strictly positive parameter, and a fixed margin that is
     // not positive to that parameter as well.
-    coefficient = strict ? generateDelta(0.0) : problem.delta();
-    const bool useFree = flag("FreeDelta") || (strict && margin <= math::Decimal(0));
-    if (useFree) {
+    coefficient = problem.delta();
+    if (flag("FreeDelta") || (strict && margin <= math::Decimal(0))) {
+        if (strict) {
+            coefficient = generateDelta(0.0);
+        }
         return reachingTerm(system, vars, degrees, Coefficient::free(coefficient),
                             [this] { return generateDelta(0.0); });
     }
