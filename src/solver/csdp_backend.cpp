@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "config/config.h"
 #include "solver/csdp_library.h"
+#include "solver/settings.h"
 #include "utils/exception.h"
 
 namespace solver {
@@ -58,8 +58,8 @@ SolverResult resultOf(CSDPReturnCode code, double infeasibility)
 }
 
 CSDPBackend::CSDPBackend()
-    : printlevel_(utils::Singleton<config::Config>::instance().value<int>("CSDP", "printlevel"))
-    , summary_(utils::Singleton<config::Config>::instance().value<bool>("CSDP", "Summary"))
+    : printlevel_(intSetting("CSDP", "printlevel"))
+    , summary_(boolSetting("CSDP", "Summary"))
 {
 }
 

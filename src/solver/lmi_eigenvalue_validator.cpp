@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "config/config.h"
 #include "math/lin_mat_term.h"
 #include "solver/eigenvalue_solver.h"
 #include "solver/settings.h"
@@ -21,7 +20,7 @@ typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
 
 bool flag(const std::string& key)
 {
-    return utils::Singleton<config::Config>::instance().value<bool>("EigenvalueValidator", key);
+    return boolSetting("EigenvalueValidator", key);
 }
 
 } // namespace

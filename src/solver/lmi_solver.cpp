@@ -5,10 +5,10 @@
 #include <map>
 #include <set>
 
-#include "config/config.h"
 #include "solver/lmi_dimension_reduzer.h"
 #include "solver/lmi_eigenvalue_validator.h"
 #include "solver/lmi_zero_detector.h"
+#include "solver/settings.h"
 #include "solver/simple_parameter_validator.h"
 #include "solver/solver_exception.h"
 
@@ -16,14 +16,9 @@ namespace solver {
 
 namespace {
 
-const config::Config& settings()
-{
-    return utils::Singleton<config::Config>::instance();
-}
-
 bool setting(const char* key)
 {
-    return settings().value<bool>("LMISolver", key);
+    return boolSetting("LMISolver", key);
 }
 
 // What every change an optimizer reports must shrink: the parameters, the
@@ -86,7 +81,7 @@ LMISolver::~LMISolver() = default;
 
 void LMISolver::readSettings()
 {
-    maxRoundsOfRounding_ = settings().value<int>("LMISolver", "MaxRoundsOfRounding");
+    maxRoundsOfRounding_ = intSetting("LMISolver", "MaxRoundsOfRounding");
     refine_ = setting("RefineProblem");
     useFirstGood_ = setting("UseFirstGood");
     summary_ = setting("Summary");
@@ -100,6 +95,10 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         optimizer->preprocess(work);
     }
     std::shared_ptr<LMISolution> best;
+    // Whether best was validated against the problem as it now stands. A
+    // later refinement fixes parameters whose values postprocess then writes
+    // into best, over the values its validation saw.
+    bool bestIsCurrent = false;
     Findings findings;
     for (;;) {
         const std::shared_ptr<LMISolution> solution = runSolver(work);
@@ -109,6 +108,7 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         checkSolution(work, *solution, findings);
         if (!best || solution->isGood()) {
             best = copy(*solution);
+            bestIsCurrent = true;
         }
         if (useFirstGood_ && best->isGood()) {
             break;
@@ -116,6 +116,7 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         roundSolution(work, *solution, findings);
         if (solution->isGood()) {
             best = copy(*solution);
+            bestIsCurrent = true;
         }
         if (useFirstGood_ && best->isGood()) {
             break;
@@ -127,9 +128,11 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         if (!refineProblem(work, *solution)) {
             break;
         }
+        bestIsCurrent = false;
         checkSolution(work, *solution, findings);
         if (solution->isGood()) {
             best = copy(*solution);
+            bestIsCurrent = true;
         }
         if (useFirstGood_ && best->isGood()) {
             break;
@@ -142,6 +145,11 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
     }
     for (const auto& optimizer : optimizers_) {
         optimizer->postprocess(*best);
+    }
+    // A good answer from before the last refinement now holds values fixed
+    // after its validation: it stays good only if they pass as well.
+    if (!bestIsCurrent && best->isGood()) {
+        checkSolution(problem, *best, findings);
     }
     if (summary_) {
         std::cerr << "[ II ] LMISolver Result: " << static_cast<const SolverSolution&>(*best) << std::endl;

@@ -4,7 +4,6 @@
 #include <iostream>
 #include <vector>
 
-#include "config/config.h"
 #include "math/lin_mat_term.h"
 #include "solver/settings.h"
 #include "utils/exception.h"
@@ -33,9 +32,8 @@ LMIZeroDetector::Matrix scalar(const math::Decimal& value)
 } // namespace
 
 LMIZeroDetector::LMIZeroDetector()
-    : maxRefineVars_(utils::Singleton<config::Config>::instance().value<int>("LMISolver", "MaxRefineVarsPerSolve"))
-    , strictlyPositiveValue_(std::max(finiteSetting("Solver", "SmallPositiveValue"),
-                                      2 * finiteSetting("ParameterValidator", "StrictlyPositiveThreshold")))
+    : maxRefineVars_(intSetting("LMISolver", "MaxRefineVarsPerSolve"))
+    , strictlyPositiveValue_(strictlyPositiveReplacement())
 {
 }
 

@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "config/config.h"
 #include "solver/sdpa_library.h"
+#include "solver/settings.h"
 #include "utils/exception.h"
 
 namespace solver {
@@ -30,7 +30,7 @@ SolverResult resultOf(int phase)
 }
 
 SDPABackend::SDPABackend()
-    : summary_(utils::Singleton<config::Config>::instance().value<bool>("SDPA", "Summary"))
+    : summary_(boolSetting("SDPA", "Summary"))
 {
 }
 

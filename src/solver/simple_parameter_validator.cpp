@@ -5,7 +5,6 @@
 #include <memory>
 #include <set>
 
-#include "config/config.h"
 #include "math/lin_mat_term.h"
 #include "solver/settings.h"
 #include "utils/exception.h"
@@ -28,10 +27,10 @@ Matrix scalar(const math::Decimal& value)
 } // namespace
 
 SimpleParameterValidator::SimpleParameterValidator()
-    : reportIssues_(utils::Singleton<config::Config>::instance().value<bool>("ParameterValidator", "ReportIssues"))
+    : reportIssues_(boolSetting("ParameterValidator", "ReportIssues"))
     , positiveThreshold_(finiteSetting("ParameterValidator", "PositiveThreshold"))
     , strictlyPositiveThreshold_(finiteSetting("ParameterValidator", "StrictlyPositiveThreshold"))
-    , smallPositiveValue_(finiteSetting("Solver", "SmallPositiveValue"))
+    , strictlyPositiveReplacement_(strictlyPositiveReplacement())
 {
 }
 
@@ -43,12 +42,15 @@ const std::string& SimpleParameterValidator::name() const
     return name;
 }
 
-const char* SimpleParameterValidator::issue(const math::Parameter& parameter, const math::Decimal& value) const
+const char* SimpleParameterValidator::issue(const math::Parameter& parameter, const math::Decimal& value,
+                                            bool exact) const
 {
+    const double positive = exact ? std::max(positiveThreshold_, 0.0) : positiveThreshold_;
+    const double strictlyPositive = exact ? std::max(strictlyPositiveThreshold_, 0.0) : strictlyPositiveThreshold_;
     const char* text = nullptr;
-    if (parameter.isPositive() && value < positiveThreshold_) {
+    if (parameter.isPositive() && value < positive) {
         text = NOT_POSITIVE;
-    } else if (parameter.isStrictlyPositive() && value <= strictlyPositiveThreshold_) {
+    } else if (parameter.isStrictlyPositive() && value <= strictlyPositive) {
         text = NOT_STRICTLY_POSITIVE;
     }
     if (text != nullptr && reportIssues_) {
@@ -65,7 +67,7 @@ void SimpleParameterValidator::validate(const optimization::LMIProblem& problem,
         return;
     }
     const math::Decimal value = solution.value(parameter).toScalar();
-    if (issue(parameter, value) == nullptr) {
+    if (issue(parameter, value, false) == nullptr) {
         return;
     }
     optimization::LMIConstraint constraint(parameter.dimension(), optimization::ConstraintNecessity::NONE);
@@ -102,7 +104,7 @@ void SimpleParameterValidator::validate(const optimization::ConstraintSystem<>& 
                                         SOSValidator::CounterExamples& out) const
 {
     const math::Decimal value = solution.value(parameter);
-    const char* text = issue(parameter, value);
+    const char* text = issue(parameter, value, true);
     if (text == nullptr) {
         return;
     }
@@ -174,7 +176,7 @@ bool SimpleParameterValidator::resolve(const LMICounterExample& finding, const L
         if (p.isStrictlyPositive() && (negativeNearZero || (v >= zero && v <= strictlyPositiveThreshold_))) {
             // The small positive value alone may not pass the strictly
             // positive test of this very validator.
-            proposal = scalar(math::Decimal(std::max(smallPositiveValue_, 2 * strictlyPositiveThreshold_)));
+            proposal = scalar(strictlyPositiveReplacement_);
         } else if (p.isPositive() && !p.isStrictlyPositive() && negativeNearZero) {
             proposal = scalar(zero);
         } else {

@@ -68,12 +68,16 @@ public:
 private:
     // The issue text for the value, or null when there is none; writes the
     // report line when one is found and reports are asked for.
-    const char* issue(const math::Parameter& parameter, const math::Decimal& value) const;
+    // At the SOS level the values are exact and a proof rests on them: there
+    // a threshold below zero never lets a negative (or, for strictly
+    // positive parameters, a zero) value pass.
+    const char* issue(const math::Parameter& parameter, const math::Decimal& value, bool exact) const;
 
     bool reportIssues_;
     double positiveThreshold_;
     double strictlyPositiveThreshold_;
-    double smallPositiveValue_;
+    // What rounding proposes for a strictly positive parameter.
+    math::Decimal strictlyPositiveReplacement_;
 };
 
 } // namespace solver

@@ -3,24 +3,17 @@
 #include <iostream>
 #include <sstream>
 
-#include "config/config.h"
 #include "solver/settings.h"
 #include "solver/solver_exception.h"
 #include "utils/exception.h"
 
 namespace solver {
 
-namespace {
-
-const config::Config& settings() { return utils::Singleton<config::Config>::instance(); }
-
-} // namespace
-
 SOSConstraintDeducer::SOSConstraintDeducer()
-    : report_(settings().value<bool>("SOSConstraintDeduction", "Report")),
-      inheritNecessity_(settings().value<bool>("SOSConstraintDeduction", "InheritConstraintNecessity")),
+    : report_(boolSetting("SOSConstraintDeduction", "Report")),
+      inheritNecessity_(boolSetting("SOSConstraintDeduction", "InheritConstraintNecessity")),
       errorMultiplier_(finiteSetting("SOSConstraintDeduction", "ErrorMultiplier")),
-      maxExtraConstraints_(settings().value<int>("SOSConstraintDeduction", "MaxExtraConstraints")),
+      maxExtraConstraints_(intSetting("SOSConstraintDeduction", "MaxExtraConstraints")),
       count_(0)
 {
     // A negative multiplier would turn the safety margin into a concession.

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "config/config.h"
+#include "solver/settings.h"
 #include "solver/simple_parameter_validator.h"
 #include "solver/solver_exception.h"
 #include "solver/sos_constraint_deducer.h"
@@ -12,7 +12,7 @@ namespace solver {
 
 namespace {
 
-bool setting(const char* key) { return utils::Singleton<config::Config>::instance().value<bool>("SOSSolver", key); }
+bool setting(const char* key) { return boolSetting("SOSSolver", key); }
 
 } // namespace
 

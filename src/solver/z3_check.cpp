@@ -3,8 +3,12 @@
 
 #include "solver/z3_check.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <gmpxx.h>
 #include <z3++.h>
@@ -147,6 +151,49 @@ z3::expr premise(z3::context& context, const Z3Premise& relation)
     throw utils::InternalError("unhandled case");
 }
 
+// Interrupts a Z3 check that runs longer than its time limit. Z3's own
+// "timeout" parameter runs a timer thread that, in the Z3 of our platform
+// (4.8), now and then deadlocks with the check it should stop, so that the
+// query never returns; an interrupt from a thread of our own does not.
+class Watchdog {
+public:
+    Watchdog(z3::context& context, unsigned timeLimitMs)
+        : thread_([this, &context, timeLimitMs] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!wakeUp_.wait_for(lock, std::chrono::milliseconds(timeLimitMs), [this] { return stopped_; })) {
+                  fired_ = true;
+                  context.interrupt();
+              }
+          })
+    {
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    ~Watchdog() { stop(); }
+
+    // Ends the watch; true when the time limit was reached first.
+    bool stop()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopped_ = true;
+        }
+        wakeUp_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wakeUp_;
+    bool stopped_ = false;
+    bool fired_ = false;
+    // Last: the thread starts once everything it uses exists.
+    std::thread thread_;
+};
+
 // Reads the counterexample point from the model, completed so that a
 // variable the model leaves open gets a value too, and the expression's
 // exact value there.
@@ -199,17 +246,18 @@ Z3Answer checkWithZ3(const Z3Query& query)
         config.set("auto-config", true);
         z3::context context(config);
         z3::solver solver(context);
-        solver.set("timeout", query.timeLimitMs);
         solver.add(violation(context, toZ3(context, query.expression), query.type, query.margin));
         for (const Z3Premise& p : query.premises) {
             solver.add(premise(context, p));
         }
+        Watchdog watchdog(context, query.timeLimitMs);
         answer.result = from_Z3(solver.check());
+        const bool timedOut = watchdog.stop();
         switch (answer.result) {
         case SATResult::UNSAT:
             return answer;
         case SATResult::MAYBE_SAT:
-            answer.failure = "no decision (" + solver.reason_unknown() + ")";
+            answer.failure = "no decision (" + (timedOut ? std::string("timeout") : solver.reason_unknown()) + ")";
             return answer;
         case SATResult::SAT:
             break;

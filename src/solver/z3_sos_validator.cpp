@@ -2,19 +2,12 @@
 
 #include <iostream>
 
-#include "config/config.h"
 #include "solver/settings.h"
 
 namespace solver {
 
-namespace {
-
-const config::Config& settings() { return utils::Singleton<config::Config>::instance(); }
-
-} // namespace
-
 Z3SOSValidator::Z3SOSValidator(unsigned timeLimitMs)
-    : reportIssues_(settings().value<bool>("Z3Validator", "ReportIssues")),
+    : reportIssues_(boolSetting("Z3Validator", "ReportIssues")),
       hardMargin_(finiteSetting("Z3Validator", "HardMargin")),
       softMargin_(finiteSetting("Z3Validator", "SoftMargin")),
       timeLimitMs_(timeLimitMs)

@@ -4,65 +4,182 @@
 #include <execinfo.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 namespace utils {
 
-// Kept out of line: the frame-skip counts assume one frame per constructor.
-__attribute__((noinline)) std::string get_backtrace(unsigned int skip)
+namespace {
+
+// What a frame's name tells about it. A frame the platform cannot name (a
+// hidden symbol, a raw line) tells nothing.
+enum class FrameKind { CONSTRUCTOR, OTHER, UNKNOWN };
+
+struct Frame {
+    std::string name;
+    FrameKind kind;
+};
+
+// Where the parameter list of a demangled function name starts: the first
+// "(" outside template arguments that does not open "(anonymous namespace)".
+std::string::size_type parameterListStart(const std::string& name)
+{
+    static const std::string anonymous = "(anonymous namespace)";
+    int angles = 0;
+    for (std::string::size_type i = 0; i < name.size(); ++i) {
+        if (name[i] == '<') {
+            ++angles;
+        } else if (name[i] == '>') {
+            --angles;
+        } else if (name[i] == '(' && angles == 0) {
+            if (name.compare(i, anonymous.size(), anonymous) != 0) {
+                return i;
+            }
+            i += anonymous.size() - 1;
+        }
+    }
+    return std::string::npos;
+}
+
+// Where the last "::"-separated component of a qualified name starts.
+std::string::size_type lastComponent(const std::string& qualified)
+{
+    int angles = 0;
+    for (std::string::size_type i = qualified.size(); i-- > 1;) {
+        if (qualified[i] == '>') {
+            ++angles;
+        } else if (qualified[i] == '<') {
+            --angles;
+        } else if (angles == 0 && qualified[i] == ':' && qualified[i - 1] == ':') {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+std::string withoutTemplateArguments(const std::string& name)
+{
+    return name.substr(0, name.find('<'));
+}
+
+// A constructor's demangled name reads "a::C<T>::C(...)".
+bool isConstructor(const std::string& demangled)
+{
+    const std::string qualified = demangled.substr(0, parameterListStart(demangled));
+    const std::string::size_type function = lastComponent(qualified);
+    if (function < 3) {
+        return false;
+    }
+    const std::string scope = qualified.substr(0, function - 2);
+    return withoutTemplateArguments(qualified.substr(function)) ==
+           withoutTemplateArguments(scope.substr(lastComponent(scope)));
+}
+
+// One line of `backtrace_symbols` ("object(symbol+offset) [address]") as the
+// call-stack text names it: the demangled name where the demangler takes the
+// symbol, otherwise the symbol followed by "()", and the whole line when it
+// has no symbol part.
+Frame frameOf(const std::string& line)
+{
+    const std::string::size_type open = line.find('(');
+    const std::string::size_type plus = line.find('+');
+    if (open == std::string::npos || plus == std::string::npos) {
+        return {line, FrameKind::UNKNOWN};
+    }
+    const std::string symbol = plus > open ? line.substr(open + 1, plus - open - 1) : line.substr(open + 1);
+
+    std::size_t length = 1024;
+    char* buffer = static_cast<char*>(std::malloc(length));
+    int status = -1;
+    char* demangled = abi::__cxa_demangle(symbol.c_str(), buffer, &length, &status);
+    if (demangled != nullptr) {
+        buffer = demangled;
+    }
+    Frame frame;
+    if (status == 0 && demangled != nullptr) {
+        frame.name = demangled;
+        frame.kind = isConstructor(frame.name) ? FrameKind::CONSTRUCTOR : FrameKind::OTHER;
+    } else {
+        frame.name = symbol + "()";
+        frame.kind = symbol.empty() ? FrameKind::UNKNOWN : FrameKind::OTHER;
+    }
+    std::free(buffer);
+    return frame;
+}
+
+// The call-stack text from the function that `caller` returns into, less
+// `skip` further frames. The frames inside the capture are recognised by that
+// return address, not counted: a sanitizer's interceptor of `backtrace` adds
+// one of its own. A constructor may take two frames (its complete-object and
+// its base-object variant), which count as one. With `constructorsOnly` the
+// skipping stops at the first frame that is known to be no constructor, so
+// the text never starts above the function that built the exception.
+std::string callStack(const void* caller, unsigned int skip, bool constructorsOnly)
 {
     void* addresses[100];
-    const int captured = backtrace(addresses, 100);
-    const unsigned int count = captured > 0 ? static_cast<unsigned int>(captured) : 0u;
+    const int count = backtrace(addresses, 100);
 
     std::string text = "Call stack:";
-    // The outermost frame is always left out; with fewer than two frames, or
-    // when everything inside it is skipped, there is nothing to name.
-    if (count < 2 || skip >= count - 2) {
+    // The outermost frame is always left out.
+    if (count < 2) {
         return text;
     }
-    char** lines = backtrace_symbols(addresses, captured);
+    const int last = count - 2;
+    int first = 1;
+    for (int i = 0; i <= last; ++i) {
+        if (addresses[i] == caller) {
+            first = i;
+            break;
+        }
+    }
+    char** lines = backtrace_symbols(addresses, count);
     if (lines == nullptr) {
         return text;
     }
-    for (unsigned int i = skip + 1; i <= count - 2; ++i) {
-        text += "\n\t";
-        const std::string line = lines[i];
-        const std::string::size_type open = line.find('(');
-        const std::string::size_type plus = line.find('+');
-        if (open == std::string::npos || plus == std::string::npos) {
-            text += line;
-            continue;
-        }
-        const std::string symbol =
-            plus > open ? line.substr(open + 1, plus - open - 1) : line.substr(open + 1);
-
-        std::size_t length = 1024;
-        char* buffer = static_cast<char*>(std::malloc(length));
-        int status = -1;
-        char* demangled = abi::__cxa_demangle(symbol.c_str(), buffer, &length, &status);
-        if (demangled != nullptr) {
-            buffer = demangled;
-        }
-        if (status == 0 && demangled != nullptr) {
-            text += demangled;
-        } else {
-            text += symbol;
-            text += "()";
-        }
-        std::free(buffer);
+    std::vector<Frame> frames;
+    for (int i = first; i <= last; ++i) {
+        frames.push_back(frameOf(lines[i]));
     }
     std::free(lines);
+
+    std::size_t at = 0;
+    for (unsigned int level = 0; level < skip && at < frames.size(); ++level) {
+        const Frame& frame = frames[at];
+        if (constructorsOnly && frame.kind == FrameKind::OTHER) {
+            break;
+        }
+        ++at;
+        while (frame.kind == FrameKind::CONSTRUCTOR && at < frames.size() && frames[at].name == frame.name) {
+            ++at;
+        }
+    }
+    for (; at < frames.size(); ++at) {
+        text += "\n\t";
+        text += frames[at].name;
+    }
     return text;
 }
 
+// The call stack for an exception's constructor: `levels` counts the
+// constructors to leave out, this one's included.
+__attribute__((noinline)) std::string constructorCallStack(unsigned int levels)
+{
+    return callStack(__builtin_return_address(0), levels, true);
+}
+
+} // namespace
+
+__attribute__((noinline)) std::string get_backtrace(unsigned int skip)
+{
+    return callStack(__builtin_return_address(0), skip, false);
+}
+
 __attribute__((noinline)) Exception::Exception(const std::string& message) noexcept
-    : message_(message), where_(get_backtrace(1))
+    : message_(message), where_(constructorCallStack(1))
 {
 }
 
 __attribute__((noinline)) Exception::Exception(const std::string& message, unsigned int depth) noexcept
-    : message_(message), where_(get_backtrace(depth + 1))
+    : message_(message), where_(constructorCallStack(depth + 1))
 {
 }
 

@@ -7,13 +7,16 @@
 namespace utils {
 
 // Call-stack text of the calling thread: "Call stack:" and, per frame from
-// the (skip + 1)-th innermost on, a newline, a tab and the demangled name.
+// the caller of this function outward, leaving out `skip` callers and the
+// outermost frame, a newline, a tab and the demangled name.
 std::string get_backtrace(unsigned int skip);
 
 // Root of every error the system raises. The call stack is captured when the
-// object is built; `depth` counts the constructor frames of derived classes
-// that lie between the thrower and this constructor, so that the text starts
-// at the function that raised the error.
+// object is built; `depth` counts the constructors of derived classes that
+// lie between the thrower and this constructor, so that the text starts at
+// the function that raised the error. Frames are left out by what they are,
+// not by position: only constructors are skipped, so a constructor that was
+// inlined, or a sanitizer's frame inside the capture, moves nothing.
 class Exception : public std::exception {
 public:
     __attribute__((noinline)) explicit Exception(const std::string& message) noexcept;

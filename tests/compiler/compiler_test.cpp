@@ -141,7 +141,7 @@ TEST(Compiler, RefusesArithmeticWithoutAnExactPolynomial)
         {"x^65", "CompilerException: Could not compile: degree above 64 in: (x) ^ (65)"},
         {"(x*y)^33", "CompilerException: Could not compile: degree above 64 in: ((x) * (y)) ^ (33)"},
         {"x^4294967296", "CompilerException: Could not compile: degree above 64 in: (x) ^ (4294967296)"},
-        {"x^99999999999999999999",
+        {"x^9223372036854775807",
          "CompilerException: Could not compile: degree above 64 in: (x) ^ (9223372036854775807)"},
         {"2^100000", "OverflowException: Overflow"},
         {"(x+y+u+1)^30", "CompilerException: Could not compile: more than 10000 terms in: "

@@ -449,7 +449,7 @@ const PrintCase printCases[] = {
      "\tREAL truex;\n"
      "\tREAL x_Y2;\n"
      "\n"},
-    {"IntegerLiteralSaturates", "DECL CONST REAL c := 99999999999999999999;",
+    {"LargestIntegerLiteral", "DECL CONST REAL c := 9223372036854775807;",
      "DECL\n\tCONST INT c := 9223372036854775807;\n\n"},
     {"TinyRealLiteralIsZero", "DECL CONST REAL c := 1e-50;", "DECL\n\tCONST REAL c := 0;\n\n"},
     {"LargestRealLiteral", "DECL CONST REAL c := 3.4028234e38;",
@@ -571,6 +571,10 @@ const ErrorCase errorCases[] = {
      "2.17-20: real literal 1e39 is out of range"},
     {"NegativeRealLiteralBeyondSinglePrecision", "DECL REAL x IN [-4e38, 0];", syntax,
      "1.17-21: real literal -4e38 is out of range"},
+    {"IntegerLiteralBeyond64Bits", "DECL REAL x;\nCONST REAL c := 9223372036854775808;", syntax,
+     "2.17-35: integer literal 9223372036854775808 is out of range"},
+    {"NegativeIntegerLiteralBeyond64Bits", "DECL REAL x IN [-9223372036854775809, 0];", syntax,
+     "1.17-36: integer literal -9223372036854775809 is out of range"},
     {"ConstantOverStateVariable", "DECL REAL x;\nCONST REAL c := 2 * x;", syntax,
      "2.1-22: constant c is not defined by a constant term"},
     {"ConstantOverParameter", "DECL PARAM REAL p;\nCONST REAL c := p + 1;", syntax,
@@ -724,44 +728,93 @@ TEST(HALReaderDepthTest, DeepChainsOfDefinitionsAreRefused)
     }
 }
 
-// Nesting that stays on the parse stack is refused while it is read, at the
-// token that goes too deep, before the stack takes memory in proportion to
-// the file.
-TEST(HALReaderDepthTest, DeepNestingIsRefusedWhileReading)
+// Up to 10000 parentheses and prefix operators may be open at once; the
+// next one is refused as soon as it is read, before the parse stack takes
+// memory in proportion to the file.
+TEST(HALReaderDepthTest, NestingIsBoundedExactly)
 {
     const std::string tooDeep = "parentheses and prefix operators nested more than 10000 levels deep";
+    const auto repeat = [](const std::string& part, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) {
+            text += part;
+        }
+        return text;
+    };
+    // Each term keeps within the 1000 levels of an expression: parentheses
+    // add none, and at most 999 prefix operators stand over the leaf.
+    struct Case {
+        const char* name;
+        std::string opened; // 10000 levels
+        std::string term;
+        std::string closed;
+    };
+    const Case cases[] = {
+        {"parentheses", repeat("(", 10000), "x", repeat(")", 10000)},
+        {"minus", repeat("-", 999) + repeat("(", 9001), "x", repeat(")", 9001)},
+        {"not", repeat("!", 998) + repeat("(", 9002), "x > 0", repeat(")", 9002)},
+        {"alternating", repeat("(-", 999) + repeat("(", 8002), "x", repeat(")", 8002 + 999)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(10000u, c.opened.size());
+        EXPECT_EQ("", readText("DECL REAL x;\nTARGET " + c.opened + c.term + c.closed + ";\n").error);
+        // "TARGET " takes the first 7 columns.
+        EXPECT_EQ("2.10008: " + tooDeep,
+                  readText("DECL REAL x;\nTARGET " + c.opened + "(" + c.term + ")" + c.closed + ";\n").error);
+    }
+
+    // A binary minus opens nothing, and closed levels are free again.
+    const std::string deep = repeat("(", 10000) + "x" + repeat(")", 10000);
+    EXPECT_EQ("", readText("DECL REAL x;\nTARGET x - " + deep + " - " + deep + ";\n").error);
+
+    // A file of nothing but openers ends at the first one too many.
     for (const char* opener : {"(", "-", "!"}) {
         SCOPED_TRACE(opener);
-        std::string nest;
-        for (int i = 0; i < 1000000; ++i) {
-            nest += opener;
-        }
-        // "TARGET " and the stack entries of the sections before the term
-        // take the first columns and levels.
-        const Outcome outcome = readText("DECL REAL x;\nTARGET " + nest + "x;\n");
-        EXPECT_EQ("2.9999: " + tooDeep, outcome.error);
+        EXPECT_EQ("2.10008: " + tooDeep, readText("DECL REAL x;\nTARGET " + repeat(opener, 1000000)).error);
     }
 }
 
-// A single token, comment or run of blanks ends the read once it grows past
-// the bound; the location spans what was read of it.
+// A single token, comment (from "//" to the line end) or run of blanks may
+// be 65536 bytes long; one byte more ends the read, with a location that
+// spans the match.
 TEST(HALReaderScannerTest, OverlongMatchesAreRefused)
 {
+    const std::size_t bound = 65536;
     const std::string tooLong = "token or comment longer than 65536 bytes";
-    const std::string huge(200000, 'a');
+    struct Case {
+        const char* name;
+        std::string before;
+        std::size_t lead; // the last bytes of `before` belong to the match
+        char filler;
+        std::string after;
+        std::string refusedAt; // for a match of bound + 1 bytes
+    };
+    const Case cases[] = {
+        {"identifier", "DECL REAL ", 0, 'a', ";\n", "1.11-65547"},
+        {"real literal", "DECL CONST REAL c := 0.", 2, '1', ";\n", "1.22-65558"},
+        {"blanks", "DECL", 0, ' ', "REAL x;\n", "1.5-65541"},
+        {"comment", "DECL REAL x;\n//", 2, 'c', "\n", "2.1-65537"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ("", readText(c.before + std::string(bound - c.lead, c.filler) + c.after).error);
+        EXPECT_EQ(c.refusedAt + ": " + tooLong,
+                  readText(c.before + std::string(bound + 1 - c.lead, c.filler) + c.after).error);
+    }
 
-    EXPECT_EQ("1.11-73737: " + tooLong, readText("DECL REAL " + huge + ";\n").error);
-    EXPECT_EQ("1.22-73748: " + tooLong, readText("DECL CONST REAL c := " + std::string(200000, '1') + ";\n").error);
-    EXPECT_EQ("1.5-73731: " + tooLong, readText("DECL" + std::string(200000, ' ') + "REAL x;\n").error);
+    // Far longer matches end the read long before they end.
+    const std::string huge(1000000, 'a');
+    const std::string error = readText("DECL REAL " + huge + ";\n").error;
+    EXPECT_EQ(0u, error.rfind("1.11-", 0)) << error;
+    EXPECT_NE(std::string::npos, error.find(": " + tooLong)) << error;
     // The comment never reaches its line end, so the scanner falls back to
     // its first "/".
     EXPECT_EQ("2.1: " + tooLong, readText("DECL REAL x;\n//" + huge + "\n").error);
 
-    // Right at the bound everything still reads.
-    const std::string longest(65536, 'a');
-    const Outcome outcome = readText("DECL REAL " + longest + "; //" + std::string(65534, 'c') + "\n");
-    EXPECT_EQ("", outcome.error);
-    EXPECT_EQ("DECL\n\tREAL " + longest + ";\n\n", outcome.printed);
+    // At the bound the match is read whole.
+    const std::string longest(bound, 'a');
+    EXPECT_EQ("DECL\n\tREAL " + longest + ";\n\n", readText("DECL REAL " + longest + ";\n").printed);
 }
 
 // An input that never ends (a device, an open pipe) must not keep the reader

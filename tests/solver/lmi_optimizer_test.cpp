@@ -193,6 +193,13 @@ TEST_F(ZeroDetectorRefineTest, WhichParametersAreFixedAndTo)
     LMIZeroDetector larger;
     refine(larger);
     EXPECT_EQ(scalar(Decimal(1e-6)), larger.fixed().at(q));
+
+    // Twice this threshold is no double any more, but still a number.
+    ConfigSetting<double> huge("ParameterValidator", "StrictlyPositiveThreshold", 1e308);
+    solution.setValue(q, scalar(0));
+    LMIZeroDetector largest;
+    refine(largest);
+    EXPECT_EQ(scalar(Decimal(2) * Decimal(1e308)), largest.fixed().at(q));
 }
 
 TEST(LMIZeroDetectorTest, NonFiniteSettingsAreRefused)

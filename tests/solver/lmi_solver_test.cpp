@@ -8,6 +8,7 @@
 #include "optimization/lmi_problem.h"
 #include "solver/lmi_eigenvalue_validator.h"
 #include "solver/lmi_solver.h"
+#include "solver/lmi_zero_detector.h"
 #include "solver/solver_exception.h"
 #include "solver_test_helpers.h"
 
@@ -171,6 +172,29 @@ TEST(LMISolver, WithoutFirstGoodTheLatestGoodAnswerWinsNotTheBestObjective)
     // Gentle pass, then the aggressive one, before the second run's refine.
     EXPECT_EQ(optimizer->calls, "pre refine refine refine! post ");
     EXPECT_EQ(problem.constraints().size(), 1u); // the caller's problem is untouched
+}
+
+// q = 1.5e-6 passes q - 1.2e-6 >= 0; the aggressive refinement then fixes
+// the near-zero q to 0, and the next answer is bad. The first answer stays
+// the best, but postprocessing writes q = 0 into it: it must not stay
+// accepted with a value that fails the problem.
+TEST(LMISolver, AnEarlierGoodAnswerIsValidatedAgainWithTheValuesFixedAfterIt)
+{
+    ConfigSetting<bool> firstGood("LMISolver", "UseFirstGood", false);
+    const Parameter q("q", Parameter::NONE, 0.0);
+    LMIProblem problem;
+    problem.addConstraint(solver_test::lmi(1, {Term(q, matrix({{1}})), Term(matrix({{math::Decimal(-1.2e-6)}}))}));
+    auto first = std::make_shared<LMISolution>(SolverResult::SOLVED, 0.0, 0.0);
+    first->setValue(q, matrix({{math::Decimal(1.5e-6)}}));
+    ScriptedSolver solver({first, std::make_shared<LMISolution>(SolverResult::UNKNOWN, 0.0, 0.0)},
+                          {std::make_shared<solver::LMIZeroDetector>()},
+                          {std::make_shared<solver::LMIEigenvalueValidator>()});
+    testing::internal::CaptureStderr();
+    const Solution s = solver.solve(problem);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(solver.runs, 2u);
+    EXPECT_EQ(s->value(q), matrix({{0}}));
+    EXPECT_EQ(s->status(), solver::SolutionStatus::REJECTED);
 }
 
 TEST(LMISolver, ABadFirstAnswerThatIsNeverImprovedIsStillReturned)

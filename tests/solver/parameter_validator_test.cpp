@@ -145,6 +145,31 @@ TEST(ParameterValidatorTest, TheRuleOnTheSOSLevel)
     EXPECT_EQ(2u, findings.size());
 }
 
+// Thresholds below zero may loosen the numeric check on the LMI level, but on
+// the SOS level, where a proof rests on the exact values, a negative
+// positive parameter or a zero strictly positive one never passes.
+TEST(ParameterValidatorTest, NegativeThresholdsDoNotLoosenTheSOSLevel)
+{
+    ConfigSetting<double> positive("ParameterValidator", "PositiveThreshold", -1.0);
+    ConfigSetting<double> strictlyPositive("ParameterValidator", "StrictlyPositiveThreshold", -1.0);
+    const auto validator = std::make_shared<SimpleParameterValidator>();
+    const Parameter a("a", Parameter::POSITIVE);
+    const Parameter b("b", Parameter::STRICTLY_POSITIVE);
+    optimization::ConstraintSystem<> system;
+    system.addConstraint(optimization::BaseConstraint<>(ParamPolynomial(Decimal(1), a) + ParamPolynomial(Decimal(1), b),
+                                                        math::RelationType::GE, ConstraintNecessity::HARD));
+    SOSSolution solution(SolverResult::SOLVED);
+    solution.setValue(a, Decimal(-0.5));
+    solution.setValue(b, Decimal(0));
+    SimpleParameterValidator::SOSValidator::CounterExamples findings;
+    validator->validate(system, solution, findings);
+    ASSERT_EQ(2u, findings.size());
+    EXPECT_EQ("+a >= 0", text(findings[0]->constraint()));
+    EXPECT_EQ("+b > 0", text(findings[1]->constraint()));
+
+    EXPECT_EQ("", lmiIssue(a, Decimal(-0.5)));
+}
+
 // What resolve proposes for p of the kind and type at value v, as text.
 std::string proposal(Kind kind, int type, const Decimal& value, std::string* report = nullptr)
 {
@@ -206,12 +231,14 @@ TEST(ParameterValidatorTest, ResolveByKind)
 
 TEST(ParameterValidatorTest, ARoundedValuePassesTheRule)
 {
-    for (double threshold : {1e-09, 1e-07, 0.0}) {
+    // 1e308: twice the threshold lies beyond the doubles, not beyond the
+    // exact numbers.
+    for (double threshold : {1e-09, 1e-07, 0.0, 1e308}) {
         ConfigSetting<double> setting("ParameterValidator", "StrictlyPositiveThreshold", threshold);
         for (const Decimal& value : {Decimal(-1e-08), Decimal(0), Decimal(threshold)}) {
             const std::string proposed = proposal(Kind::ROUNDING, Parameter::STRICTLY_POSITIVE, value);
             ASSERT_NE("none", proposed) << threshold << " " << value;
-            const Decimal rounded = std::max(Decimal(1e-09), Decimal(2 * threshold));
+            const Decimal rounded = std::max(Decimal(1e-09), Decimal(2) * Decimal(threshold));
             EXPECT_EQ("[" + text(rounded) + "]", proposed);
             EXPECT_EQ("", lmiIssue(Parameter("p", Parameter::STRICTLY_POSITIVE), rounded));
         }

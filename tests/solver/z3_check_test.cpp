@@ -111,7 +111,7 @@ TEST(Z3Check, CoordinatesOutsideTheExpressionAreReadToo)
 
 // A nonlinear system that takes Z3 about a second: with a 1 ms limit it
 // gives up, and giving up is no proof.
-TEST(Z3Check, RunningOutOfTimeIsAnUndecidedAnswer)
+Z3Answer askTheSlowQuery(unsigned timeLimitMs)
 {
     const Z3Polynomial e = power(x, 2) * power(y, 1) - power(z, 3) * power(x, 1) +
                            power(y, 3, Decimal(7)) * power(z, 1) - constant(3);
@@ -119,9 +119,33 @@ TEST(Z3Check, RunningOutOfTimeIsAnUndecidedAnswer)
         Z3Premise(e, RelationType::GE),
         Z3Premise(power(x, 2) * power(y, 2) * power(z, 1) - constant(5), RelationType::GT),
         Z3Premise(constant(30) - power(x, 2) - power(y, 2) - power(z, 2), RelationType::GT)};
-    const Z3Answer a = ask(e, RelationType::GT, premises, Decimal(0), {}, 1);
+    return ask(e, RelationType::GT, premises, Decimal(0), {}, timeLimitMs);
+}
+
+// Now and then Z3 is lucky and finds a point within the limit (the query is
+// satisfiable), so a few tries are allowed before it must run out of time.
+TEST(Z3Check, RunningOutOfTimeIsAnUndecidedAnswer)
+{
+    Z3Answer a = askTheSlowQuery(1);
+    for (int tries = 1; tries < 10 && a.result == SATResult::SAT; ++tries) {
+        a = askTheSlowQuery(1);
+    }
     EXPECT_EQ(a.result, SATResult::MAYBE_SAT);
     EXPECT_NE(a.failure.find("timeout"), std::string::npos) << a.failure;
+}
+
+// Z3's own timer thread now and then deadlocks with the check it stops, and
+// the query never returns; here a hang would stop the test binary. Whatever
+// comes back within the limit, it is never a proof.
+TEST(Z3Check, TimeLimitsAlwaysEndTheQuery)
+{
+    int undecided = 0;
+    for (int i = 0; i < 200; ++i) {
+        const SATResult result = askTheSlowQuery(1).result;
+        ASSERT_NE(result, SATResult::UNSAT) << i;
+        undecided += result == SATResult::MAYBE_SAT;
+    }
+    EXPECT_GT(undecided, 100);
 }
 
 TEST(Z3Check, ViolationOfARelationAgreesWithTheAssertedNegation)

@@ -50,6 +50,27 @@ __attribute__((noinline)) void raiseLeaf()
     throw Leaf("leaf");
 }
 
+// Claims more constructors between itself and the thrower than there are.
+class Overstated : public utils::Exception {
+public:
+    __attribute__((noinline)) explicit Overstated(const std::string& m) : utils::Exception(m, 5) {}
+};
+
+__attribute__((noinline)) void raiseOverstated()
+{
+    throw Overstated("overstated");
+}
+
+__attribute__((noinline)) std::string stackHere(unsigned int skip)
+{
+    return utils::get_backtrace(skip);
+}
+
+__attribute__((noinline)) std::string stackInCaller()
+{
+    return stackHere(1);
+}
+
 } // namespace exception_test
 
 // A plain C name is not a mangled one: the demangler refuses it.
@@ -113,6 +134,22 @@ TEST(Exception, IntermediateClassesSkipTheirConstructorsToo)
 {
     const std::string where = whereOf(raiseLeaf);
     EXPECT_EQ("exception_test::raiseLeaf()", firstFrame(where)) << where;
+}
+
+// Only constructors are left out, however many the thrower's class claims.
+TEST(Exception, SkippingStopsAtTheFirstFrameThatIsNoConstructor)
+{
+    const std::string where = whereOf(raiseOverstated);
+    EXPECT_EQ("exception_test::raiseOverstated()", firstFrame(where)) << where;
+}
+
+TEST(Exception, StackTextStartsAtTheCallerOfTheCapture)
+{
+    // Functions returning a string may carry an ABI tag after their name.
+    const std::string own = stackHere(0);
+    EXPECT_EQ(0u, firstFrame(own).rfind("exception_test::stackHere", 0)) << own;
+    const std::string outer = stackInCaller();
+    EXPECT_EQ(0u, firstFrame(outer).rfind("exception_test::stackInCaller", 0)) << outer;
 }
 
 TEST(Exception, FrameLinesForPlainAndNamelessSymbols)

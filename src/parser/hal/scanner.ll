@@ -62,9 +62,15 @@ Parser::symbol_type realValue(const parser::HALReader& reader, const char* text)
     return Parser::make_REALVALUE(parser::RealValue::create(math::Decimal(static_cast<double>(value))), loc);
 }
 
-Parser::symbol_type intValue(const char* text)
+Parser::symbol_type intValue(const parser::HALReader& reader, const char* text)
 {
+    errno = 0;
     const long value = std::strtol(text, nullptr, 10);
+    if (errno == ERANGE) {
+        // strtol saturates; the clamped number would silently stand in for
+        // the one written.
+        reader.error(loc, "integer literal ", text, " is out of range");
+    }
     return Parser::make_INTVALUE(parser::IntValue::create(math::Integer(value)), loc);
 }
 
@@ -159,7 +165,7 @@ EXPONENT    [eE][+-]?[0-9]+
 "FALSE"             return Parser::make_FALSE(loc);
 
 -?([0-9]*"."[0-9]+{EXPONENT}?|[0-9]*{EXPONENT})    return realValue(reader, yytext);
--?[0-9]+                                          return intValue(yytext);
+-?[0-9]+                                          return intValue(reader, yytext);
 [a-z][a-zA-Z0-9_]*                                return Parser::make_IDENTIFIER(std::string(yytext, yyleng), loc);
 
 [ \t]+              loc.step();
@@ -171,10 +177,16 @@ EXPONENT    [eE][+-]?[0-9]+
 
 namespace {
 
-// The buffer layer scans a match again from its start after every read, so a
-// single match over many reads costs time in the square of its length. No
-// token, comment or run of blanks of a sensible file comes near this bound.
+// No token, comment (from "//" to the line end) or run of blanks of a
+// sensible file comes near this length; longer ones are refused.
 constexpr long max_match_length = 65536;
+
+// The buffer layer scans a match again from its start after every read, so a
+// single match over many reads costs time in the square of its length. The
+// input is cut off once an unfinished match holds twice the bound: far
+// enough behind it that every match within the bound (with the few bytes the
+// scanner looks beyond it) is read whole, and early enough to stay cheap.
+constexpr long match_cut_length = 2 * max_match_length;
 
 // Set when the input was cut off behind an overlong match; the action of the
 // match then reports it.
@@ -182,7 +194,7 @@ bool overlong_match = false;
 
 void refuseOverlongMatch(const parser::HALReader& reader)
 {
-    if (overlong_match) {
+    if (overlong_match || yyleng > max_match_length) {
         overlong_match = false;
         reader.error(loc, "token or comment longer than ", std::to_string(max_match_length), " bytes");
     }
@@ -206,7 +218,7 @@ void refuseOverlongInput(const parser::HALReader& reader)
 // line by line, anything else in blocks.
 int readInput(char* buffer, int size)
 {
-    if (buffer - YY_CURRENT_BUFFER_LVALUE->yy_ch_buf > max_match_length) {
+    if (buffer - YY_CURRENT_BUFFER_LVALUE->yy_ch_buf > match_cut_length) {
         // Pretend the input ends here, so the scanner finishes the match.
         overlong_match = true;
         return 0;
