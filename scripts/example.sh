@@ -8,12 +8,7 @@ bash scripts/build.sh
 if [ $# -gt 0 ]; then
   exec ./build/src/korvanth "$@"
 fi
-# korvanth reads and prints the automaton, then prints it simplified;
-# proving is not built yet, so the run then ends with the report "Proving
-# stability is not available yet" and status 1, which is the expected end of
-# this example.
-status=0
-./build/src/korvanth --hal examples/switched_linear.hal || status=$?
-if [ "$status" -ne 1 ]; then
-  exit "$status"
-fi
+# korvanth reads and prints the automaton, prints it simplified, proves it
+# with the default (piecewise) scheme and ends with the verdict "The hybrid
+# system is stable".
+exec ./build/src/korvanth --hal examples/switched_linear.hal

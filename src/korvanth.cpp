@@ -8,6 +8,7 @@
 #include "config/config.h"
 #include "config/config_reader.h"
 #include "hybrid_system/automaton.h"
+#include "methods/method_factory.h"
 #include "parser/hal/hal_reader.h"
 #include "utils/exception.h"
 #include "utils/singleton.h"
@@ -41,9 +42,12 @@ void parse_automaton(const std::string& filename)
     }
     std::cout << *automaton << std::endl;
 
-    // The provers are not part of this build yet; end the run with a clear
-    // report instead of a verdict.
-    throw utils::NotYetImplementedException("Proving stability is not available yet");
+    std::shared_ptr<methods::StabilityProver> prover = methods::MethodFactory::newStabilityProver();
+    if (prover->isStable(automaton)) {
+        std::cout << "The hybrid system is stable" << std::endl;
+    } else {
+        std::cout << "The hybrid system can not be proven stable" << std::endl;
+    }
 }
 
 int main(int argc, char** argv)

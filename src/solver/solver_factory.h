@@ -10,6 +10,7 @@ class EigenvalueSolver;
 class LMISolver;
 class SDPSolver;
 class SOSSolver;
+class StabilityProblemSolver;
 
 // Builds the levels of the solver chain from the [SolverEngine] section of
 // the configuration; every new... reads its key when called.
@@ -40,6 +41,9 @@ public:
     static void newLPSolver();
     // A new list of one new backend of each kind, CSDP first.
     static std::list<std::shared_ptr<SDPSolver> > sdpSolvers();
+
+    // A new stability problem solver with the configuration of this moment.
+    static std::shared_ptr<StabilityProblemSolver> newStabilityProblemSolver();
 };
 
 } // namespace solver

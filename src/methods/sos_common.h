@@ -1,0 +1,71 @@
+#ifndef KORVANTH_METHODS_SOS_COMMON_H
+#define KORVANTH_METHODS_SOS_COMMON_H
+
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "hybrid_system/automaton.h"
+#include "methods/stability_prover.h"
+#include "optimization/stability_problem.h"
+#include "utils/identity.h"
+
+namespace methods {
+
+// A jump from a mode to one of its targets: the guard edge into the branch
+// vertex and one edge out of it.
+using JumpPair = std::pair<hsys::HSEdgeLabelPtr, hsys::HSEdgeLabelPtr>;
+
+struct JumpPairLess {
+    bool operator()(const JumpPair& a, const JumpPair& b) const
+    {
+        const utils::IdentityLess less;
+        if (less(a.first, b.first)) {
+            return true;
+        }
+        if (less(b.first, a.first)) {
+            return false;
+        }
+        return less(a.second, b.second);
+    }
+};
+
+using JumpPairs = std::set<JumpPair, JumpPairLess>;
+
+// The "common" scheme: one Lyapunov function for every mode, not increasing
+// across any jump that resets a variable.
+class SOSCommon : public SOSStabilityProver {
+public:
+    explicit SOSCommon(const SolverPtr& solver);
+    ~SOSCommon() override;
+
+    static std::shared_ptr<SOSCommon> create(const SolverPtr& solver);
+
+    bool checkStability(const std::shared_ptr<hsys::HSAutomaton>& automaton) override;
+
+    // Adds the jump pairs that leave the mode; a pair whose target edge
+    // carries no update only when withoutUpdate holds. An edge that does not
+    // lead from the mode through a branch vertex to a mode raises
+    // ModelException.
+    static void collectEdges(const hsys::HSAutomaton& automaton, const hsys::HSModePtr& mode, JumpPairs& pairs,
+                             bool withoutUpdate);
+};
+
+// The "piecewise" scheme: one Lyapunov function per mode, none increasing
+// from its mode's function across any jump.
+class SOSPiecewise : public SOSCommon {
+public:
+    explicit SOSPiecewise(const SolverPtr& solver);
+    ~SOSPiecewise() override;
+
+    static std::shared_ptr<SOSPiecewise> create(const SolverPtr& solver);
+
+    bool checkStability(const std::shared_ptr<hsys::HSAutomaton>& automaton) override;
+
+    // The mode's template, recorded in the map, and its conditions.
+    void setupMode(const hsys::HSModePtr& mode, Templates& templates, optimization::StabilityProblem& problem);
+};
+
+} // namespace methods
+
+#endif

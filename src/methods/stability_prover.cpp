@@ -1,0 +1,285 @@
+#include "methods/stability_prover.h"
+
+#include <ios>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "config/config.h"
+#include "methods/exceptions.h"
+#include "utils/exception.h"
+
+namespace methods {
+
+StabilityProver::~StabilityProver() = default;
+
+SOSStabilityProver::SOSStabilityProver(const SolverPtr& solver)
+    : compiler_(std::make_shared<compiler::Compiler>()), solver_(solver)
+{
+}
+
+SOSStabilityProver::~SOSStabilityProver() = default;
+
+void SOSStabilityProver::collectVariables(const Variables& variables, std::set<math::Symbol>& out)
+{
+    for (const hsys::HSVariablePtr& variable : variables) {
+        out.insert(compiler_->variable(variable));
+    }
+}
+
+optimization::StabilityProblem SOSStabilityProver::initProblem(const std::set<math::Symbol>& variables) const
+{
+    return optimization::StabilityProblem(variables);
+}
+
+optimization::StabilityProblem SOSStabilityProver::initProblem(const hsys::HSAutomaton& automaton)
+{
+    std::set<math::Symbol> variables;
+    collectVariables(automaton.variables(), variables);
+    return initProblem(variables);
+}
+
+model::CGDynamic SOSStabilityProver::generateDynamic(const hsys::HSDynamicPtr& dynamic)
+{
+    return compiler_->toCGDynamic(dynamic);
+}
+
+std::vector<model::CGDynamic> SOSStabilityProver::generateDynamics(const hsys::HSModePtr& mode)
+{
+    std::vector<model::CGDynamic> dynamics;
+    if (!mode) {
+        return dynamics;
+    }
+    for (const hsys::HSDynamicPtr& dynamic : mode->dynamics()) {
+        if (dynamic) {
+            dynamics.push_back(generateDynamic(dynamic));
+        }
+    }
+    return dynamics;
+}
+
+std::vector<model::CGRegion> SOSStabilityProver::generateRegions(const hsys::HSGuardPtr& guard)
+{
+    if (!guard) {
+        return std::vector<model::CGRegion>();
+    }
+    return compiler_->toCGRegions(guard);
+}
+
+std::vector<model::CGRegion> SOSStabilityProver::generateRegions(const hsys::HSModePtr& mode)
+{
+    if (!mode) {
+        throw utils::NullPointerException("Mode is Null pointer");
+    }
+    return generateRegions(mode->guard());
+}
+
+model::CGUpdate SOSStabilityProver::generateUpdate(const hsys::HSUpdatePtr& update)
+{
+    if (!update) {
+        return model::CGUpdate();
+    }
+    return compiler_->toCGUpdate(update);
+}
+
+std::vector<model::Polynomial> SOSStabilityProver::generatePolynomials(
+    const std::vector<hsys::HSExpressionPtr>& expressions)
+{
+    std::vector<model::Polynomial> polynomials;
+    polynomials.reserve(expressions.size());
+    for (const hsys::HSExpressionPtr& expression : expressions) {
+        polynomials.push_back(compiler_->toPolynomial(expression));
+    }
+    return polynomials;
+}
+
+void SOSStabilityProver::collectVariablesWithFlow(const model::CGDynamic& dynamic, std::set<math::Symbol>& out)
+{
+    dynamic.collectVariablesWithFlow(out);
+}
+
+void SOSStabilityProver::collectVariablesWithFlow(const std::vector<model::CGDynamic>& dynamics,
+                                                  std::set<math::Symbol>& out)
+{
+    for (const model::CGDynamic& dynamic : dynamics) {
+        collectVariablesWithFlow(dynamic, out);
+    }
+}
+
+bool SOSStabilityProver::containsOrigin(const model::CGRegion& region)
+{
+    return region.containsOrigin();
+}
+
+bool SOSStabilityProver::containsOrigin(const std::vector<model::CGRegion>& regions)
+{
+    if (regions.empty()) {
+        return true;
+    }
+    for (const model::CGRegion& region : regions) {
+        if (containsOrigin(region)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+SOSStabilityProver::SolutionPtr SOSStabilityProver::solveProblem(const optimization::StabilityProblem& problem) const
+{
+    return solver_->solve(problem);
+}
+
+void SOSStabilityProver::multiSolveProblem(const optimization::StabilityProblem& problem,
+                                           const std::set<math::Parameter>& parameters, Solutions& results) const
+{
+    solver_->multiSolve(problem, parameters, results);
+}
+
+void SOSStabilityProver::requireJumpsFromModes(const hsys::HSAutomaton& automaton)
+{
+    const auto refuse = [](const hsys::HSVertexPtr& port) {
+        std::ostringstream text;
+        text << "Malformed automaton! Port " << *port
+             << " is the source of a jump, but the proof can only follow jumps that start at a mode";
+        throw ModelException(text.str());
+    };
+    for (const hsys::HSInterfacePortPtr& port : automaton.interfacePorts()) {
+        const hsys::HSAutomaton::EdgeRange jumps = automaton.outgoing(port);
+        if (jumps.begin() != jumps.end()) {
+            refuse(automaton.vertex(port));
+        }
+    }
+    for (const hsys::HSSubmodulePortPtr& port : automaton.submodulePorts()) {
+        const hsys::HSAutomaton::EdgeRange jumps = automaton.outgoing(port);
+        if (jumps.begin() != jumps.end()) {
+            refuse(automaton.vertex(port));
+        }
+    }
+}
+
+bool SOSStabilityProver::hasModesToProve(const std::shared_ptr<hsys::HSAutomaton>& automaton)
+{
+    if (!automaton) {
+        throw utils::NullPointerException("received null pointer as automaton");
+    }
+    requireJumpsFromModes(*automaton);
+    return automaton->hasModes();
+}
+
+namespace {
+
+// The solution's value of a problem parameter, or the error naming it.
+math::Decimal valueOf(const solver::StabilitySolution& solution, const math::Parameter& parameter,
+                      const char* name)
+{
+    const auto found = solution.values().find(parameter);
+    if (found == solution.values().end()) {
+        throw MethodException(std::string("no value for ") + name + " in solution");
+    }
+    return found->second;
+}
+
+// Both reports divide by beta, and a function scaled by a negative beta
+// would flip; a solution whose beta is not strictly positive is therefore no
+// proof. A missing beta is left to the getters, which report it in their
+// order.
+void rejectNonPositiveBeta(const optimization::StabilityProblem& problem, solver::StabilitySolution& solution)
+{
+    if (!solution.isGood()) {
+        return;
+    }
+    const auto found = solution.values().find(problem.beta());
+    if (found != solution.values().end() && found->second <= math::Decimal(0)) {
+        solution.setInvalid();
+    }
+}
+
+void writeSolution(const solver::StabilitySolution& solution)
+{
+    std::cout << static_cast<const solver::SOSSolution&>(solution) << std::endl;
+}
+
+// The solution line and the line that says there is no proof; false when
+// the solution is good and the report goes on.
+bool reportedNoSolution(const optimization::StabilityProblem& problem, solver::StabilitySolution& solution)
+{
+    rejectNonPositiveBeta(problem, solution);
+    writeSolution(solution);
+    if (solution.isGood()) {
+        return false;
+    }
+    std::cout << "### No solution has been found or the solution has been invalidated" << std::endl;
+    return true;
+}
+
+} // namespace
+
+math::Decimal dumpSolutionGetAlpha(const optimization::StabilityProblem& problem,
+                                   const solver::StabilitySolution& solution)
+{
+    if (!config::Config::useFreeAlpha()) {
+        return math::Decimal(config::Config::absAlphaMargin());
+    }
+    return valueOf(solution, problem.alpha(), "alpha");
+}
+
+math::Decimal dumpSolutionGetBeta(const optimization::StabilityProblem& problem,
+                                  const solver::StabilitySolution& solution)
+{
+    return valueOf(solution, problem.beta(), "beta");
+}
+
+math::Decimal dumpSolutionGetGamma(const optimization::StabilityProblem& problem,
+                                   const solver::StabilitySolution& solution)
+{
+    if (!config::Config::useFreeGamma()) {
+        return math::Decimal(config::Config::absGammaMargin());
+    }
+    return valueOf(solution, problem.gamma(), "gamma");
+}
+
+void dumpSolutionInfoAlphaBetaGamma(math::Decimal alpha, math::Decimal beta, math::Decimal gamma)
+{
+    std::cout.setf(std::ios::scientific, std::ios::floatfield);
+    std::cout << "### A solution with rate=" << gamma / beta << " with alpha=" << alpha << " and beta=" << beta
+              << " and gamma=" << gamma << std::endl;
+    std::cout.unsetf(std::ios::floatfield);
+}
+
+void SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& problem,
+                                          solver::StabilitySolution& solution,
+                                          const model::LFTemplate& lfTemplate) const
+{
+    if (reportedNoSolution(problem, solution)) {
+        return;
+    }
+    math::Decimal alpha = dumpSolutionGetAlpha(problem, solution);
+    math::Decimal beta = dumpSolutionGetBeta(problem, solution);
+    math::Decimal gamma = dumpSolutionGetGamma(problem, solution);
+    alpha /= beta;
+    gamma /= beta;
+    model::Polynomial function = solution.lf_function(lfTemplate);
+    function *= math::Decimal(1) / beta;
+    beta /= beta;
+    dumpSolutionInfoAlphaBetaGamma(alpha, beta, gamma);
+    std::cout << "### Common lyapunov function: " << function << std::endl;
+}
+
+void SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& problem,
+                                          solver::StabilitySolution& solution, const Templates& templates) const
+{
+    if (reportedNoSolution(problem, solution)) {
+        return;
+    }
+    const math::Decimal alpha = dumpSolutionGetAlpha(problem, solution);
+    const math::Decimal beta = dumpSolutionGetBeta(problem, solution);
+    const math::Decimal gamma = dumpSolutionGetGamma(problem, solution);
+    dumpSolutionInfoAlphaBetaGamma(alpha, beta, gamma);
+    for (const auto& entry : templates) {
+        std::cout << "### Lyapunov template for mode " << entry.first->name() << ": " << entry.second << std::endl;
+        std::cout << "### Lyapunov function for mode " << entry.first->name() << ": "
+                  << solution.lf_function(entry.second) << std::endl;
+    }
+}
+
+} // namespace methods

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ios>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "methods/exceptions.h"
+#include "methods/stability_prover.h"
+#include "model/model_test_helpers.h"
+#include "solver/solver_test_helpers.h"
+#include "support/captured_streams.h"
+
+namespace {
+
+using math::Decimal;
+using model_test::x;
+using solver::SolverResult;
+using solver_test::ConfigSetting;
+
+// A prover whose base operations are all the report needs.
+class ReportOnly : public methods::SOSStabilityProver {
+public:
+    ReportOnly() : methods::SOSStabilityProver(nullptr) {}
+    bool checkStability(const std::shared_ptr<hsys::HSAutomaton>&) override { return false; }
+};
+
+// A problem over x with two templates, V_1*x^2 and V_2*x^2, and a solution
+// of the given outcome with alpha 1/2, beta as given, gamma 1/3, and the
+// functions 4*x^2 and 6*x^2.
+struct Solved {
+    explicit Solved(SolverResult result = SolverResult::SOLVED, const Decimal& beta = Decimal(2))
+        : problem({x}),
+          first(problem.generateLyapunovTemplate({x}, 2, 2, 0.0)),
+          second(problem.generateLyapunovTemplate({x}, 2, 2, 0.0)),
+          solution(result)
+    {
+        solution.setValue(problem.alpha(), Decimal(1) / Decimal(2));
+        solution.setValue(problem.beta(), beta);
+        solution.setValue(problem.gamma(), Decimal(1) / Decimal(3));
+        solution.lf_function(first, model::Polynomial(x, 2, Decimal(4)));
+        solution.lf_function(second, model::Polynomial(x, 2, Decimal(6)));
+        modeA = hsys::HSMode::create("a");
+        modeB = hsys::HSMode::create("b");
+        templates.emplace(modeA, first);
+        templates.emplace(modeB, second);
+    }
+
+    std::string solutionLine() const
+    {
+        std::ostringstream out;
+        out << static_cast<const solver::SOSSolution&>(solution) << "\n";
+        return out.str();
+    }
+
+    optimization::StabilityProblem problem;
+    model::LFTemplate first;
+    model::LFTemplate second;
+    solver::StabilitySolution solution;
+    hsys::HSModePtr modeA;
+    hsys::HSModePtr modeB;
+    methods::SOSStabilityProver::Templates templates;
+};
+
+std::string common(Solved& s)
+{
+    test_support::CapturedStreams streams;
+    ReportOnly().dumpSolutionInfo(s.problem, s.solution, s.first);
+    return streams.out();
+}
+
+std::string piecewise(Solved& s)
+{
+    test_support::CapturedStreams streams;
+    ReportOnly().dumpSolutionInfo(s.problem, s.solution, s.templates);
+    return streams.out();
+}
+
+TEST(Report, CommonFunctionIsNormalisedToBetaOne)
+{
+    Solved s;
+    EXPECT_EQ(common(s), s.solutionLine() +
+                             "### A solution with rate=1/6 with alpha=1/4 and beta=1 and gamma=1/6\n"
+                             "### Common lyapunov function: +2*x^2\n");
+    EXPECT_EQ(std::cout.flags() & std::ios::floatfield, std::ios::fmtflags());
+}
+
+TEST(Report, PiecewiseFunctionsAreReportedAsSolved)
+{
+    Solved s;
+    EXPECT_EQ(piecewise(s), s.solutionLine() +
+                                "### A solution with rate=1/6 with alpha=1/2 and beta=2 and gamma=1/3\n"
+                                "### Lyapunov template for mode a: +V_1*x^2\n"
+                                "### Lyapunov function for mode a: +4*x^2\n"
+                                "### Lyapunov template for mode b: +V_2*x^2\n"
+                                "### Lyapunov function for mode b: +6*x^2\n");
+}
+
+TEST(Report, FixedMarginsTakeThePlaceOfAlphaAndGamma)
+{
+    ConfigSetting<bool> freeAlpha("ConstraintGeneration", "FreeAlpha", false);
+    ConfigSetting<double> alphaMargin("ConstraintGeneration", "FixedAlphaAbsoluteMargin", 3.0);
+    ConfigSetting<bool> freeGamma("ConstraintGeneration", "FreeGamma", false);
+    ConfigSetting<double> gammaMargin("ConstraintGeneration", "FixedGammaAbsoluteMargin", 0.5);
+    Solved s;
+    EXPECT_NE(common(s).find("### A solution with rate=1/4 with alpha=3/2 and beta=1 and gamma=1/4\n"),
+              std::string::npos);
+}
+
+// An answer that is not good, and a beta that is not strictly positive (the
+// reports divide by it), both end in the line that there is no proof.
+TEST(Report, NoGoodSolutionOrNoPositiveBetaIsNoProof)
+{
+    const struct {
+        SolverResult result;
+        Decimal beta;
+    } cases[] = {{SolverResult::INFEASIBLE, Decimal(2)},
+                 {SolverResult::UNKNOWN, Decimal(2)},
+                 {SolverResult::SOLVED, Decimal(0)},
+                 {SolverResult::SOLVED, Decimal(-1)}};
+    for (const auto& c : cases) {
+        for (const auto& report : {common, piecewise}) {
+            Solved s(c.result, c.beta);
+            const std::string out = report(s);
+            SCOPED_TRACE(out);
+            EXPECT_FALSE(s.solution.isGood());
+            EXPECT_EQ(out, s.solutionLine() + "### No solution has been found or the solution has been invalidated\n");
+        }
+    }
+}
+
+TEST(Report, MissingValueIsAnErrorAfterTheSolutionLine)
+{
+    const std::function<const math::Parameter&(const optimization::StabilityProblem&)> parameters[] = {
+        &optimization::StabilityProblem::alpha, &optimization::StabilityProblem::beta,
+        &optimization::StabilityProblem::gamma};
+    const char* messages[] = {"no value for alpha in solution", "no value for beta in solution",
+                              "no value for gamma in solution"};
+    for (int i = 0; i < 3; ++i) {
+        Solved s;
+        solver::StabilitySolution without(SolverResult::SOLVED);
+        for (const auto& entry : s.solution.values()) {
+            if (entry.first != parameters[i](s.problem)) {
+                without.setValue(entry.first, entry.second);
+            }
+        }
+        without.lf_function(s.first, s.solution.lf_function(s.first));
+        s.solution = without;
+        test_support::CapturedStreams streams;
+        try {
+            ReportOnly().dumpSolutionInfo(s.problem, s.solution, s.first);
+            ADD_FAILURE() << messages[i];
+        } catch (const methods::MethodException& e) {
+            EXPECT_STREQ(e.what(), messages[i]);
+        }
+        EXPECT_EQ(streams.out(), s.solutionLine());
+    }
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/simplifier/simplifier.h"
+#include "config/config.h"
+#include "methods/exceptions.h"
+#include "methods/method_factory.h"
+#include "methods/sos_common.h"
+#include "solver/solver_test_helpers.h"
+#include "solver/sos_solver.h"
+#include "solver/stability_optimizer.h"
+#include "solver/stability_problem_solver.h"
+#include "support/captured_streams.h"
+#include "support/hal_text.h"
+
+namespace {
+
+using math::Decimal;
+using solver::SolverResult;
+using solver_test::ConfigSetting;
+
+// What the fake chain answers, and the problems it was handed.
+struct Chain {
+    SolverResult result = SolverResult::SOLVED;
+    Decimal beta = Decimal(2);
+    // The value of every template coefficient.
+    Decimal coefficient = Decimal(1);
+    std::vector<optimization::StabilityProblem> problems;
+};
+
+// Answers with the chain's values for Alpha, Beta, Gamma and every template
+// coefficient, without solving.
+class FakeSOSSolver : public solver::SOSSolver {
+public:
+    explicit FakeSOSSolver(const Chain& chain) : chain_(chain) {}
+
+    std::shared_ptr<solver::SOSSolution> runSolver(const optimization::ConstraintSystem<>& system) const override
+    {
+        auto answer = std::make_shared<solver::SOSSolution>(chain_.result);
+        std::set<math::Parameter> parameters;
+        system.parameters(parameters);
+        for (const math::Parameter& p : parameters) {
+            if (p.name() == "Beta") {
+                answer->setValue(p, chain_.beta);
+            } else if (p.name().compare(0, 2, "V_") == 0) {
+                answer->setValue(p, chain_.coefficient);
+            } else {
+                answer->setValue(p, Decimal(1));
+            }
+        }
+        return answer;
+    }
+
+private:
+    const Chain& chain_;
+};
+
+// Keeps the problem as the prover handed it over.
+class Recorder : public solver::StabilityOptimizer {
+public:
+    explicit Recorder(Chain& chain) : chain_(chain) {}
+    void preprocess(optimization::StabilityProblem& problem) override { chain_.problems.push_back(problem); }
+    void postprocess(solver::StabilitySolution&) override {}
+
+private:
+    Chain& chain_;
+};
+
+std::shared_ptr<solver::StabilityProblemSolver> fakeSolver(Chain& chain)
+{
+    return std::make_shared<solver::StabilityProblemSolver>(
+        [&chain] { return std::make_shared<FakeSOSSolver>(chain); },
+        solver::StabilityProblemSolver::Optimizers{std::make_shared<Recorder>(chain)});
+}
+
+using Scheme = std::function<std::shared_ptr<methods::StabilityProver>(Chain&)>;
+
+const Scheme common = [](Chain& chain) { return methods::SOSCommon::create(fakeSolver(chain)); };
+const Scheme piecewise = [](Chain& chain) { return methods::SOSPiecewise::create(fakeSolver(chain)); };
+
+hsys::HSAutomatonPtr simplified(const std::string& hal)
+{
+    return compiler::Simplifier().simplify(*test_support::readHALText(hal));
+}
+
+struct Outcome {
+    bool stable = false;
+    std::string out;
+};
+
+Outcome run(const Scheme& scheme, Chain& chain, const std::string& hal)
+{
+    const hsys::HSAutomatonPtr automaton = simplified(hal);
+    // The fake's answers need no validation to count.
+    ConfigSetting<bool> validate("SOSSolver", "ValidateSolution", false);
+    test_support::CapturedStreams streams;
+    Outcome result;
+    result.stable = scheme(chain)->isStable(automaton);
+    result.out = streams.out();
+    return result;
+}
+
+unsigned jumpConditions(const optimization::StabilityProblem& problem)
+{
+    unsigned n = 0;
+    for (const optimization::StabilityConstraint& c : problem) {
+        n += c.isType3() ? 1 : 0;
+    }
+    return n;
+}
+
+const char* const twoModes = R"(
+DECL
+  CONVERGENT REAL x;
+MODES
+  IN a LET x' := -x
+  IN b LET x' := -2 x WHILE x >= 0
+JUMPS
+  FROM a IF x >= 0 GOTO b
+  FROM b IF x >= 1 SET x := 0.5 x GOTO a
+)";
+
+// The common scheme skips a jump that resets nothing (its one function is
+// the same on both sides); the piecewise scheme must tie the two modes'
+// functions across it.
+TEST(Schemes, JumpWithoutResetTiesOnlyPiecewiseFunctions)
+{
+    Chain forCommon;
+    run(common, forCommon, twoModes);
+    ASSERT_EQ(forCommon.problems.size(), 1u);
+    EXPECT_EQ(jumpConditions(forCommon.problems[0]), 1u);
+
+    Chain forPiecewise;
+    run(piecewise, forPiecewise, twoModes);
+    ASSERT_EQ(forPiecewise.problems.size(), 1u);
+    EXPECT_EQ(jumpConditions(forPiecewise.problems[0]), 2u);
+}
+
+// Only a good solution with non-zero functions and a positive beta is a
+// proof; a zero function ends the report before its "###" lines.
+TEST(Schemes, VerdictFollowsTheSolution)
+{
+    const std::string noProof = "### No solution has been found or the solution has been invalidated\n";
+    const struct {
+        SolverResult result;
+        Decimal beta;
+        Decimal coefficient;
+        bool stable;
+        const char* report;
+    } cases[] = {{SolverResult::SOLVED, Decimal(2), Decimal(1), true, "### A solution with rate="},
+                 {SolverResult::SOLVED, Decimal(2), Decimal(0), false, nullptr},
+                 {SolverResult::INFEASIBLE, Decimal(2), Decimal(1), false, noProof.c_str()},
+                 {SolverResult::SOLVED, Decimal(0), Decimal(1), false, noProof.c_str()},
+                 {SolverResult::SOLVED, Decimal(-2), Decimal(1), false, noProof.c_str()}};
+    for (const auto& c : cases) {
+        for (const Scheme& scheme : {common, piecewise}) {
+            Chain chain;
+            chain.result = c.result;
+            chain.beta = c.beta;
+            chain.coefficient = c.coefficient;
+            const Outcome r = run(scheme, chain, twoModes);
+            SCOPED_TRACE(r.out);
+            EXPECT_EQ(r.stable, c.stable);
+            if (c.report == nullptr) {
+                EXPECT_EQ(r.out.find("###"), std::string::npos);
+            } else {
+                EXPECT_NE(r.out.find(c.report), std::string::npos);
+            }
+        }
+    }
+}
+
+// Jumps from ports enter no condition of any scheme, though their resets may
+// move the state anywhere; jumps to ports lead to no mode.
+TEST(Schemes, RefuseJumpsThatDoNotRunBetweenModes)
+{
+    const std::string head = R"(
+DECL
+  CONVERGENT REAL x;
+INTERFACE i
+  USES x;
+  ENTRY p;
+  EXIT q;
+SUBMODULES
+  SUBMODULE s
+    ENTRY e IS x IF true;
+    EXIT f IS x IF true;
+MODES
+  IN m LET x' := -x
+JUMPS
+)";
+    const struct {
+        const char* jump;
+        const char* message;
+    } cases[] = {
+        {"FROM ::p IF true SET x := 5 GOTO m",
+         "Malformed automaton! Port ::p is the source of a jump, but the proof can only follow jumps that start at "
+         "a mode"},
+        {"FROM s::f SET x := 5 GOTO m",
+         "Malformed automaton! Port s::f is the source of a jump, but the proof can only follow jumps that start "
+         "at a mode"},
+        {"FROM m IF true GOTO ::q", "Malformed automaton! Branch branch is connected to ::q which is not a mode vertex"},
+    };
+    for (const auto& c : cases) {
+        for (const Scheme& scheme : {common, piecewise}) {
+            Chain chain;
+            try {
+                run(scheme, chain, head + c.jump + "\n");
+                ADD_FAILURE() << c.jump;
+            } catch (const methods::ModelException& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+            EXPECT_TRUE(chain.problems.empty());
+        }
+    }
+}
+
+TEST(Schemes, AutomatonWithoutModesIsNotProvenAndNotSolved)
+{
+    for (const char* hal : {"", "DECL CONVERGENT REAL x;"}) {
+        for (const Scheme& scheme : {common, piecewise}) {
+            Chain chain;
+            const Outcome r = run(scheme, chain, hal);
+            EXPECT_FALSE(r.stable);
+            EXPECT_EQ(r.out, "");
+            EXPECT_TRUE(chain.problems.empty());
+        }
+    }
+}
+
+TEST(Factory, BuildsTheConfiguredScheme)
+{
+    using config::StabilityMethod;
+    const auto build = [](StabilityMethod method) {
+        ConfigSetting<StabilityMethod> setting("Global", "StabilityMethod", method);
+        return methods::MethodFactory::newStabilityProver();
+    };
+    const auto piecewiseProver = build(StabilityMethod::PIECEWISE);
+    EXPECT_NE(std::dynamic_pointer_cast<methods::SOSPiecewise>(piecewiseProver), nullptr);
+    const auto commonProver = build(StabilityMethod::COMMON);
+    EXPECT_NE(std::dynamic_pointer_cast<methods::SOSCommon>(commonProver), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<methods::SOSPiecewise>(commonProver), nullptr);
+
+    const struct {
+        StabilityMethod method;
+        const char* message;
+    } failures[] = {{StabilityMethod::NONE, "No StabilityMethod has been choosen"},
+                    {static_cast<StabilityMethod>(7), "No such method"},
+                    {StabilityMethod::DECOMPOSE, "The decomposition scheme is not available yet"}};
+    for (const auto& f : failures) {
+        try {
+            build(f.method);
+            ADD_FAILURE() << f.message;
+        } catch (const utils::Exception& e) {
+            EXPECT_STREQ(e.what(), f.message);
+        }
+    }
+}
+
+TEST(Factory, BuildsTheConfiguredSplitHeuristic)
+{
+    using config::SplitHeuristic;
+    const auto build = [](SplitHeuristic heuristic) {
+        ConfigSetting<SplitHeuristic> setting("DecompositionMethod", "SplitHeuristic", heuristic);
+        return methods::MethodFactory::newSplitHeuristic();
+    };
+    EXPECT_NE(std::dynamic_pointer_cast<methods::VertexProductSelector>(build(SplitHeuristic::PRODUCT)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<methods::VertexMinDegreesSelector>(build(SplitHeuristic::PAIRWISE)),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<methods::VertexZipperSelector>(build(SplitHeuristic::ZIPPER)), nullptr);
+
+    const struct {
+        SplitHeuristic heuristic;
+        const char* message;
+    } failures[] = {{SplitHeuristic::NONE, "No SplitHeuristic has been choosen"},
+                    {static_cast<SplitHeuristic>(7), "No such method"}};
+    for (const auto& f : failures) {
+        for (const bool throughScheme : {false, true}) {
+            ConfigSetting<config::StabilityMethod> method("Global", "StabilityMethod",
+                                                          config::StabilityMethod::DECOMPOSE);
+            try {
+                if (throughScheme) {
+                    ConfigSetting<SplitHeuristic> setting("DecompositionMethod", "SplitHeuristic", f.heuristic);
+                    methods::MethodFactory::newStabilityProver();
+                } else {
+                    build(f.heuristic);
+                }
+                ADD_FAILURE() << f.message;
+            } catch (const methods::MethodException& e) {
+                EXPECT_STREQ(e.what(), f.message);
+            }
+        }
+    }
+}
+
+} // namespace
