@@ -8,6 +8,7 @@
 
 #include "compiler/compiler.h"
 #include "graph/dot.h"
+#include "graph/subgraph.h"
 #include "math/parameter.h"
 #include "methods/exceptions.h"
 #include "model/algebra.h"
@@ -50,6 +51,53 @@ bool linearWithoutConstant(const model::CGUpdate& update)
     return true;
 }
 
+// The graph below all views: the one a split copies modes in.
+ConstraintGraphView::GraphPtr wholeGraph(const ConstraintGraphView& view)
+{
+    using Subgraph = graph::Subgraph<model::CGMode, model::CGEdge>;
+    ConstraintGraphView::GraphPtr whole = view.graph();
+    while (const auto sub = std::dynamic_pointer_cast<Subgraph>(whole)) {
+        whole = sub->basegraph();
+    }
+    return whole;
+}
+
+// The modes of the whole graph that a split of the node copies: its
+// strongly connected component there once the view's edges of the node are
+// taken away. Besides the node, these are the hidden members of the cycles
+// merged into it, which the view does not show.
+std::uint64_t copiedBySplit(const ConstraintGraphView& view, const CGModePtr& node)
+{
+    const ConstraintGraphView::GraphPtr whole = wholeGraph(view);
+    const ConstraintGraphView::GraphPtr own = view.graph();
+    const auto splitAway = [&](const model::CGEdgePtr& edge) {
+        return (edge->from() == node || edge->to() == node) && own->hasEdge(edge);
+    };
+    // The modes reached from the node along the edges that stay, forwards
+    // or backwards.
+    const auto reached = [&](bool forwards) {
+        std::set<CGModePtr, utils::IdentityLess> seen{node};
+        std::vector<CGModePtr> pending{node};
+        while (!pending.empty()) {
+            const CGModePtr at = pending.back();
+            pending.pop_back();
+            for (const model::CGEdgePtr& edge : forwards ? whole->outgoing(at) : whole->incoming(at)) {
+                const CGModePtr& next = forwards ? edge->to() : edge->from();
+                if (!splitAway(edge) && seen.insert(next).second) {
+                    pending.push_back(next);
+                }
+            }
+        }
+        return seen;
+    };
+    const auto ahead = reached(true);
+    std::uint64_t both = 0;
+    for (const CGModePtr& mode : reached(false)) {
+        both += ahead.count(mode);
+    }
+    return both;
+}
+
 } // namespace
 
 SOSDecomposition::SOSDecomposition(const SolverPtr& solver, const VertexSelectorPtr& selector)
@@ -76,10 +124,11 @@ bool SOSDecomposition::checkStability(const std::shared_ptr<hsys::HSAutomaton>& 
     const Components components = graph.decompose();
     // A run passes each bridge at most once; they are checked before any
     // component is solved, as they need no solve.
-    ComponentSet checked;
     for (const ComponentPtr& component : components.components()) {
-        if (!checkBridges(graph, components, component, checked)) {
-            return false;
+        for (const BridgePtr& bridge : components.outBridges(component)) {
+            if (!checkStability(graph, bridge)) {
+                return false;
+            }
         }
     }
     for (const ComponentPtr& component : components.components()) {
@@ -244,6 +293,17 @@ bool SOSDecomposition::split(ConstraintGraphView& view) const
                   << " copies would give the component more than " << MAX_NODES << " modes." << std::endl;
         return false;
     }
+    // The copied modes take the place of the originals in the whole graph;
+    // both factors are bounded, so the product fits.
+    const std::uint64_t copied = copiedBySplit(view, node);
+    const std::uint64_t whole = static_cast<std::uint64_t>(wholeGraph(view)->vertices().size());
+    const std::uint64_t grown = whole - copied + in * out * copied;
+    if (grown > MAX_GRAPH_NODES) {
+        std::cerr << "[ WW ] Will not split " << *node << ": its " << in << " x " << out
+                  << " copies would give the constraint graph " << grown << " modes, more than "
+                  << MAX_GRAPH_NODES << "." << std::endl;
+        return false;
+    }
 
     std::cout << std::endl << std::endl << BANNER << std::endl
               << "#### start of the splitting step" << std::endl
@@ -275,20 +335,20 @@ bool SOSDecomposition::checkStability(const ConstraintGraphView&, const BridgePt
 bool SOSDecomposition::checkStability(const ConstraintGraphView& view, const Components& components,
                                       const ComponentPtr& component) const
 {
-    ComponentSet checked;
-    return checkBridges(view, components, component, checked);
-}
-
-bool SOSDecomposition::checkBridges(const ConstraintGraphView& view, const Components& components,
-                                    const ComponentPtr& component, ComponentSet& checked) const
-{
-    if (!checked.insert(component).second) {
-        return true;
-    }
-    for (const BridgePtr& bridge : components.outBridges(component)) {
-        const ComponentPtr target = bridge->to();
-        if (!checkBridges(view, components, target, checked) || !checkStability(view, bridge)) {
-            return false;
+    // A worklist rather than recursion: a chain of components may be as
+    // long as the automaton has modes.
+    ComponentSet seen{component};
+    std::vector<ComponentPtr> pending{component};
+    while (!pending.empty()) {
+        const ComponentPtr current = pending.back();
+        pending.pop_back();
+        for (const BridgePtr& bridge : components.outBridges(current)) {
+            if (!checkStability(view, bridge)) {
+                return false;
+            }
+            if (seen.insert(bridge->to()).second) {
+                pending.push_back(bridge->to());
+            }
         }
     }
     return true;

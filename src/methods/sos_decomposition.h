@@ -46,6 +46,10 @@ public:
     // up ("can not be proven stable").
     static constexpr std::uint64_t MAX_NODES = 2000;
     static constexpr std::uint64_t MAX_ROUNDS = 2000;
+    // A split copies the hidden members of the cycles merged into the mode
+    // along with it, in the whole graph; the whole graph may not grow past
+    // MAX_GRAPH_NODES modes that way.
+    static constexpr std::uint64_t MAX_GRAPH_NODES = 100000;
 
     SOSDecomposition(const SolverPtr& solver, const VertexSelectorPtr& selector);
     ~SOSDecomposition() override;
@@ -71,7 +75,7 @@ public:
     optimization::StabilityProblem generateProblem(const model::ConstraintGraphView& view) const;
     const model::CGModePtr& chooseModeToSplit(const model::ConstraintGraphView& view) const;
     // Splits the selected mode; false when the selector names none or the
-    // copies would make the view too large.
+    // copies would make the view or the whole graph too large.
     bool split(model::ConstraintGraphView& view) const;
     // One solve of the view's problem.
     bool checkStabilityPlain(const model::ConstraintGraphView& view) const;
@@ -86,9 +90,6 @@ public:
 
 private:
     using ComponentSet = std::set<ComponentPtr, utils::IdentityLess>;
-
-    bool checkBridges(const model::ConstraintGraphView& view, const Components& components,
-                      const ComponentPtr& component, ComponentSet& done) const;
 
     VertexSelectorPtr selector_;
 };

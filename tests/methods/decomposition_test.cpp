@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "compiler/simplifier/simplifier.h"
 #include "fake_chain.h"
+#include "graph/subgraph.h"
 #include "methods/exceptions.h"
 #include "methods/sos_decomposition.h"
 #include "methods/vertex_selector.h"
@@ -153,6 +155,19 @@ TEST(Decomposition, JumpsBetweenComponentsMustResetLinearlyWithoutConstant)
         EXPECT_EQ(count(run.out, warning), c.stable ? 0u : 1u) << run.out;
         // A bad bridge is found before anything is solved.
         EXPECT_EQ(chain.problems.size(), c.stable ? 3u : 0u);
+
+        // Every bridge lies downstream of m0's component.
+        ConstraintGraph graph;
+        const auto prover = scheme(chain);
+        prover->generateConstraints(simplified(modes(3, c.jumps)), graph);
+        test_support::CapturedStreams streams;
+        const SOSDecomposition::Components components = graph.decompose();
+        const CGModePtr m0 = *graph.nodes().begin();
+        for (const SOSDecomposition::ComponentPtr& component : components.components()) {
+            if (component->subgraph()->hasVertex(m0)) {
+                EXPECT_EQ(prover->checkStability(graph, components, component), c.stable);
+            }
+        }
     }
 }
 
@@ -197,30 +212,63 @@ TEST(Decomposition, AutomatonWithoutModesIsNotProven)
     EXPECT_TRUE(chain.problems.empty());
 }
 
-// A split puts in-degree x out-degree copies in the mode's place at once;
-// the view may hold 2000 modes, and not one more.
-TEST(Decomposition, SplitStopsAtTheNodeCap)
+// A split puts in-degree x out-degree copies of the mode in its place at
+// once: the view may hold 2000 modes, and not one more. In the whole graph
+// it also copies the hidden members of the cycles merged into the mode,
+// once per copy; the whole graph may hold 100000 modes.
+TEST(Decomposition, SplitsStopAtTheirCaps)
 {
-    for (const unsigned back : {1999u, 2000u}) {
-        SCOPED_TRACE(back);
+    const struct {
+        unsigned copies;
+        int hidden;
+        bool split;
+        std::int64_t viewNodes;
+        std::int64_t graphNodes;
+        const char* warning;
+    } cases[] = {
+        {1998, 0, true, 2000, 2000, ""},
+        {1999, 0, false, 3, 3,
+         "[ WW ] Will not split { }: its 1 x 1999 copies would give the component more than 2000 modes.\n"},
+        // 102 modes, of which the fork and the 99 hidden ones are copied.
+        {999, 99, true, 1001, 99902, ""},
+        {1000, 99, false, 3, 102,
+         "[ WW ] Will not split { }: its 1 x 1000 copies would give the constraint graph 100002 modes, more "
+         "than 100000.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copies);
+        // from -> fork -> to (copies times), and fork back to itself through
+        // the hidden modes, which the view leaves out.
         ConstraintGraph graph;
-        const CGModePtr join = model::CGNormalMode::create();
+        const CGModePtr from = model::CGNormalMode::create();
         const CGModePtr fork = model::CGNormalMode::create();
-        graph.addNode(join);
+        const CGModePtr to = model::CGNormalMode::create();
+        graph.addNode(from);
         graph.addNode(fork);
-        graph.getEdge(join, fork);
-        for (unsigned i = 0; i < back; ++i) {
-            graph.getEdge(fork, join);
+        graph.addNode(to);
+        graph.getEdge(from, fork);
+        for (unsigned i = 0; i < c.copies; ++i) {
+            graph.getEdge(fork, to);
         }
+        CGModePtr previous = fork;
+        for (int i = 0; i < c.hidden; ++i) {
+            const CGModePtr hidden = model::CGNormalMode::create();
+            graph.getEdge(previous, hidden);
+            previous = hidden;
+        }
+        if (c.hidden > 0) {
+            graph.getEdge(previous, fork);
+        }
+        ConstraintGraphView view(graph::Subgraph<model::CGMode, model::CGEdge>::create(
+                                     graph.graph(), ConstraintGraphView::Graph::VertexSet{from, fork, to}),
+                                 graph.data());
+
         Chain chain;
-        ConstraintGraphView view(graph);
         test_support::CapturedStreams streams;
-        const bool split = scheme(chain)->split(view);
-        EXPECT_EQ(split, back == 1999u);
-        EXPECT_EQ(view.nodes().size(), back == 1999u ? 2000 : 2);
-        EXPECT_EQ(streams.err(), back == 1999u ? ""
-                                               : "[ WW ] Will not split { }: its 1 x 2000 copies would give the "
-                                                 "component more than 2000 modes.\n");
+        EXPECT_EQ(scheme(chain)->split(view), c.split);
+        EXPECT_EQ(view.nodes().size(), c.viewNodes);
+        EXPECT_EQ(graph.nodes().size(), c.graphNodes);
+        EXPECT_EQ(streams.err(), c.warning);
     }
 }
 
