@@ -81,9 +81,16 @@ std::vector<std::complex<double> > EigenvalueSolver::eigenvalues(std::uint32_t n
     if (entries.size() != std::size_t(n) * n) {
         throw SolverException("Eigenvalues need a square matrix.");
     }
+    // Both libraries square entries on the way; past this size that
+    // overflows, and JAMA then reads beyond its arrays. Callers scale the
+    // exact matrix to entries near 1 first, so only misuse comes here.
+    const double largestSafe = std::ldexp(1.0, 500);
     for (double entry : entries) {
         if (!std::isfinite(entry)) {
             throw SolverException("Eigenvalue computation refused a matrix with a non-finite entry.");
+        }
+        if (std::fabs(entry) > largestSafe) {
+            throw SolverException("Eigenvalue computation refused a matrix with an entry beyond 2^500.");
         }
     }
     const std::vector<std::complex<double> > result = computeEigenvalues(n, entries);

@@ -105,11 +105,11 @@ TEST_P(EigenvalueBackendTest, NonFiniteInputIsRefusedBeforeTheLibrary)
     }
     EXPECT_EQ("Eigenvalues need a square matrix.",
               messageOf<solver::SolverException>([&] { solver->eigenvalues(2, {1, 2, 3}); }));
-    // Unscaled entries at the largest doubles: JAMA answers NaN, Eigen does
-    // not converge (and would leave zeros); neither may pass as eigenvalues.
-    EXPECT_EQ(GetParam() == config::EigenvalueBackend::JAMA_TNT ? "Eigenvalue computation gave a non-finite eigenvalue."
-                                                               : "Eigenvalue computation did not converge.",
+    // Unscaled entries at the largest doubles overflow inside the libraries
+    // (JAMA then reads beyond its arrays, Eigen does not converge): refused.
+    EXPECT_EQ("Eigenvalue computation refused a matrix with an entry beyond 2^500.",
               messageOf<solver::SolverException>([&] { solver->eigenvalues(2, {1e308, 1e308, 1e308, 1e308}); }));
+    EXPECT_EQ(2u, solver->eigenvalues(2, {0x1p500, 0, 0, -0x1p500}).size());
     EXPECT_EQ("Eigenvalues need a square matrix.",
               messageOf<solver::SolverException>([&] { solver->runSolver(Matrix(2, 3, Decimal(1))); }));
 }
