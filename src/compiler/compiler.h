@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "hybrid_system/expression.h"
@@ -128,6 +129,17 @@ public:
     // utils::NotYetImplementedException.
     model::ConstraintGraph toConstraintGraph(const std::shared_ptr<hsys::HSAutomaton>& automaton,
                                              model::ConstraintGraph& graph);
+
+    // The choices a caller of the graph builder makes: the error a malformed
+    // automaton raises (the function throws it), and whether a jump from a
+    // mode back to itself becomes a self-loop of the mode's graph mode
+    // instead of raising utils::NotYetImplementedException.
+    struct GraphBuild {
+        void (*malformed)(const std::string& message);
+        bool selfloops;
+    };
+    model::ConstraintGraph toConstraintGraph(const std::shared_ptr<hsys::HSAutomaton>& automaton,
+                                             model::ConstraintGraph& graph, const GraphBuild& how);
 
     // Adds the symbol of every variable of the range.
     template<class It>

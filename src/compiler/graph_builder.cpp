@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <map>
+#include <string>
 
 #include "compiler/compiler.h"
 #include "hybrid_system/automaton.h"
@@ -19,9 +20,22 @@ namespace {
 
 using ModeNodes = std::map<hsys::HSModePtr, model::CGModePtr, utils::IdentityLess>;
 
+[[noreturn]] void malformedModel(const std::string& message)
+{
+    throw model::ModelException(message);
+}
+
+[[noreturn]] void malformed(const Compiler::GraphBuild& how, const std::string& message)
+{
+    how.malformed(message);
+    // The caller's function is meant to throw its own error; if it returned,
+    // this one stands in.
+    throw model::ModelException(message);
+}
+
 // The graph mode of the automaton mode at the far end of a branch edge.
 const model::CGModePtr& nodeOf(const hsys::HSEdgeLabelPtr& edge, const hsys::HSVertexPtr& end,
-                               const ModeNodes& nodes)
+                               const ModeNodes& nodes, const Compiler::GraphBuild& how)
 {
     if (!edge) {
         throw utils::NullPointerException("Null Pointer edge in automaton");
@@ -30,14 +44,14 @@ const model::CGModePtr& nodeOf(const hsys::HSEdgeLabelPtr& edge, const hsys::HSV
         throw utils::NullPointerException("Null Pointer vertex in automaton");
     }
     if (!end->isMode()) {
-        throw model::ModelException("Malformed automaton: Found a none-mode but mode expected");
+        malformed(how, "Malformed automaton: Found a none-mode but mode expected");
     }
     if (!end->mode()) {
         throw utils::NullPointerException("Null Pointer mode in automaton");
     }
     const auto found = nodes.find(end->mode());
     if (found == nodes.end()) {
-        throw model::ModelException("Malformed automaton: Found a mode that is not part of the automaton");
+        malformed(how, "Malformed automaton: Found a mode that is not part of the automaton");
     }
     return found->second;
 }
@@ -79,6 +93,12 @@ model::CGUpdate Compiler::generateUpdate(const hsys::HSUpdatePtr& update)
 model::ConstraintGraph Compiler::toConstraintGraph(const std::shared_ptr<hsys::HSAutomaton>& automaton,
                                                    model::ConstraintGraph& graph)
 {
+    return toConstraintGraph(automaton, graph, GraphBuild{&malformedModel, false});
+}
+
+model::ConstraintGraph Compiler::toConstraintGraph(const std::shared_ptr<hsys::HSAutomaton>& automaton,
+                                                   model::ConstraintGraph& graph, const GraphBuild& how)
+{
     if (!automaton) {
         throw utils::NullPointerException("NullPointer");
     }
@@ -104,27 +124,34 @@ model::ConstraintGraph Compiler::toConstraintGraph(const std::shared_ptr<hsys::H
     static const model::CGRegion everywhere;
     for (const hsys::HSBranchPtr& branch : automaton->branches()) {
         for (const hsys::HSEdgeLabelPtr& in : automaton->incoming(branch)) {
-            const model::CGModePtr& source = nodeOf(in, in ? in->from() : nullptr, nodes);
+            const model::CGModePtr& source = nodeOf(in, in ? in->from() : nullptr, nodes, how);
             if (!in->isGuard()) {
-                throw model::ModelException("Malformed automaton: Found a none-guard edge but guard expected");
+                malformed(how, "Malformed automaton: Found a none-guard edge but guard expected");
             }
             // A jump without a guard may be taken anywhere.
             const std::vector<model::CGRegion> regions = generateRegions(in->guard());
             math::Decimal sum(0);
             for (const hsys::HSEdgeLabelPtr& out : automaton->outgoing(branch)) {
-                const model::CGModePtr& target = nodeOf(out, out ? out->to() : nullptr, nodes);
+                const model::CGModePtr& target = nodeOf(out, out ? out->to() : nullptr, nodes, how);
                 if (!out->isUpdate()) {
-                    throw model::ModelException("Malformed automaton: Found a none-update edge but update expected");
+                    malformed(how, "Malformed automaton: Found a none-update edge but update expected");
                 }
                 const model::CGUpdate reset = generateUpdate(out->update());
                 sum += out->probability();
-                if (source == target) {
+                if (source == target && !how.selfloops) {
                     throw utils::NotYetImplementedException("Selfloops are not yet implemented");
                 }
-                const model::CGEdgePtr edge = graph.getEdge(source, target);
+                // A jump back to its own mode stays with the mode: it is no
+                // edge of the graph.
+                const model::CGEdgePtr edge = source == target ? nullptr : graph.getEdge(source, target);
                 const auto addSubedge = [&](const model::CGRegion& region) {
-                    edge->addSubedge(model::CGSubEdge(in->guard(), branch, out->update(), out->probability(),
-                                                      region, reset));
+                    const model::CGSubEdge piece(in->guard(), branch, out->update(), out->probability(), region,
+                                                 reset);
+                    if (edge) {
+                        edge->addSubedge(piece);
+                    } else {
+                        source->addSelfloop(piece);
+                    }
                 };
                 if (regions.empty()) {
                     addSubedge(everywhere);

@@ -3,6 +3,7 @@
 #include "config/config.h"
 #include "methods/exceptions.h"
 #include "methods/sos_common.h"
+#include "methods/sos_decomposition.h"
 #include "solver/solver_factory.h"
 #include "utils/exception.h"
 
@@ -18,12 +19,9 @@ std::shared_ptr<StabilityProver> MethodFactory::newStabilityProver()
     case config::StabilityMethod::PIECEWISE:
         return SOSPiecewise::create(solver::SolverFactory::newStabilityProblemSolver());
     case config::StabilityMethod::DECOMPOSE: {
-        // The decomposition scheme joins here once it is built, as
-        // SOSDecomposition::create(solver, newSplitHeuristic()): the solver
-        // first, then the selector.
+        // The solver first, then the selector.
         const auto solver = solver::SolverFactory::newStabilityProblemSolver();
-        newSplitHeuristic();
-        throw utils::NotYetImplementedException("The decomposition scheme is not available yet");
+        return SOSDecomposition::create(solver, newSplitHeuristic());
     }
     }
     throw MethodException("No such method");
@@ -42,6 +40,11 @@ std::shared_ptr<VertexSelector> MethodFactory::newSplitHeuristic()
         return VertexZipperSelector::create();
     }
     throw MethodException("No such method");
+}
+
+std::shared_ptr<BarrierChecker> MethodFactory::newBarrierChecker()
+{
+    return SimpleBarrierChecker::create(solver::SolverFactory::newStabilityProblemSolver());
 }
 
 } // namespace methods

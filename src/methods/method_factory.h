@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "methods/barrier_checker.h"
 #include "methods/stability_prover.h"
 #include "methods/vertex_selector.h"
 
@@ -12,7 +13,8 @@ namespace methods {
 // stability problem solver of its own.
 class MethodFactory {
 public:
-    // By [Global] StabilityMethod: "common" or "piecewise"; "none" raises
+    // By [Global] StabilityMethod: "common", "piecewise" or "decompose" (with
+    // the configured split heuristic); "none" raises
     // MethodException "No StabilityMethod has been choosen", any value
     // outside the list "No such method".
     static std::shared_ptr<StabilityProver> newStabilityProver();
@@ -20,6 +22,8 @@ public:
     // "zipper"; "none" raises MethodException "No SplitHeuristic has been
     // choosen", any value outside the list "No such method".
     static std::shared_ptr<VertexSelector> newSplitHeuristic();
+    // A barrier checker with a solver of its own.
+    static std::shared_ptr<BarrierChecker> newBarrierChecker();
 };
 
 } // namespace methods

@@ -87,7 +87,11 @@ ConstraintGraphView::Components ConstraintGraphView::decompose() const
 ConstraintGraphView ConstraintGraphView::freecycle(const CGModePtr& mode) const
 {
     const GraphPtr g = checkedGraph();
-    if (g->vertices().size() == 1) {
+    // Whether the view holds exactly one mode, without counting them all: a
+    // view of a large graph walks the graph's modes to find its own.
+    const ModeRange modes = g->vertices();
+    auto second = modes.begin();
+    if (second != modes.end() && ++second == modes.end()) {
         return singleModeView(mode);
     }
     return ConstraintGraphView(graph::freecycle<CGMode, CGEdge>(g, mode), data_);

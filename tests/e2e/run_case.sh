@@ -7,6 +7,9 @@
 # A case directory holds: args (one argument per line), optionally stdin,
 # expected_stdout, expected_stderr, expected_status (missing = empty / 0), and
 # any input files, which are copied into a fresh working directory.
+# Files the run writes into that directory are checked when the case says so:
+# expected_files lists the names of all of them, one per line in sorted order,
+# and expected_file.<name> holds the exact content of the written file <name>.
 # In the actual standard error every run of tab-indented lines right after a
 # line "Call stack:" becomes a single line "<TAB>...". In expected_stderr a
 # line "@@DEFAULT_DUMP@@" stands for the whole file default_dump.txt.
@@ -30,6 +33,8 @@ mkdir -p "$work" "$results"
 
 cp -R "$case_dir/." "$work/"
 rm -f "$work/args" "$work/stdin" "$work"/expected_*
+inputs="$results/inputs"
+(cd "$work" && find . -type f | LC_ALL=C sort) > "$inputs"
 
 arguments=()
 if [ -f "$case_dir/args" ]; then
@@ -67,6 +72,26 @@ for stream in stdout stderr; do
     echo "--- $stream differs (expected vs. actual):"
     diff -u --label "expected_$stream" --label "actual $stream" \
       "$results/expected_$stream" "$results/$stream"
+    failed=1
+  fi
+done
+if [ -f "$case_dir/expected_files" ]; then
+  (cd "$work" && find . -type f | LC_ALL=C sort) | LC_ALL=C comm -13 "$inputs" - | sed 's|^\./||' > "$results/files"
+  if ! cmp -s "$case_dir/expected_files" "$results/files"; then
+    echo "--- written files differ (expected vs. actual):"
+    diff -u --label expected_files --label "actual files" "$case_dir/expected_files" "$results/files"
+    failed=1
+  fi
+fi
+for expected_file in "$case_dir"/expected_file.*; do
+  [ -e "$expected_file" ] || continue
+  name="${expected_file##*/expected_file.}"
+  if [ ! -f "$work/$name" ]; then
+    echo "--- file $name was not written"
+    failed=1
+  elif ! cmp -s "$expected_file" "$work/$name"; then
+    echo "--- file $name differs (expected vs. actual):"
+    diff -u --label "expected_file.$name" --label "actual $name" "$expected_file" "$work/$name"
     failed=1
   fi
 done

@@ -10,9 +10,9 @@
 #include "methods/exceptions.h"
 #include "methods/method_factory.h"
 #include "methods/sos_common.h"
+#include "methods/sos_decomposition.h"
+#include "fake_chain.h"
 #include "solver/solver_test_helpers.h"
-#include "solver/sos_solver.h"
-#include "solver/stability_optimizer.h"
 #include "solver/stability_problem_solver.h"
 #include "support/captured_streams.h"
 #include "support/hal_text.h"
@@ -20,62 +20,10 @@
 namespace {
 
 using math::Decimal;
+using methods_test::Chain;
+using methods_test::fakeSolver;
 using solver::SolverResult;
 using solver_test::ConfigSetting;
-
-// What the fake chain answers, and the problems it was handed.
-struct Chain {
-    SolverResult result = SolverResult::SOLVED;
-    Decimal beta = Decimal(2);
-    // The value of every template coefficient.
-    Decimal coefficient = Decimal(1);
-    std::vector<optimization::StabilityProblem> problems;
-};
-
-// Answers with the chain's values for Alpha, Beta, Gamma and every template
-// coefficient, without solving.
-class FakeSOSSolver : public solver::SOSSolver {
-public:
-    explicit FakeSOSSolver(const Chain& chain) : chain_(chain) {}
-
-    std::shared_ptr<solver::SOSSolution> runSolver(const optimization::ConstraintSystem<>& system) const override
-    {
-        auto answer = std::make_shared<solver::SOSSolution>(chain_.result);
-        std::set<math::Parameter> parameters;
-        system.parameters(parameters);
-        for (const math::Parameter& p : parameters) {
-            if (p.name() == "Beta") {
-                answer->setValue(p, chain_.beta);
-            } else if (p.name().compare(0, 2, "V_") == 0) {
-                answer->setValue(p, chain_.coefficient);
-            } else {
-                answer->setValue(p, Decimal(1));
-            }
-        }
-        return answer;
-    }
-
-private:
-    const Chain& chain_;
-};
-
-// Keeps the problem as the prover handed it over.
-class Recorder : public solver::StabilityOptimizer {
-public:
-    explicit Recorder(Chain& chain) : chain_(chain) {}
-    void preprocess(optimization::StabilityProblem& problem) override { chain_.problems.push_back(problem); }
-    void postprocess(solver::StabilitySolution&) override {}
-
-private:
-    Chain& chain_;
-};
-
-std::shared_ptr<solver::StabilityProblemSolver> fakeSolver(Chain& chain)
-{
-    return std::make_shared<solver::StabilityProblemSolver>(
-        [&chain] { return std::make_shared<FakeSOSSolver>(chain); },
-        solver::StabilityProblemSolver::Optimizers{std::make_shared<Recorder>(chain)});
-}
 
 using Scheme = std::function<std::shared_ptr<methods::StabilityProver>(Chain&)>;
 
@@ -244,13 +192,15 @@ TEST(Factory, BuildsTheConfiguredScheme)
     const auto commonProver = build(StabilityMethod::COMMON);
     EXPECT_NE(std::dynamic_pointer_cast<methods::SOSCommon>(commonProver), nullptr);
     EXPECT_EQ(std::dynamic_pointer_cast<methods::SOSPiecewise>(commonProver), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<methods::SOSDecomposition>(build(StabilityMethod::DECOMPOSE)), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<methods::SimpleBarrierChecker>(methods::MethodFactory::newBarrierChecker()),
+              nullptr);
 
     const struct {
         StabilityMethod method;
         const char* message;
     } failures[] = {{StabilityMethod::NONE, "No StabilityMethod has been choosen"},
-                    {static_cast<StabilityMethod>(7), "No such method"},
-                    {StabilityMethod::DECOMPOSE, "The decomposition scheme is not available yet"}};
+                    {static_cast<StabilityMethod>(7), "No such method"}};
     for (const auto& f : failures) {
         try {
             build(f.method);

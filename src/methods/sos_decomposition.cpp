@@ -1,0 +1,398 @@
+#include "methods/sos_decomposition.h"
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler/compiler.h"
+#include "graph/dot.h"
+#include "graph/subgraph.h"
+#include "math/parameter.h"
+#include "methods/exceptions.h"
+#include "model/algebra.h"
+#include "model/cg_edge.h"
+#include "utils/exception.h"
+
+namespace methods {
+
+namespace {
+
+using model::CGModePtr;
+using model::ConstraintGraphView;
+using Exporter = graph::dot::DotExporter<model::CGMode, model::CGEdge>;
+
+const char* const BANNER = "########################################################################";
+
+[[noreturn]] void malformedAutomaton(const std::string& message)
+{
+    throw ModelException(message);
+}
+
+// A view's node count; views count their nodes by walking them.
+std::uint64_t nodeCount(const ConstraintGraphView& view)
+{
+    return static_cast<std::uint64_t>(view.nodes().size());
+}
+
+// Whether the reset keeps the origin and grows the state at most by a fixed
+// factor: every polynomial of degree one without constant term (a variable
+// without a reset keeps its value, which is such a reset as well).
+bool linearWithoutConstant(const model::CGUpdate& update)
+{
+    for (const auto& reset : update.updatePerVariable()) {
+        for (const model::Monomial& monomial : reset.second) {
+            if (monomial.degree() != 1 && !monomial.isZero()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The graph below all views: the one a split copies modes in.
+ConstraintGraphView::GraphPtr wholeGraph(const ConstraintGraphView& view)
+{
+    using Subgraph = graph::Subgraph<model::CGMode, model::CGEdge>;
+    ConstraintGraphView::GraphPtr whole = view.graph();
+    while (const auto sub = std::dynamic_pointer_cast<Subgraph>(whole)) {
+        whole = sub->basegraph();
+    }
+    return whole;
+}
+
+// The modes of the whole graph that a split of the node copies: its
+// strongly connected component there once the view's edges of the node are
+// taken away. Besides the node, these are the hidden members of the cycles
+// merged into it, which the view does not show.
+std::uint64_t copiedBySplit(const ConstraintGraphView& view, const CGModePtr& node)
+{
+    const ConstraintGraphView::GraphPtr whole = wholeGraph(view);
+    const ConstraintGraphView::GraphPtr own = view.graph();
+    const auto splitAway = [&](const model::CGEdgePtr& edge) {
+        return (edge->from() == node || edge->to() == node) && own->hasEdge(edge);
+    };
+    // The modes reached from the node along the edges that stay, forwards
+    // or backwards.
+    const auto reached = [&](bool forwards) {
+        std::set<CGModePtr, utils::IdentityLess> seen{node};
+        std::vector<CGModePtr> pending{node};
+        while (!pending.empty()) {
+            const CGModePtr at = pending.back();
+            pending.pop_back();
+            for (const model::CGEdgePtr& edge : forwards ? whole->outgoing(at) : whole->incoming(at)) {
+                const CGModePtr& next = forwards ? edge->to() : edge->from();
+                if (!splitAway(edge) && seen.insert(next).second) {
+                    pending.push_back(next);
+                }
+            }
+        }
+        return seen;
+    };
+    const auto ahead = reached(true);
+    std::uint64_t both = 0;
+    for (const CGModePtr& mode : reached(false)) {
+        both += ahead.count(mode);
+    }
+    return both;
+}
+
+} // namespace
+
+SOSDecomposition::SOSDecomposition(const SolverPtr& solver, const VertexSelectorPtr& selector)
+    : SOSCommon(solver), selector_(selector)
+{
+}
+
+SOSDecomposition::~SOSDecomposition() = default;
+
+std::shared_ptr<SOSDecomposition> SOSDecomposition::create(const SolverPtr& solver, const VertexSelectorPtr& selector)
+{
+    return std::make_shared<SOSDecomposition>(solver, selector);
+}
+
+bool SOSDecomposition::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automaton)
+{
+    if (!hasModesToProve(automaton)) {
+        return false;
+    }
+    model::ConstraintGraph graph;
+    generateConstraints(automaton, graph);
+    Exporter::graphToDot("sos_graph_begin.dot", graph.graph());
+
+    const Components components = graph.decompose();
+    // A run passes each bridge at most once; they are checked before any
+    // component is solved, as they need no solve.
+    for (const ComponentPtr& component : components.components()) {
+        for (const BridgePtr& bridge : components.outBridges(component)) {
+            if (!checkStability(graph, bridge)) {
+                return false;
+            }
+        }
+    }
+    for (const ComponentPtr& component : components.components()) {
+        ConstraintGraphView view(component->subgraph(), graph.data());
+        if (!checkStability(view)) {
+            return false;
+        }
+    }
+    Exporter::graphToDot("sos_graph_end.dot", graph.graph());
+    return true;
+}
+
+model::ConstraintGraph SOSDecomposition::generateConstraints(const std::shared_ptr<hsys::HSAutomaton>& automaton,
+                                                             model::ConstraintGraph& graph) const
+{
+    return compiler()->toConstraintGraph(automaton, graph, compiler::Compiler::GraphBuild{&malformedAutomaton, true});
+}
+
+bool SOSDecomposition::checkStability(ConstraintGraphView& view) const
+{
+    if (nodeCount(view) == 1) {
+        exportGraph(view);
+        const ConstraintGraphView::ModeRange nodes = view.nodes();
+        if (nodes.begin() == nodes.end()) {
+            throw utils::InternalError("graph has size 1 but contains no node");
+        }
+        const CGModePtr node = *nodes.begin();
+        switch (node->modeType()) {
+        case 0:
+            reduce(view, node, view.singleModeView(node));
+            return true;
+        case 1:
+            return true;
+        default:
+            throw MethodException("unknown mode type");
+        }
+    }
+    for (std::uint64_t round = 0;; ++round) {
+        if (round == MAX_ROUNDS) {
+            std::cerr << "[ WW ] Giving up the component after " << MAX_ROUNDS
+                      << " rounds of reducing and splitting." << std::endl;
+            return false;
+        }
+        exportGraph(view);
+        if (nodeCount(view) == 1) {
+            return true;
+        }
+        if (!reduce(view) && !split(view)) {
+            return false;
+        }
+    }
+}
+
+bool SOSDecomposition::reduce(ConstraintGraphView& view) const
+{
+    CGModePtr mode;
+    ConstraintGraphView cycle;
+    for (const CGModePtr& node : view.nodes()) {
+        cycle = view.freecycle(node);
+        if (cycle.valid()) {
+            mode = node;
+            break;
+        }
+    }
+    if (!mode) {
+        return false;
+    }
+    reduce(view, mode, cycle);
+    return true;
+}
+
+void SOSDecomposition::reduce(ConstraintGraphView& view, const CGModePtr& representative,
+                              const ConstraintGraphView& cycle) const
+{
+    // Held by value: replacing the mode below erases the graph's handle,
+    // which the caller's reference may designate.
+    const CGModePtr mode = representative;
+    const std::shared_ptr<model::CGMergedMode> merged = model::CGMergedMode::create(mode);
+
+    std::cout << std::endl << std::endl << BANNER << std::endl
+              << "#### begin of the reduction step" << std::endl
+              << "#### will reduce a simple cycle on mode " << *mode << std::endl;
+    std::cout << "#### the cycle contains: ";
+    for (const CGModePtr& node : cycle.nodes()) {
+        merged->addMergedMode(node);
+        std::cout << *node << " ";
+    }
+    std::cout << std::endl;
+    std::cout << "#### the new mode will be " << *merged << std::endl;
+
+    const optimization::StabilityProblem problem = generateProblem(cycle);
+    std::set<math::Parameter> directions;
+    mode->lyapunovTemplate().polynomial().parameters(directions);
+    Solutions results;
+    multiSolveProblem(problem, directions, results);
+    for (const auto& result : results) {
+        addSolutions(cycle, result.first, result.second);
+    }
+
+    if (mode->convexHull().isEmpty()) {
+        std::ostringstream message;
+        message << "Can not reduce cycle on " << *mode << " containing ";
+        for (const CGModePtr& node : cycle.nodes()) {
+            message << *node << " ";
+        }
+        throw MethodException(message.str());
+    }
+
+    std::cout << "#### replacing " << *mode << " with " << *merged << std::endl;
+    const ConstraintGraphView::GraphPtr graph = view.graph();
+    graph->replace(mode, merged);
+    std::cout << "#### removing nodes: ";
+    for (const CGModePtr& member : merged->mergedModes()) {
+        std::cout << *member << " ";
+        graph->hide(member);
+    }
+    std::cout << std::endl;
+    std::cout << "#### Lyapunov functions (" << mode->convexHull().size() << ") after reduction of mode " << *merged
+              << ": " << std::endl
+              << mode->convexHull() << std::endl;
+    std::cout << "#### end of the reduction step" << std::endl << BANNER << std::endl;
+}
+
+optimization::StabilityProblem SOSDecomposition::generateProblem(const ConstraintGraphView& view) const
+{
+    optimization::StabilityProblem problem = initProblem(view.data().variables());
+    for (const CGModePtr& node : view.nodes()) {
+        node->fillProblem(problem);
+        std::cout << "### Lyapunov Template of " << *node << " is " << node->lyapunovTemplate() << std::endl;
+    }
+    for (const CGModePtr& node : view.nodes()) {
+        for (const model::CGEdgePtr& edge : view.outgoing(node)) {
+            for (const model::CGSubEdge& piece : edge->subedges()) {
+                problem.addType3Constraint(node->lyapunovTemplate(), piece.region(), piece.update(),
+                                           edge->to()->lyapunovTemplate());
+            }
+        }
+    }
+    return problem;
+}
+
+const CGModePtr& SOSDecomposition::chooseModeToSplit(const ConstraintGraphView& view) const
+{
+    return selector_->chooseModeToSplit(view);
+}
+
+bool SOSDecomposition::split(ConstraintGraphView& view) const
+{
+    // A copy: the selector's handle lives in the graph, which the split
+    // changes.
+    const CGModePtr node = chooseModeToSplit(view);
+    if (!node) {
+        return false;
+    }
+    const std::uint64_t in = view.indegree(node);
+    const std::uint64_t out = view.outdegree(node);
+    const std::uint64_t others = nodeCount(view) - 1;
+    // in x out copies take the node's place; the product is checked without
+    // forming it, as it may not fit.
+    if (others > MAX_NODES || (in != 0 && out > (MAX_NODES - others) / in)) {
+        std::cerr << "[ WW ] Will not split " << *node << ": its " << in << " x " << out
+                  << " copies would give the component more than " << MAX_NODES << " modes." << std::endl;
+        return false;
+    }
+    // The copied modes take the place of the originals in the whole graph;
+    // both factors are bounded, so the product fits.
+    const std::uint64_t copied = copiedBySplit(view, node);
+    const std::uint64_t whole = static_cast<std::uint64_t>(wholeGraph(view)->vertices().size());
+    const std::uint64_t grown = whole - copied + in * out * copied;
+    if (grown > MAX_GRAPH_NODES) {
+        std::cerr << "[ WW ] Will not split " << *node << ": its " << in << " x " << out
+                  << " copies would give the constraint graph " << grown << " modes, more than "
+                  << MAX_GRAPH_NODES << "." << std::endl;
+        return false;
+    }
+
+    std::cout << std::endl << std::endl << BANNER << std::endl
+              << "#### start of the splitting step" << std::endl
+              << "#### will split this mode: " << *node << std::endl;
+    view.graph()->split(node);
+    std::cout << "#### end of the splitting step" << std::endl << BANNER << std::endl << std::endl << std::endl;
+    return true;
+}
+
+bool SOSDecomposition::checkStabilityPlain(const ConstraintGraphView& view) const
+{
+    const std::shared_ptr<solver::StabilitySolution> solution = solveProblem(generateProblem(view));
+    return solution && solution->isGood();
+}
+
+bool SOSDecomposition::checkStability(const ConstraintGraphView&, const BridgePtr& bridge) const
+{
+    const model::CGEdgePtr& edge = bridge->edge();
+    for (const model::CGSubEdge& piece : edge->subedges()) {
+        if (!linearWithoutConstant(piece.update())) {
+            std::cout << "Warning sublinearity check not implemented. Please check this edge manually: " << *edge
+                      << std::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SOSDecomposition::checkStability(const ConstraintGraphView& view, const Components& components,
+                                      const ComponentPtr& component) const
+{
+    // A worklist rather than recursion: a chain of components may be as
+    // long as the automaton has modes.
+    ComponentSet seen{component};
+    std::vector<ComponentPtr> pending{component};
+    while (!pending.empty()) {
+        const ComponentPtr current = pending.back();
+        pending.pop_back();
+        for (const BridgePtr& bridge : components.outBridges(current)) {
+            if (!checkStability(view, bridge)) {
+                return false;
+            }
+            if (seen.insert(bridge->to()).second) {
+                pending.push_back(bridge->to());
+            }
+        }
+    }
+    return true;
+}
+
+bool addSolutions(const ConstraintGraphView& cycle, const std::shared_ptr<solver::StabilitySolution>& solution,
+                  const optimization::Objective& direction)
+{
+    if (!solution) {
+        std::cout << "### Found no solution minimizing " << direction << ": null pointer" << std::endl;
+        return false;
+    }
+    if (!solution->isGood()) {
+        std::cout << "### Found no solution minimizing " << direction << ": " << *solution << std::endl;
+        return false;
+    }
+    std::cout << "### Found a solution minimizing " << direction << ": " << *solution << std::endl;
+
+    std::vector<std::pair<CGModePtr, model::Polynomial>> found;
+    for (const CGModePtr& node : cycle.nodes()) {
+        if (!node) {
+            throw ModelException("model contains nullpointer as mode");
+        }
+        const auto& functions = solution->lf_functions();
+        const auto function = functions.find(node->lyapunovTemplate());
+        // A mode that no condition mentions got no function: no use either.
+        const model::Polynomial p = function == functions.end() ? model::Polynomial() : function->second;
+        if (p.isZero()) {
+            std::cerr << "[ WW ] Will not add " << p << " as Lyapunov Function." << std::endl;
+            return false;
+        }
+        found.emplace_back(node, p);
+    }
+    for (const auto& entry : found) {
+        entry.first->convexHull().addCornerPoint(entry.second);
+    }
+    return true;
+}
+
+void exportGraph(const ConstraintGraphView& view)
+{
+    static std::uint64_t export_counter = 0;
+    const std::uint64_t number = export_counter++;
+    Exporter::graphToDot("sos_graph_step" + std::to_string(number) + ".dot", view.graph());
+}
+
+} // namespace methods
