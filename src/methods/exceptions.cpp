@@ -2,8 +2,8 @@
 
 namespace methods {
 
-// The one-argument base constructor keeps this constructor as the first
-// frame of the call stack.
+// Both classes use the one-argument base constructor, which keeps their own
+// constructor as the first frame of the call stack.
 __attribute__((noinline)) MethodException::MethodException(const std::string& message) noexcept
     : utils::Exception(message)
 {
@@ -12,7 +12,7 @@ __attribute__((noinline)) MethodException::MethodException(const std::string& me
 MethodException::~MethodException() = default;
 
 __attribute__((noinline)) ModelException::ModelException(const std::string& message) noexcept
-    : utils::Exception(message, 1)
+    : utils::Exception(message)
 {
 }
 
