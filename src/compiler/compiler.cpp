@@ -53,6 +53,24 @@ math::Integer exactQuotient(const math::Integer& a, const math::Integer& b, cons
     return math::integer_division(a, b);
 }
 
+// The bits of the numerators and denominators of all coefficients.
+std::uint64_t coefficientBits(const Polynomial& p)
+{
+    std::uint64_t bits = 0;
+    for (const model::Monomial& m : p) {
+        const mpq_class value = m.coefficient().toGMPRational();
+        bits += mpz_sizeinbase(value.get_num_mpz_t(), 2) + mpz_sizeinbase(value.get_den_mpz_t(), 2);
+    }
+    return bits;
+}
+
+// A bound on the bits of a product's coefficients, before it is formed: each
+// pair of terms needs at most the bits of both, and merging terms adds little.
+std::uint64_t productBits(const Polynomial& a, const Polynomial& b)
+{
+    return a.size() * coefficientBits(b) + b.size() * coefficientBits(a) + a.size() * b.size();
+}
+
 } // namespace
 
 Compiler::Compiler() = default;
@@ -111,7 +129,7 @@ Polynomial Compiler::toPolynomial(const hsys::HSExpressionPtr& expression)
             throw CompilerException("Could not compile: unknown unary math operator");
         }
         const Polynomial operand = toPolynomial(unary->expression());
-        return -operand;
+        return checkedSize(node, -operand);
     }
     if (const auto* binary = dynamic_cast<const hsys::HSBinaryMathOperation*>(&node)) {
         const Polynomial left = toPolynomial(binary->expression1());
@@ -123,7 +141,7 @@ Polynomial Compiler::toPolynomial(const hsys::HSExpressionPtr& expression)
         case math::BinaryMathOperator::MUL:
             return multiply(node, left, toPolynomial(binary->expression2()));
         case math::BinaryMathOperator::DIV:
-            return left / toPolynomial(binary->expression2());
+            return divide(node, left, toPolynomial(binary->expression2()));
         case math::BinaryMathOperator::POW:
             return power(node, left, binary->expression2());
         }
@@ -141,10 +159,17 @@ Polynomial Compiler::power(const hsys::HSExpression& node, const Polynomial& bas
         refuse("Could not compile: negative exponent in: ", node);
     }
     if (base.isConstant()) {
-        // The number's own power refuses results too large to hold.
         math::Decimal value = base.coefficient();
+        // The powers of 0, 1 and -1 stay small whatever the exponent.
+        const bool tiny = value == math::Decimal(0) || value == math::Decimal(1) || value == math::Decimal(-1);
+        if (!tiny) {
+            const std::uint64_t bits = coefficientBits(base);
+            checkBits(node, static_cast<std::uint64_t>(n) > MAX_COEFFICIENT_BITS / bits
+                                ? MAX_COEFFICIENT_BITS + 1
+                                : bits * static_cast<std::uint64_t>(n));
+        }
         value.raiseToPower(n);
-        return Polynomial(value);
+        return checkedSize(node, Polynomial(value));
     }
     if (n > MAX_POWER_DEGREE / static_cast<std::int64_t>(base.degree())) {
         refuse("Could not compile: degree above " + std::to_string(MAX_POWER_DEGREE) + " in: ", node);
@@ -156,20 +181,60 @@ Polynomial Compiler::power(const hsys::HSExpression& node, const Polynomial& bas
     return result;
 }
 
-Polynomial Compiler::multiply(const hsys::HSExpression& node, const Polynomial& a, const Polynomial& b) const
+Polynomial Compiler::multiply(const hsys::HSExpression& node, const Polynomial& a, const Polynomial& b)
 {
     if (a.size() > MAX_TERMS / b.size()) {
         refuse("Could not compile: more than " + std::to_string(MAX_TERMS) + " terms in: ", node);
     }
+    checkBits(node, productBits(a, b));
+    spendTerms(node, a.size() * b.size());
     return checkedSize(node, a * b);
 }
 
-const Polynomial& Compiler::checkedSize(const hsys::HSExpression& node, const Polynomial& p) const
+Polynomial Compiler::divide(const hsys::HSExpression& node, const Polynomial& a, const Polynomial& b)
+{
+    // Only a single term divides (the algebra refuses any other divisor),
+    // which multiplies every term by its inverse, as large in bits as itself.
+    if (b.size() == 1) {
+        checkBits(node, productBits(a, b));
+        spendTerms(node, a.size());
+    }
+    return checkedSize(node, a / b);
+}
+
+const Polynomial& Compiler::checkedSize(const hsys::HSExpression& node, const Polynomial& p)
 {
     if (p.size() > MAX_TERMS) {
         refuse("Could not compile: more than " + std::to_string(MAX_TERMS) + " terms in: ", node);
     }
+    const std::uint64_t bits = coefficientBits(p);
+    checkBits(node, bits);
+    spendTerms(node, p.size());
+    spentBits_ += bits;
+    if (spentBits_ > MAX_SPENT_BITS) {
+        refuse("Could not compile: more than " + std::to_string(MAX_SPENT_BITS) +
+                   " bits of coefficients in all; the last in: ",
+               node);
+    }
     return p;
+}
+
+void Compiler::spendTerms(const hsys::HSExpression& node, std::uint64_t terms)
+{
+    spentTerms_ += terms;
+    if (spentTerms_ > MAX_TERM_OPERATIONS) {
+        refuse("Could not compile: more than " + std::to_string(MAX_TERM_OPERATIONS) +
+                   " term operations in all; the last in: ",
+               node);
+    }
+}
+
+void Compiler::checkBits(const hsys::HSExpression& node, std::uint64_t bits) const
+{
+    if (bits > MAX_COEFFICIENT_BITS) {
+        refuse("Could not compile: coefficients of more than " + std::to_string(MAX_COEFFICIENT_BITS) + " bits in: ",
+               node);
+    }
 }
 
 namespace {

@@ -46,10 +46,11 @@ namespace compiler {
 //
 // A compiler remembers every variable it has met, in both directions, so one
 // variable object yields the same symbol (and one symbol the same variable)
-// until reset(). Apart from that every call stands alone: any expression of
-// an automaton may be handed to any operation, and what does not translate
-// raises an exception (mostly CompilerException; the polynomial algebra's own
-// errors pass through).
+// until reset(), and what its translations into polynomials have spent (see
+// MAX_TERM_OPERATIONS). Apart from that every call stands alone: any
+// expression of an automaton may be handed to any operation, and what does
+// not translate raises an exception (mostly CompilerException; the polynomial
+// algebra's own errors pass through).
 class Compiler {
 public:
     using Polynomial = model::Polynomial;
@@ -60,6 +61,18 @@ public:
     // No polynomial built on the way may hold more terms than this, and no
     // product may form more than this many monomial products.
     static constexpr std::size_t MAX_TERMS = 10000;
+    // Nor may its coefficients need more bits than this in all (numerators
+    // and denominators together): a few powers and products of large numbers
+    // would otherwise take minutes and gigabytes, the more so in a dynamic
+    // split into thousands of corner copies.
+    static constexpr std::uint64_t MAX_COEFFICIENT_BITS = std::uint64_t(1) << 20;
+    // What the translations into polynomials may spend in all until reset():
+    // terms formed (every product of two terms, every term of a result) and
+    // bits of the coefficients of every result. A dynamic split into thousands
+    // of corner copies is compiled copy by copy, and a substituted constant
+    // once per use, so the limits on one polynomial alone bound nothing.
+    static constexpr std::uint64_t MAX_TERM_OPERATIONS = 5000000;
+    static constexpr std::uint64_t MAX_SPENT_BITS = std::uint64_t(1) << 30;
 
     Compiler();
     ~Compiler();
@@ -82,7 +95,7 @@ public:
     // Only the assigned variables get a reset.
     model::CGUpdate toCGUpdate(const hsys::HSUpdatePtr& update);
 
-    // Forgets every variable and symbol met so far.
+    // Forgets every variable and symbol met so far and what has been spent.
     void reset();
     // The automaton variable of a symbol: a real variable without bounds or
     // value, made and remembered on first use; a symbol of type NONE raises
@@ -157,11 +170,18 @@ public:
 
 private:
     Polynomial power(const hsys::HSExpression& node, const Polynomial& base, const hsys::HSExpressionPtr& exponent);
-    Polynomial multiply(const hsys::HSExpression& node, const Polynomial& a, const Polynomial& b) const;
-    const Polynomial& checkedSize(const hsys::HSExpression& node, const Polynomial& p) const;
+    Polynomial multiply(const hsys::HSExpression& node, const Polynomial& a, const Polynomial& b);
+    Polynomial divide(const hsys::HSExpression& node, const Polynomial& a, const Polynomial& b);
+    // The result after checking its size and counting what it spent.
+    const Polynomial& checkedSize(const hsys::HSExpression& node, const Polynomial& p);
+    // Refuses a result whose coefficients may need more bits than allowed.
+    void checkBits(const hsys::HSExpression& node, std::uint64_t bits) const;
+    void spendTerms(const hsys::HSExpression& node, std::uint64_t terms);
 
     std::map<hsys::HSVariablePtr, math::Symbol, utils::IdentityLess> symbols_;
     std::map<math::Symbol, hsys::HSVariablePtr> variables_;
+    std::uint64_t spentTerms_ = 0;
+    std::uint64_t spentBits_ = 0;
 };
 
 } // namespace compiler

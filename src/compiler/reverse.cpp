@@ -60,6 +60,8 @@ void Compiler::reset()
 {
     symbols_.clear();
     variables_.clear();
+    spentTerms_ = 0;
+    spentBits_ = 0;
 }
 
 hsys::HSVariablePtr Compiler::variable(const math::Symbol& symbol)

@@ -378,7 +378,7 @@ model::LFTemplate StabilityProblem::generateLyapunovTemplate(const std::set<math
     }
     std::vector<Monomial> list{Monomial(math::getOne<math::Decimal>())};
     std::vector<std::uint64_t> degrees{0};
-    std::set<Monomial, math::Order<Monomial>> seen(math::Order<Monomial>(math::DEG_REVLEX));
+    std::set<Monomial, math::Order<Monomial>> seen{math::Order<Monomial>(math::DEG_REVLEX)};
     // Once the list holds every monomial up to max no step can add one.
     for (std::uint64_t i = 1; i <= max && list.size() < total; ++i) {
         for (const math::Symbol& s : vars) {

@@ -108,6 +108,7 @@ TEST(Compiler, ArithmeticBecomesExactPolynomials)
         {"2^10", "+1024"},
         {"(x - x)^100000", "+0"},
         {"1^100000", "+1"},
+        {"(-1)^1000001", "-1"},
         {"n * x", "+2*x"},
         {"x^n", "+x^2"},
         {"-(x - y)", "+y-x"},
@@ -146,6 +147,18 @@ TEST(Compiler, RefusesArithmeticWithoutAnExactPolynomial)
         {"2^100000", "OverflowException: Overflow"},
         {"(x+y+u+1)^30", "CompilerException: Could not compile: more than 10000 terms in: "
                          "((((x) + (y)) + (u)) + (1)) ^ (30)"},
+        // Coefficients too large to work with, refused before they are formed:
+        // a power of a number, a product of two numbers, and a large number
+        // spread over many terms by a product or a quotient.
+        {"(3^65536)^60 * x",
+         "CompilerException: Could not compile: coefficients of more than 1048576 bits in: ((3) ^ (65536)) ^ (60)"},
+        {"(2^65536)^15 * (2^65536)^15 * x",
+         "CompilerException: Could not compile: coefficients of more than 1048576 bits in: "
+         "(((2) ^ (65536)) ^ (15)) * (((2) ^ (65536)) ^ (15))"},
+        {"(x+y+u+1)^10 * 3^65536", "CompilerException: Could not compile: coefficients of more than 1048576 bits in: "
+                                   "(((((x) + (y)) + (u)) + (1)) ^ (10)) * ((3) ^ (65536))"},
+        {"(x+y+u+1)^10 / 3^65536", "CompilerException: Could not compile: coefficients of more than 1048576 bits in: "
+                                   "(((((x) + (y)) + (u)) + (1)) ^ (10)) / ((3) ^ (65536))"},
     };
     for (const RefusalCase& c : cases) {
         EXPECT_EQ(c.refusal, refusalOf(flowHAL(c.text))) << c.text;
@@ -172,6 +185,33 @@ TEST(Compiler, RefusesConditionsWithoutRegions)
     }
     EXPECT_EQ("WrongUsage: parameters not yet supported",
               refusalOf(declarations + "MODES\n  IN m LET x' := -x\nJUMPS\n  FROM m SET x := p GOTO m\n"));
+}
+
+// A dynamic split into thousands of corners, or a constant substituted at
+// every use, is compiled piece by piece: what the pieces spend adds up until
+// reset(). Here each compilation of the flow forms two coefficients of about
+// 2^20 bits, so the budget of 2^30 bits runs out after some 500 of them.
+TEST(Compiler, SpendingAddsUpOverCallsUntilReset)
+{
+    const hsys::HSAutomatonPtr automaton = test_support::readHALText("DECL REAL x; MODES IN m LET x' := (2^65536)^15 * x\n");
+    const hsys::HSDynamicPtr dynamic = *automaton->mode("m")->dynamics().begin();
+    compiler::Compiler compiler;
+    std::size_t compiled = 0;
+    std::string refusal;
+    try {
+        for (; compiled < 1000; ++compiled) {
+            compiler.toCGDynamic(dynamic);
+        }
+    } catch (const compiler::CompilerException& e) {
+        refusal = e.what();
+    }
+    EXPECT_GT(compiled, 400u);
+    EXPECT_LT(compiled, 600u);
+    EXPECT_EQ("Could not compile: more than 1073741824 bits of coefficients in all; the last in: "
+              "((2) ^ (65536)) ^ (15)",
+              refusal);
+    compiler.reset();
+    EXPECT_NO_THROW(compiler.toCGDynamic(dynamic));
 }
 
 TEST(Compiler, CompilesTheSimplifiedAutomaton)

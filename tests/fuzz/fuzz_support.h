@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 
 #include "config/config.h"
 #include "config/config_entry.h"
+#include "utils/exception.h"
 #include "utils/singleton.h"
 
 // Helpers of the fuzz targets. A target takes one input per call of
@@ -89,6 +91,20 @@ private:
     int fd_;
     std::string path_;
 };
+
+// Ends the process as a finding unless the error is a refusal of the input:
+// an internal error or a null object means our own code went wrong, whatever
+// the input was.
+inline void requireRefusal(const utils::Exception& error)
+{
+    const char* kind = dynamic_cast<const utils::InternalError*>(&error) != nullptr ? "internal error"
+                       : dynamic_cast<const utils::NullPointerException*>(&error) != nullptr ? "null pointer"
+                                                                                               : nullptr;
+    if (kind != nullptr) {
+        std::fprintf(stderr, "fuzz finding, %s: %s\n%s\n", kind, error.what(), error.where().c_str());
+        std::abort();
+    }
+}
 
 namespace detail {
 
