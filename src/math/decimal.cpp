@@ -561,6 +561,11 @@ Decimal Decimal::operator-() const
 int Decimal::cmp(const Decimal& other) const
 {
     assert(impl_ && other.impl_);
+    // Copies share one value: the zeros filling a dense matrix are compared
+    // with zero millions of times.
+    if (impl_ == other.impl_) {
+        return 0;
+    }
     return impl_->cmp(*other.impl_);
 }
 
