@@ -558,14 +558,9 @@ Decimal Decimal::operator-() const
     return result;
 }
 
-int Decimal::cmp(const Decimal& other) const
+int Decimal::compare(const Decimal& other) const
 {
     assert(impl_ && other.impl_);
-    // Copies share one value: the zeros filling a dense matrix are compared
-    // with zero millions of times.
-    if (impl_ == other.impl_) {
-        return 0;
-    }
     return impl_->cmp(*other.impl_);
 }
 

@@ -54,9 +54,10 @@ public:
     template<class F>
     void forEachNonZero(F f) const
     {
+        const T& zero = getZero<T>();
         const std::vector<T>& values = data_->entries;
         for (std::size_t at = 0; at < values.size(); ++at) {
-            if (!is_zero<T>(values[at])) {
+            if (!(values[at] == zero)) {
                 const std::size_t r = transposed_ ? at % rows_ : at / columns_;
                 const std::size_t c = transposed_ ? at / rows_ : at % columns_;
                 f(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), values[at]);
