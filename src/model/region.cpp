@@ -134,19 +134,11 @@ std::map<math::Symbol, Polynomial>& CGRegion::collectProjections(std::map<math::
         if (r.type() != math::RelationType::EQ) {
             continue;
         }
-        const Polynomial& p = r.expression();
-        std::map<math::Symbol, unsigned> exponents;
-        p.maxExponents(exponents);
-        const auto linear = std::find_if(exponents.begin(), exponents.end(),
-                                         [](const std::pair<const math::Symbol, unsigned>& e) { return e.second == 1; });
-        if (linear == exponents.end()) {
-            continue;
+        math::Symbol s;
+        Polynomial projection;
+        if (math::solveForLinearSymbol(r.expression(), s, projection)) {
+            out[s] = projection;
         }
-        const math::Symbol& s = linear->first;
-        const math::Decimal c = p.coefficient(s);
-        Polynomial projection = p - Polynomial(s, 1, c);
-        projection /= -c;
-        out[s] = projection;
     }
     return out;
 }

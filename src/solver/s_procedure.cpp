@@ -1,6 +1,5 @@
 #include "solver/s_procedure.h"
 
-#include <algorithm>
 #include <map>
 #include <set>
 
@@ -68,17 +67,10 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
             continue;
         }
         if ((config & ELIMINATE_VARIABLES) != 0) {
-            std::map<math::Symbol, unsigned> exponents;
-            q.maxExponents(exponents);
-            const auto linear =
-                std::find_if(exponents.begin(), exponents.end(),
-                             [](const std::pair<const math::Symbol, unsigned>& e) { return e.second == 1; });
-            if (linear != exponents.end()) {
-                // x := x - q/c, which is x itself wherever the premise holds.
-                const math::Symbol& x = linear->first;
-                const math::Decimal c = q.coefficient(x);
-                Polynomial value = q - Polynomial(x, 1, c);
-                value /= -c;
+            // x := x - q/c, which is x itself wherever the premise holds.
+            math::Symbol x;
+            Polynomial value;
+            if (math::solveForLinearSymbol(q, x, value)) {
                 substitution[x] = value;
                 continue;
             }
