@@ -236,14 +236,13 @@ void SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& 
         return;
     }
     math::Decimal alpha = dumpSolutionGetAlpha(problem, solution);
-    math::Decimal beta = dumpSolutionGetBeta(problem, solution);
+    const math::Decimal beta = dumpSolutionGetBeta(problem, solution);
     math::Decimal gamma = dumpSolutionGetGamma(problem, solution);
     alpha /= beta;
     gamma /= beta;
     model::Polynomial function = solution.lf_function(lfTemplate);
     function *= math::Decimal(1) / beta;
-    beta /= beta;
-    dumpSolutionInfoAlphaBetaGamma(alpha, beta, gamma);
+    dumpSolutionInfoAlphaBetaGamma(alpha, math::Decimal(1), gamma);
     std::cout << "### Common lyapunov function: " << function << std::endl;
 }
 

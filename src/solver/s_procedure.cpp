@@ -55,7 +55,7 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
         throw utils::WrongUsage("an equality under inequality premises needs one constraint per side");
     }
     std::map<math::Symbol, Polynomial> substitution;
-    std::set<Polynomial, math::Order<Polynomial>> inequalities(math::Order<Polynomial>(math::DEG_REVLEX));
+    std::set<Polynomial, math::Order<Polynomial>> inequalities{math::Order<Polynomial>(math::DEG_REVLEX)};
     std::vector<ParamPolynomial> terms;
     for (const Premise& premise : constraint.premises()) {
         const Polynomial q = premise.expression() + premise.gap();
