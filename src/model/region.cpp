@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "utils/exception.h"
+#include "utils/string_join.h"
 
 namespace model {
 
@@ -155,12 +156,7 @@ bool CGRegion::operator==(const CGRegion& other) const
 
 std::ostream& operator<<(std::ostream& os, const CGRegion& region)
 {
-    const char* separator = "";
-    for (const PolynomialRelation& r : region) {
-        os << separator << r;
-        separator = ", ";
-    }
-    return os;
+    return utils::writeJoined(os, region, ", ");
 }
 
 } // namespace model
