@@ -22,4 +22,20 @@ bool is_zero<TPolynomial<Symbol, Decimal> >(const TPolynomial<Symbol, Decimal>& 
     return value == zero;
 }
 
+bool solveForLinearSymbol(const TPolynomial<Symbol, Decimal>& p, Symbol& symbol, TPolynomial<Symbol, Decimal>& value)
+{
+    std::map<Symbol, unsigned> exponents;
+    p.maxExponents(exponents);
+    const auto linear = std::find_if(exponents.begin(), exponents.end(),
+                                     [](const std::pair<const Symbol, unsigned>& e) { return e.second == 1; });
+    if (linear == exponents.end()) {
+        return false;
+    }
+    const Decimal c = p.coefficient(linear->first);
+    value = p - TPolynomial<Symbol, Decimal>(linear->first, 1, c);
+    value /= -c;
+    symbol = linear->first;
+    return true;
+}
+
 } // namespace math

@@ -425,6 +425,14 @@ const TPolynomial<Symbol, Decimal>& getZero<TPolynomial<Symbol, Decimal> >();
 template<>
 bool is_zero<TPolynomial<Symbol, Decimal> >(const TPolynomial<Symbol, Decimal>& value);
 
+// Solves the equation p == 0 for the first symbol s, by name, whose largest
+// exponent in p is 1: value is (p - c*s) / (-c), with c = p.coefficient(s).
+// Wherever p == 0 the value equals s, also where it still mentions s (when
+// s occurs in several monomials). False, leaving both untouched, when no
+// symbol occurs with largest exponent 1.
+bool solveForLinearSymbol(const TPolynomial<Symbol, Decimal>& p, Symbol& symbol,
+                          TPolynomial<Symbol, Decimal>& value);
+
 } // namespace math
 
 #endif

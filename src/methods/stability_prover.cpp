@@ -46,40 +46,22 @@ model::CGDynamic SOSStabilityProver::generateDynamic(const hsys::HSDynamicPtr& d
 
 std::vector<model::CGDynamic> SOSStabilityProver::generateDynamics(const hsys::HSModePtr& mode)
 {
-    std::vector<model::CGDynamic> dynamics;
-    if (!mode) {
-        return dynamics;
-    }
-    for (const hsys::HSDynamicPtr& dynamic : mode->dynamics()) {
-        if (dynamic) {
-            dynamics.push_back(generateDynamic(dynamic));
-        }
-    }
-    return dynamics;
+    return compiler_->generateDynamics(mode);
 }
 
 std::vector<model::CGRegion> SOSStabilityProver::generateRegions(const hsys::HSGuardPtr& guard)
 {
-    if (!guard) {
-        return std::vector<model::CGRegion>();
-    }
-    return compiler_->toCGRegions(guard);
+    return compiler_->generateRegions(guard);
 }
 
 std::vector<model::CGRegion> SOSStabilityProver::generateRegions(const hsys::HSModePtr& mode)
 {
-    if (!mode) {
-        throw utils::NullPointerException("Mode is Null pointer");
-    }
-    return generateRegions(mode->guard());
+    return compiler_->generateRegions(mode);
 }
 
 model::CGUpdate SOSStabilityProver::generateUpdate(const hsys::HSUpdatePtr& update)
 {
-    if (!update) {
-        return model::CGUpdate();
-    }
-    return compiler_->toCGUpdate(update);
+    return compiler_->generateUpdate(update);
 }
 
 std::vector<model::Polynomial> SOSStabilityProver::generatePolynomials(
@@ -254,14 +236,13 @@ void SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& 
         return;
     }
     math::Decimal alpha = dumpSolutionGetAlpha(problem, solution);
-    math::Decimal beta = dumpSolutionGetBeta(problem, solution);
+    const math::Decimal beta = dumpSolutionGetBeta(problem, solution);
     math::Decimal gamma = dumpSolutionGetGamma(problem, solution);
     alpha /= beta;
     gamma /= beta;
     model::Polynomial function = solution.lf_function(lfTemplate);
     function *= math::Decimal(1) / beta;
-    beta /= beta;
-    dumpSolutionInfoAlphaBetaGamma(alpha, beta, gamma);
+    dumpSolutionInfoAlphaBetaGamma(alpha, math::Decimal(1), gamma);
     std::cout << "### Common lyapunov function: " << function << std::endl;
 }
 

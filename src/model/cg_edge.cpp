@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "model/erase_first.h"
+#include "utils/string_join.h"
 
 namespace model {
 
@@ -37,12 +38,7 @@ bool CGEdge::operator==(const CGEdge& other) const
 
 std::ostream& operator<<(std::ostream& os, const CGEdge& edge)
 {
-    const char* separator = "";
-    for (const CGSubEdge& s : edge.subedges()) {
-        os << separator << s;
-        separator = "\n";
-    }
-    return os;
+    return utils::writeJoined(os, edge.subedges(), "\n");
 }
 
 } // namespace model

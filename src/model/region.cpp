@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "utils/exception.h"
+#include "utils/string_join.h"
 
 namespace model {
 
@@ -134,19 +135,11 @@ std::map<math::Symbol, Polynomial>& CGRegion::collectProjections(std::map<math::
         if (r.type() != math::RelationType::EQ) {
             continue;
         }
-        const Polynomial& p = r.expression();
-        std::map<math::Symbol, unsigned> exponents;
-        p.maxExponents(exponents);
-        const auto linear = std::find_if(exponents.begin(), exponents.end(),
-                                         [](const std::pair<const math::Symbol, unsigned>& e) { return e.second == 1; });
-        if (linear == exponents.end()) {
-            continue;
+        math::Symbol s;
+        Polynomial projection;
+        if (math::solveForLinearSymbol(r.expression(), s, projection)) {
+            out[s] = projection;
         }
-        const math::Symbol& s = linear->first;
-        const math::Decimal c = p.coefficient(s);
-        Polynomial projection = p - Polynomial(s, 1, c);
-        projection /= -c;
-        out[s] = projection;
     }
     return out;
 }
@@ -163,12 +156,7 @@ bool CGRegion::operator==(const CGRegion& other) const
 
 std::ostream& operator<<(std::ostream& os, const CGRegion& region)
 {
-    const char* separator = "";
-    for (const PolynomialRelation& r : region) {
-        os << separator << r;
-        separator = ", ";
-    }
-    return os;
+    return utils::writeJoined(os, region, ", ");
 }
 
 } // namespace model

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "utils/exception.h"
+#include "utils/string_join.h"
 
 namespace optimization {
 
@@ -77,11 +78,7 @@ bool BaseConstraint<Core>::operator==(const BaseConstraint& other) const
 template<class Core>
 std::ostream& operator<<(std::ostream& os, const BaseConstraint<Core>& constraint)
 {
-    const char* separator = "";
-    for (const auto& premise : constraint) {
-        os << separator << premise;
-        separator = " AND ";
-    }
+    utils::writeJoined(os, constraint, " AND ");
     if (!constraint.premises().empty()) {
         os << " implies ";
     }

@@ -5,6 +5,7 @@
 
 #include "math/lin_term.h"
 #include "math/math_exception.h"
+#include "utils/string_join.h"
 #include "writer/latex.h"
 
 namespace optimization {
@@ -203,12 +204,7 @@ std::ostream& operator<<(std::ostream& os, const LMIProblem& problem)
 writer::LaTeX& operator<<(writer::LaTeX& latex, const LMIProblem& problem)
 {
     const writer::LaTeXScope scope = latex.alignScope();
-    const char* separator = "";
-    for (const LMIConstraint& constraint : problem.constraints()) {
-        latex << separator << constraint;
-        separator = "\\\\\n";
-    }
-    return latex;
+    return utils::writeJoined(latex, problem.constraints(), "\\\\\n");
 }
 
 } // namespace optimization

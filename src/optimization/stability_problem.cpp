@@ -5,6 +5,7 @@
 #include "config/config.h"
 #include "optimization/optimization_exception.h"
 #include "utils/exception.h"
+#include "utils/string_join.h"
 
 namespace optimization {
 
@@ -30,11 +31,7 @@ math::Decimal simpleGap()
 
 void writeVariables(std::ostream& os, const std::set<math::Symbol>& vars)
 {
-    const char* separator = "";
-    for (const math::Symbol& s : vars) {
-        os << separator << s;
-        separator = ",";
-    }
+    utils::writeJoined(os, vars, ",");
 }
 
 // The target template with the reset applied; a variable without a reset

@@ -1,6 +1,5 @@
 #include "solver/s_procedure.h"
 
-#include <algorithm>
 #include <map>
 #include <set>
 
@@ -56,7 +55,7 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
         throw utils::WrongUsage("an equality under inequality premises needs one constraint per side");
     }
     std::map<math::Symbol, Polynomial> substitution;
-    std::set<Polynomial, math::Order<Polynomial>> inequalities(math::Order<Polynomial>(math::DEG_REVLEX));
+    std::set<Polynomial, math::Order<Polynomial>> inequalities{math::Order<Polynomial>(math::DEG_REVLEX)};
     std::vector<ParamPolynomial> terms;
     for (const Premise& premise : constraint.premises()) {
         const Polynomial q = premise.expression() + premise.gap();
@@ -68,17 +67,10 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
             continue;
         }
         if ((config & ELIMINATE_VARIABLES) != 0) {
-            std::map<math::Symbol, unsigned> exponents;
-            q.maxExponents(exponents);
-            const auto linear =
-                std::find_if(exponents.begin(), exponents.end(),
-                             [](const std::pair<const math::Symbol, unsigned>& e) { return e.second == 1; });
-            if (linear != exponents.end()) {
-                // x := x - q/c, which is x itself wherever the premise holds.
-                const math::Symbol& x = linear->first;
-                const math::Decimal c = q.coefficient(x);
-                Polynomial value = q - Polynomial(x, 1, c);
-                value /= -c;
+            // x := x - q/c, which is x itself wherever the premise holds.
+            math::Symbol x;
+            Polynomial value;
+            if (math::solveForLinearSymbol(q, x, value)) {
                 substitution[x] = value;
                 continue;
             }

@@ -46,7 +46,7 @@ SumsOfSquares::SumsOfSquares(const ParamPolynomial& polynomial, const Basis& bas
     : data_(static_cast<unsigned>(basis.size()))
 {
     // Lookup by equality; the first of equal basis monomials wins.
-    std::map<Monomial, unsigned, math::Order<Monomial> > index(math::Order<Monomial>(math::DEG_REVLEX));
+    std::map<Monomial, unsigned, math::Order<Monomial> > index{math::Order<Monomial>(math::DEG_REVLEX)};
     for (std::size_t i = 0; i < basis.size(); ++i) {
         index.emplace(basis[i], static_cast<unsigned>(i));
     }

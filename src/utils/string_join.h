@@ -36,6 +36,19 @@ std::string stringJoin(const char (&separator)[N], const First& first, const Res
     return out.str();
 }
 
+// Writes the elements of a range with their stream operators, the separator
+// between neighbours only; returns the stream.
+template<class Stream, class Range>
+Stream& writeJoined(Stream& out, const Range& range, const char* separator)
+{
+    const char* before = "";
+    for (const auto& element : range) {
+        out << before << element;
+        before = separator;
+    }
+    return out;
+}
+
 } // namespace utils
 
 #endif

@@ -2,6 +2,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -52,12 +53,12 @@ TEST(DecimalTest, CopiesShareUntilOneChanges)
 
     // Operations of a value with itself.
     Decimal d(3);
-    d *= d;
+    d *= std::as_const(d);
     EXPECT_EQ(text(d), "9");
-    d -= d;
+    d -= std::as_const(d);
     EXPECT_EQ(text(d), "0");
     Decimal e(7);
-    e /= e;
+    e /= std::as_const(e);
     EXPECT_EQ(text(e), "1");
     // With itself while another handle shares the value.
     Decimal f(4);
@@ -385,9 +386,9 @@ TEST(IntegerTest, ArithmeticAndSharing)
     EXPECT_EQ(text(seven - Integer(10L)), "-3");
     EXPECT_EQ(text(seven * Integer(-6L)), "-42");
     Integer self(5L);
-    self *= self;
+    self *= std::as_const(self);
     EXPECT_EQ(self.toInt64(), 25);
-    self -= self;
+    self -= std::as_const(self);
     EXPECT_EQ(self.toInt64(), 0);
     EXPECT_EQ(text(Integer(-7L).toDecimal() / Decimal(2)), "-7/2");
 }

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "exact_test_helpers.h"
 #include "writer/latex.h"
@@ -103,9 +104,9 @@ TEST(MatrixTest, CopiesShareUntilWritten)
     EXPECT_EQ(make({{2, 4}, {6, 8}}), sum);
     EXPECT_EQ(make({{1, 2}, {3, 4}}), original);
     Matrix self = make({{1, 2}});
-    self += self;
+    self += std::as_const(self);
     EXPECT_EQ(make({{2, 4}}), self);
-    self -= self;
+    self -= std::as_const(self);
     EXPECT_TRUE(self.isZero());
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -176,7 +177,7 @@ TEST_F(MonomialTest, Division)
     EXPECT_TRUE(xy.isDivisibleBy(Monomial()));
     EXPECT_EQ(text(xy / Monomial(Decimal(4))), "+1/2*x*y");
     Monomial self = x2y;
-    self /= self;
+    self /= std::as_const(self);
     EXPECT_EQ(text(self), "+1");
 
     const std::string signature =

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST_F(PolynomialTest, SumsMergeAndCancel)
     EXPECT_EQ(p.size(), 2u);
 
     Polynomial q = p;
-    q -= q;
+    q -= std::as_const(q);
     EXPECT_TRUE(q.isZero());
     EXPECT_EQ(q.size(), 1u);
     EXPECT_EQ(text(q), "+0");

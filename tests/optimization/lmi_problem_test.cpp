@@ -66,7 +66,9 @@ TEST(LMIConstraintTest, TermsOfAnotherSizeAreRefusedWhenAdded)
         {"expression", [&](LMIConstraint& c) { c.expression(sample().expression() + wrong); }},
         {"gap", [&](LMIConstraint& c) { c.gap(wrong); }},
     };
-    for (const auto& [what, write] : writers) {
+    for (const auto& [what, writer] : writers) {
+        // A structured binding cannot be captured in C++17.
+        const auto& write = writer;
         LMIConstraint c = sample();
         const std::string message = messageOf<math::MatrixException>([&] { write(c); });
         EXPECT_NE(std::string::npos, message.find("does not fit a constraint of dimension 2")) << what << message;

@@ -3,26 +3,19 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 
 #include "config/config.h"
 #include "math/decimal.h"
 #include "math/matrix.h"
 #include "optimization/lmi_problem.h"
+#include "support/stream_text.h"
 
 namespace solver_test {
 
 typedef math::TMatrix<math::Decimal> Matrix;
 
-// The stream text of a value.
-template<class T>
-std::string text(const T& value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+using test_support::text;
 
 // A matrix written row by row: matrix({{1, 2}, {3, 4}}).
 inline Matrix matrix(std::initializer_list<std::initializer_list<math::Decimal> > rows)

@@ -82,7 +82,12 @@ extern "C" __attribute__((noinline)) void exception_test_plain_thrower()
 namespace {
 
 // Not in the dynamic symbol table, so its frame line has an empty symbol.
+// Only GCC clones functions (and knows the attribute that forbids it).
+#if defined(__clang__)
+__attribute__((noinline)) void hiddenThrower()
+#else
 __attribute__((noinline, noclone)) void hiddenThrower()
+#endif
 {
     throw utils::InternalError("hidden");
 }

@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,4 +54,16 @@ TEST(StringJoin, StreamJoinWritesIntoTheGivenStream)
     out << std::setprecision(2);
     utils::streamJoin("|", out, 1.0 / 3, "b");
     EXPECT_EQ("[0.33|b", out.str());
+}
+
+TEST(StringJoin, WriteJoinedSeparatesTheElementsOfARange)
+{
+    const auto joined = [](const std::vector<Span>& spans) {
+        std::ostringstream out;
+        utils::writeJoined(out, spans, ", ") << ";";
+        return out.str();
+    };
+    EXPECT_EQ(";", joined({}));
+    EXPECT_EQ("1.2-3;", joined({{1, 2, 3}}));
+    EXPECT_EQ("1.2-3, 4.5-6, 7.8-9;", joined({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}));
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "math/integer.h"
 #include "math/operators.h"
 #include "utils/exception.h"
+#include "utils/string_join.h"
 
 namespace compiler {
 
@@ -27,14 +27,6 @@ namespace {
 
 using VariableSet = std::set<HSVariablePtr, utils::IdentityLess>;
 using VertexMap = std::map<hsys::HSVertexPtr, hsys::HSVertexPtr, utils::IdentityLess>;
-
-template<class T>
-std::string text(const T& object)
-{
-    std::ostringstream os;
-    os << object;
-    return os.str();
-}
 
 // " mode m" behind a word, or nothing when the context does not know where
 // it is.
@@ -413,7 +405,7 @@ void Simplifier::copyEdges(const Context& context, const hsys::HSAutomaton& inpu
         for (const hsys::HSEdgeLabelPtr& edge : input.incoming(branch)) {
             requireEdge(edge, true, "incoming edge of branch is not a mode to branch edge",
                         "mode-to-branch edge with branch as source", "mode-to-branch edge with non-branch as target");
-            context.tally->place = "the jump from " + text(*edge->from());
+            context.tally->place = utils::stringJoin("", "the jump from ", *edge->from());
             output.addEdge(hsys::HSEdgeLabel::create(mapped(vertices, edge->from()), mapped(vertices, edge->to()),
                                                      simplifyOrNull(context, edge->guard())));
         }
@@ -549,7 +541,7 @@ HSExpressionPtr Simplifier::rewrite(const Context& context, const HSExpressionPt
             results.push_back(node);
             continue;
         }
-        throw SimplifierException("unhandled expression type: " + text(*node));
+        throw SimplifierException(utils::stringJoin("", "unhandled expression type: ", *node));
     }
     return results.back();
 }
