@@ -558,7 +558,7 @@ Decimal Decimal::operator-() const
     return result;
 }
 
-int Decimal::cmp(const Decimal& other) const
+int Decimal::compare(const Decimal& other) const
 {
     assert(impl_ && other.impl_);
     return impl_->cmp(*other.impl_);

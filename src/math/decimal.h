@@ -201,7 +201,9 @@ public:
     Decimal& raiseToPower(const Decimal& e);
     Decimal operator-() const;
 
-    int cmp(const Decimal& other) const;
+    // Copies share one value, and comparing a value with a copy of itself
+    // (the zeros filling a dense matrix against zero) needs no arithmetic.
+    int cmp(const Decimal& other) const { return impl_ == other.impl_ ? 0 : compare(other); }
     bool operator==(const Decimal& other) const { return cmp(other) == 0; }
     bool operator!=(const Decimal& other) const { return cmp(other) != 0; }
     bool operator<(const Decimal& other) const { return cmp(other) < 0; }
@@ -217,6 +219,7 @@ public:
     std::ostream& write(std::ostream& os) const;
 
 private:
+    int compare(const Decimal& other) const;
     Decimal& app(const Decimal& other, number_details::Operation op);
 
     std::shared_ptr<ImplBase> impl_;

@@ -38,6 +38,12 @@ public:
         data_->terms.push_back(term);
         normalize();
     }
+    // The sum of all the terms, normalised once.
+    explicit TLinExpr(const Terms& terms)
+    {
+        data_->terms = terms;
+        normalize();
+    }
     // Moves copy on purpose: a moved-from handle must stay usable.
     TLinExpr(const TLinExpr& other) = default;
     TLinExpr& operator=(const TLinExpr& other) = default;

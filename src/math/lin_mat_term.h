@@ -57,6 +57,7 @@ public:
             , second(second)
             , rows(0)
             , columns(0)
+            , zero(true)
         {
         }
 
@@ -66,6 +67,10 @@ public:
         Matrix second; // C of a constant or scalar term, B of a product term
         std::uint32_t rows;
         std::uint32_t columns;
+        // Set by normalize(), through which every change passes: sorting and
+        // summing terms asks for it at every comparison, and scanning a
+        // dense matrix each time cost most of building a large sum.
+        bool zero;
     };
 
     TLinMatTerm()
@@ -149,16 +154,8 @@ public:
 
     bool isZero() const
     {
-        switch (checkedType()) {
-        case Type::NONE:
-            return true;
-        case Type::CONSTANT:
-        case Type::SCALAR:
-            return data_->second.isZero();
-        case Type::PRODUCT:
-            return data_->first.isZero() || data_->second.isZero();
-        }
-        throw utils::InternalError("unhandled case");
+        checkedType();
+        return data_->zero;
     }
 
     bool isConstant() const
@@ -227,6 +224,7 @@ public:
         Data& d = *data_.operator->();
         switch (checkedType()) {
         case Type::NONE:
+            d.zero = true;
             return;
         case Type::CONSTANT:
             if (d.second.rows() != d.second.columns()) {
@@ -234,6 +232,7 @@ public:
             }
             d.rows = d.second.rows();
             d.columns = d.second.columns();
+            d.zero = d.second.isZero();
             return;
         case Type::SCALAR:
             if (d.second.rows() != d.second.columns() || !d.parameter.isScalar()) {
@@ -241,7 +240,8 @@ public:
             }
             d.rows = d.second.rows();
             d.columns = d.second.columns();
-            if (d.second.isZero() || d.parameter == getDefaultParam()) {
+            d.zero = d.second.isZero();
+            if (d.zero || d.parameter == getDefaultParam()) {
                 d.parameter = getDefaultParam();
                 d.type = Type::CONSTANT;
             }
@@ -253,7 +253,8 @@ public:
             }
             d.rows = d.first.rows();
             d.columns = d.second.columns();
-            if (d.first.isZero() || d.second.isZero()) {
+            d.zero = d.first.isZero() || d.second.isZero();
+            if (d.zero) {
                 d.type = Type::CONSTANT;
                 d.first = Matrix();
                 d.parameter = getDefaultParam();

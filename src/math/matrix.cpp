@@ -58,8 +58,9 @@ TMatrix<T>::~TMatrix() = default;
 template<class T>
 bool TMatrix<T>::isZero() const
 {
+    const T& zero = getZero<T>();
     for (const T& entry : data_->entries) {
-        if (!is_zero<T>(entry)) {
+        if (!(entry == zero)) {
             return false;
         }
     }

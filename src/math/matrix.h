@@ -48,6 +48,23 @@ public:
     bool isScalar() const { return rows_ == 1 && columns_ == 1; }
     bool isZero() const;
 
+    // Calls f(row, column, entry) for every entry that is not zero, in the
+    // order of the storage: the dependency and Gram matrices of the solver
+    // chain hold a handful of them among thousands of zeros.
+    template<class F>
+    void forEachNonZero(F f) const
+    {
+        const T& zero = getZero<T>();
+        const std::vector<T>& values = data_->entries;
+        for (std::size_t at = 0; at < values.size(); ++at) {
+            if (!(values[at] == zero)) {
+                const std::size_t r = transposed_ ? at % rows_ : at / columns_;
+                const std::size_t c = transposed_ ? at / rows_ : at % columns_;
+                f(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), values[at]);
+            }
+        }
+    }
+
     void checkBounds(std::uint32_t r, std::uint32_t c) const;
     T at(std::uint32_t r, std::uint32_t c) const;
     T& at(std::uint32_t r, std::uint32_t c);

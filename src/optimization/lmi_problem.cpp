@@ -78,14 +78,39 @@ void LMIConstraint::addGapTerm(const Term& term)
     data_->gap += term;
 }
 
+namespace {
+
+// Whether the values hold one for a parameter of the expression. Without
+// one, substituting would rebuild the same expression term by term, which
+// for the thousands of terms of a sums-of-squares constraint is most of the
+// time the optimizers of the LMI level spend.
+bool mentions(const LMIConstraint::Expression& expression, const std::map<math::Parameter, LMIConstraint::Matrix>& values)
+{
+    if (values.empty()) {
+        return false;
+    }
+    for (const LMIConstraint::Term& term : expression) {
+        if ((term.isTypeScalar() || term.isTypeProduct()) && values.count(term.parameter()) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void LMIConstraint::substituteParam(const std::map<math::Parameter, Matrix>& values)
 {
     // Built apart, so that a value of the wrong size leaves the constraint
     // as it was.
     Expression expression(data_->expression);
     Expression gap(data_->gap);
-    expression.substitute(values);
-    gap.substitute(values);
+    if (mentions(expression, values)) {
+        expression.substitute(values);
+    }
+    if (mentions(gap, values)) {
+        gap.substitute(values);
+    }
     data_.prepareWrite();
     data_->expression = expression;
     data_->gap = gap;

@@ -26,20 +26,15 @@ void add(LMISDPTranslator::Entries& entries, std::uint32_t row, std::uint32_t co
 }
 
 // Calls f(row, column, value) for every non-zero entry on or above the
-// diagonal, reading the dense storage in place.
+// diagonal.
 template<class F>
 void forEachUpper(const Matrix& m, F f)
 {
-    const std::vector<math::Decimal>& values = m.data();
-    const std::size_t rows = m.rows();
-    const std::size_t columns = m.columns();
-    for (std::size_t at = 0; at < values.size(); ++at) {
-        const std::size_t r = m.transposed() ? at % rows : at / columns;
-        const std::size_t c = m.transposed() ? at / rows : at % columns;
-        if (r <= c && !math::is_zero(values[at])) {
-            f(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), values[at]);
+    m.forEachNonZero([&f](std::uint32_t r, std::uint32_t c, const math::Decimal& value) {
+        if (r <= c) {
+            f(r, c, value);
         }
-    }
+    });
 }
 
 // Adds the upper triangle of column i of A times row j of B.

@@ -100,23 +100,26 @@ void SOSLMITranslator::sos2lmi(const Constraint& constraint, const Basis& basis,
         throw utils::InternalError("unhandled case");
     }
 
-    // The same free directions for every LMI of the constraint.
+    // The same free directions for every LMI of the constraint, summed up
+    // once: added one by one, each of thousands of terms would be sorted in.
     const SOSDependencies dependencies(basis);
-    std::vector<LinMatExpr> expressions;
-    for (const LMIConstraint& lmi : lmis) {
-        expressions.push_back(lmi.expression());
-    }
+    LinMatExpr::Terms directions;
+    directions.reserve(dependencies.entries().size());
     for (const SOSDependencies::Matrix& d : dependencies) {
         const math::Parameter free =
             data_->generator.newParameter(math::Parameter::NONE, 0.0, false, math::Parameter::ResolutionType::ROUNDING);
-        const SumsOfSquares::LinMatTerm term(free, d);
-        for (LinMatExpr& expression : expressions) {
-            expression += term;
-        }
+        directions.emplace_back(free, d);
     }
-    for (std::size_t i = 0; i < lmis.size(); ++i) {
-        lmis[i].expression(expressions[i]);
-        problem.addConstraint(lmis[i]);
+    const LinMatExpr freeDirections(directions);
+    for (LMIConstraint& lmi : lmis) {
+        // Without directions the sum would be a zero term, which is not to
+        // replace the expression's own.
+        if (!directions.empty()) {
+            LinMatExpr expression = lmi.expression();
+            expression += freeDirections;
+            lmi.expression(expression);
+        }
+        problem.addConstraint(lmi);
     }
 }
 

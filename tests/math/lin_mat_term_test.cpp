@@ -275,6 +275,7 @@ TEST(LinMatExprTest, NormalFormMatchesSumsPerKindAndSize)
         Expr one;
         Expr batch;
         Expr parts;
+        std::vector<Term> terms;
         Matrix small(1, 1, Decimal(0));
         Matrix constant(2, 2, Decimal(0));
         std::map<Parameter, Matrix> scalars{{p, Matrix(2, 2, Decimal(0))}, {q, Matrix(2, 2, Decimal(0))}};
@@ -299,8 +300,10 @@ TEST(LinMatExprTest, NormalFormMatchesSumsPerKindAndSize)
             }
             one += term;
             parts += Expr(term);
+            terms.push_back(term);
         }
         batch += parts;
+        EXPECT_EQ(text(one), text(Expr(terms))) << "round " << round;
         std::vector<Term> expected;
         if (!small.isZero()) {
             expected.push_back(Term(small));

@@ -162,6 +162,26 @@ TEST(MatrixTest, Helpers)
     EXPECT_FALSE(math::is_summable(make({{0, 1}}), make({{4}, {5}})));
 }
 
+TEST(MatrixTest, NonZeroEntries)
+{
+    // A zero computed into an entry is skipped like the zeros it was made with.
+    Matrix m = make({{0, 5, 0}, {-1, 0, 2}});
+    const Matrix before(m);
+    m.at(0, 1) -= Decimal(5);
+    std::ostringstream seen;
+    auto list = [&seen](std::uint32_t r, std::uint32_t c, const Decimal& v) {
+        seen << "(" << r << "," << c << ")=" << v << " ";
+    };
+    m.forEachNonZero(list);
+    EXPECT_EQ("(1,0)=-1 (1,2)=2 ", seen.str());
+    seen.str("");
+    before.forEachNonZero(list);
+    EXPECT_EQ("(0,1)=5 (1,0)=-1 (1,2)=2 ", seen.str());
+    seen.str("");
+    Matrix().forEachNonZero(list);
+    EXPECT_EQ("", seen.str());
+}
+
 TEST(MatrixTest, LaTeX)
 {
     std::ostringstream out;

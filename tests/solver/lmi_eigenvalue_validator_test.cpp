@@ -127,6 +127,13 @@ TEST_P(EigenvalueValidatorTest, WhatTheMatrixIsMadeOf)
     LMIConstraint gapped = diagonal();
     gapped.addGapTerm(Term(matrix({{1, 0}, {0, 1}})));
     EXPECT_EQ(1u, check(gapped, Decimal(-1)).size());
+    // Off the diagonal too, entries are scaled by the value: I + p * D with
+    // D(0, 2) = D(2, 0) = 1, D(1, 1) = -1 has the eigenvalues 1 + p, 1 - p, 1 - p.
+    const LMIConstraint spread = lmi(3, {Term(matrix({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}})),
+                                         Term(p, matrix({{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}))});
+    EXPECT_TRUE(check(spread, Decimal(0.5)).empty());
+    EXPECT_EQ(1u, check(spread, Decimal(2)).size());
+    EXPECT_EQ(1u, check(spread, Decimal(-2)).size());
     // Cancelling to zero is accepted.
     EXPECT_TRUE(check(lmi(1, {Term(p, scalar(1)), Term(scalar(-2))}), Decimal(2)).empty());
     // Entries beyond the range of doubles.
@@ -141,6 +148,13 @@ TEST_P(EigenvalueValidatorTest, WhatTheMatrixIsMadeOf)
     EXPECT_EQ("Can not convert to a scalar.", messageOf<math::MatrixException>([&] {
                   validator->validate(problemOf({diagonal()}), diagonal(), LMISolution(SolverResult::SOLVED, 0, 0),
                                       findings);
+              }));
+    // Also when only the gap holds it.
+    LMIConstraint gapParameter = lmi(2, {Term(matrix({{1, 0}, {0, 1}}))});
+    gapParameter.addGapTerm(Term(p, matrix({{1, 0}, {0, 1}})));
+    EXPECT_EQ("Can not convert to a scalar.", messageOf<math::MatrixException>([&] {
+                  validator->validate(problemOf({gapParameter}), gapParameter,
+                                      LMISolution(SolverResult::SOLVED, 0, 0), findings);
               }));
 }
 
