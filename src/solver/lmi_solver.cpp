@@ -8,6 +8,7 @@
 #include "solver/lmi_dimension_reduzer.h"
 #include "solver/lmi_eigenvalue_validator.h"
 #include "solver/lmi_zero_detector.h"
+#include "solver/refine.h"
 #include "solver/settings.h"
 #include "solver/simple_parameter_validator.h"
 #include "solver/solver_exception.h"
@@ -214,19 +215,7 @@ bool LMISolver::roundSolution(const optimization::LMIProblem& problem, LMISoluti
 
 bool LMISolver::refineProblem(optimization::LMIProblem& problem, LMISolution& solution) const
 {
-    bool changed = false;
-    for (const auto& optimizer : optimizers_) {
-        changed = optimizer->refine(problem, solution, false) || changed;
-    }
-    if (changed) {
-        return true;
-    }
-    for (const auto& optimizer : optimizers_) {
-        if (optimizer->refine(problem, solution, true)) {
-            return true;
-        }
-    }
-    return false;
+    return refineWith(optimizers_, problem, solution);
 }
 
 } // namespace solver

@@ -13,7 +13,7 @@
 #include "math/convex_hull.h"
 #include "math/point.h"
 #include "math/polytope.h"
-#include "solver/join.h"
+#include "utils/string_join.h"
 #include "solver/solver_exception.h"
 #include "utils/exception.h"
 
@@ -273,7 +273,7 @@ void NewtonPolytope::extend(const ParamPolynomial& polynomial, unsigned divisor)
 std::ostream& operator<<(std::ostream& os, const NewtonPolytope& polytope)
 {
     os << "NewtonPolytope{ ";
-    return writeJoined(os, polytope, ", ") << "}";
+    return utils::writeJoined(os, polytope, ", ") << "}";
 }
 
 } // namespace solver

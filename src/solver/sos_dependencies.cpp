@@ -5,7 +5,7 @@
 
 #include "math/helpers.h"
 #include "solver/newton_polytope.h"
-#include "solver/join.h"
+#include "utils/string_join.h"
 #include "solver/solver_exception.h"
 
 namespace solver {
@@ -106,7 +106,7 @@ SOSDependencies::SOSDependencies(const Basis& basis)
 std::ostream& operator<<(std::ostream& os, const SOSDependencies& dependencies)
 {
     os << "SOSDependencies{ ";
-    return writeJoined(os, dependencies, ", ") << "}";
+    return utils::writeJoined(os, dependencies, ", ") << "}";
 }
 
 } // namespace solver

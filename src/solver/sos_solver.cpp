@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "solver/refine.h"
 #include "solver/settings.h"
 #include "solver/simple_parameter_validator.h"
 #include "solver/solver_exception.h"
@@ -117,19 +118,7 @@ void SOSSolver::checkSolution(const optimization::ConstraintSystem<>& system, SO
 
 bool SOSSolver::refineProblem(optimization::ConstraintSystem<>& system, SOSSolution& solution) const
 {
-    bool changed = false;
-    for (const auto& optimizer : optimizers_) {
-        changed = optimizer->refine(system, solution, false) || changed;
-    }
-    if (changed) {
-        return true;
-    }
-    for (const auto& optimizer : optimizers_) {
-        if (optimizer->refine(system, solution, true)) {
-            return true;
-        }
-    }
-    return false;
+    return refineWith(optimizers_, system, solution);
 }
 
 } // namespace solver
