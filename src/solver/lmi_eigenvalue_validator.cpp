@@ -23,35 +23,6 @@ bool flag(const std::string& key)
     return boolSetting("EigenvalueValidator", key);
 }
 
-// Adds the value of the expression under the solution to the matrix: every
-// parameter gets its value, the empty matrix when it has none, so that a
-// missing value fails loudly instead of leaving a parameter in the matrix.
-// Only the non-zero entries of a term are touched: the terms of a sums-of-
-// squares constraint are thousands of dependency matrices with two to four
-// of them each.
-void addValue(const optimization::LMIConstraint::Expression& expression, const LMISolution& solution, Matrix& sum)
-{
-    for (const Term& term : expression) {
-        if (term.isZero()) {
-            continue;
-        }
-        if (term.isTypeConstant()) {
-            term.matrix().forEachNonZero([&sum](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
-                sum.at(r, c) += v;
-            });
-        } else if (term.isTypeScalar()) {
-            const math::Decimal factor = solution.value(term.parameter()).toScalar();
-            term.matrix().forEachNonZero([&sum, &factor](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
-                sum.at(r, c) += factor * v;
-            });
-        } else if (term.isTypeProduct()) {
-            sum += term.firstMatrix() * (solution.value(term.parameter()) * term.secondMatrix());
-        } else {
-            throw utils::InternalError("unhandled case");
-        }
-    }
-}
-
 } // namespace
 
 LMIEigenvalueValidator::LMIEigenvalueValidator()
@@ -80,11 +51,11 @@ void LMIEigenvalueValidator::validate(const optimization::LMIProblem& problem,
 {
     const std::uint32_t d = constraint.dimension();
     Matrix m(d, d, math::Decimal(0));
-    addValue(constraint.expression(), solution, m);
+    addValueOf(constraint.expression(), solution, m);
     // The gap does not count, but a parameter of it without a fitting value
     // fails as loudly as one of the expression.
     Matrix unused(d, d, math::Decimal(0));
-    addValue(constraint.gap(), solution, unused);
+    addValueOf(constraint.gap(), solution, unused);
     if (m.isZero()) {
         return;
     }

@@ -1,8 +1,37 @@
 #include "solver/lmi_solution.h"
 
+#include <cstdint>
 #include <ostream>
 
+#include "math/lin_mat_term.h"
+#include "utils/exception.h"
+
 namespace solver {
+
+void addValueOf(const optimization::LMIConstraint::Expression& expression, const LMISolution& solution,
+                math::TMatrix<math::Decimal>& sum)
+{
+    typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
+    for (const Term& term : expression) {
+        if (term.isZero()) {
+            continue;
+        }
+        if (term.isTypeConstant()) {
+            term.matrix().forEachNonZero([&sum](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
+                sum.at(r, c) += v;
+            });
+        } else if (term.isTypeScalar()) {
+            const math::Decimal factor = solution.value(term.parameter()).toScalar();
+            term.matrix().forEachNonZero([&sum, &factor](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
+                sum.at(r, c) += factor * v;
+            });
+        } else if (term.isTypeProduct()) {
+            sum += term.firstMatrix() * (solution.value(term.parameter()) * term.secondMatrix());
+        } else {
+            throw utils::InternalError("unhandled case");
+        }
+    }
+}
 
 LMISolution::LMISolution(SolverResult result, double primalObjective, double dualObjective)
     : SolverSolution(result), data_(primalObjective, dualObjective)

@@ -7,6 +7,7 @@
 #include "math/decimal.h"
 #include "math/matrix.h"
 #include "math/parameter.h"
+#include "optimization/lmi_problem.h"
 #include "solver/solver_solution.h"
 #include "utils/shared_data.h"
 
@@ -48,6 +49,15 @@ public:
 private:
     utils::SharedData<Data> data_;
 };
+
+// Adds the value of the expression under the solution to the matrix: every
+// parameter gets its value, the empty matrix when it has none, so that a
+// missing value fails loudly instead of leaving a parameter in the matrix.
+// Only the non-zero entries of a term are touched: the terms of a sums-of-
+// squares constraint are thousands of dependency matrices with two to four
+// of them each.
+void addValueOf(const optimization::LMIConstraint::Expression& expression, const LMISolution& solution,
+                math::TMatrix<math::Decimal>& sum);
 
 // "LMISolution( ", the result and status, "; {", the values as
 // parameter ":=" matrix joined by ", ", "}" and ")".

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "math/convex_hull.h"
+#include "math/helpers.h"
 #include "math/point.h"
 #include "math/polytope.h"
 #include "utils/string_join.h"
@@ -23,13 +24,6 @@ namespace {
 
 typedef NewtonPolytope::Monomial Monomial;
 
-// What the exponents of a polynomial say about its Newton polytope.
-struct ExponentRange {
-    std::uint64_t bound = 0;   // the candidate bound (e + 1) / divisor
-    std::uint64_t highest = 0; // largest exponent over all monomials
-    std::uint64_t lowest = 0;  // smallest exponent over all monomials
-};
-
 int coordinate(const math::Symbol& symbol, std::uint64_t exponent)
 {
     // 2e + 1 must fit as well.
@@ -39,11 +33,6 @@ int coordinate(const math::Symbol& symbol, std::uint64_t exponent)
         throw SolverException(message.str());
     }
     return static_cast<int>(exponent);
-}
-
-std::uint64_t ceilHalf(std::int64_t value)
-{
-    return value <= 0 ? 0 : static_cast<std::uint64_t>((value + 1) / 2);
 }
 
 // Walks every exponent vector within the per-variable ranges whose total
@@ -141,89 +130,100 @@ void NewtonPolytope::checkBasisSize(std::size_t monomials, const std::string& de
 
 void NewtonPolytope::extend(const ParamPolynomial& polynomial, unsigned divisor)
 {
+    extend(std::vector<ParamPolynomial>{polynomial}, divisor);
+}
+
+void NewtonPolytope::extend(const std::vector<ParamPolynomial>& polynomials, unsigned divisor)
+{
     if (divisor == 0) {
         throw utils::WrongUsage("The exponents of a Newton polytope can not be divided by 0");
     }
-    std::set<math::Symbol> symbols;
-    polynomial.symbols(symbols);
-
-    // Exponents per variable and degrees over all monomials (parameters
-    // play no part). A variable absent from a monomial has exponent 0 there.
-    std::map<math::Symbol, ExponentRange> ranges;
-    for (const math::Symbol& s : symbols) {
-        ranges[s];
+    const Exponents exponents = gatherExponents(polynomials);
+    Monomials result(data_->polytope);
+    if (exponents.points.empty()) {
+        // Nothing to represent: the constant monomial stands for the zero
+        // polynomial, as a zero gap of a constraint has always brought it in.
+        result.insert(Monomial(math::Decimal(1)));
+    } else {
+        addCandidates(exponents, divisor, result);
     }
-    std::uint64_t highestDegree = 0;
-    std::uint64_t lowestDegree = UINT64_MAX;
-    bool first = true;
-    math::Polytope points;
-    for (const auto& term : polynomial) {
-        const Monomial& monomial = term.monomial();
-        math::Point point(symbols);
-        std::uint64_t degree = 0;
-        std::map<math::Symbol, std::uint64_t> exponents;
-        for (const auto& power : monomial) {
-            point.setPostion(power.symbol(), coordinate(power.symbol(), power.exponent()));
-            exponents[power.symbol()] += power.exponent();
-            degree += power.exponent();
-        }
-        for (auto& entry : ranges) {
-            const auto found = exponents.find(entry.first);
-            const std::uint64_t e = found == exponents.end() ? 0 : found->second;
-            ExponentRange& range = entry.second;
-            if (e > 0) {
-                range.bound = std::max<std::uint64_t>(range.bound, (e + 1) / divisor);
+    data_.prepareWrite();
+    data_->polytope.swap(result);
+}
+
+NewtonPolytope::Exponents NewtonPolytope::gatherExponents(const std::vector<ParamPolynomial>& polynomials)
+{
+    // Exponents per variable and degrees over all monomials of all the
+    // polynomials (parameters play no part); a variable absent from a
+    // monomial has exponent 0 there.
+    Exponents result;
+    for (const ParamPolynomial& polynomial : polynomials) {
+        polynomial.symbols(result.symbols);
+    }
+    for (const math::Symbol& s : result.symbols) {
+        result.lowest[s] = UINT64_MAX;
+        result.highest[s] = 0;
+    }
+    result.lowestDegree = UINT64_MAX;
+    for (const ParamPolynomial& polynomial : polynomials) {
+        for (const auto& term : polynomial) {
+            if (math::is_zero<math::Decimal>(term.coefficient())) {
+                // A lone zero term stands for the zero polynomial.
+                continue;
             }
-            range.highest = std::max(range.highest, e);
-            range.lowest = first ? e : std::min(range.lowest, e);
+            math::Point point(result.symbols);
+            std::map<math::Symbol, std::uint64_t> powers;
+            std::uint64_t degree = 0;
+            for (const auto& power : term.monomial()) {
+                point.setPostion(power.symbol(), coordinate(power.symbol(), power.exponent()));
+                powers[power.symbol()] += power.exponent();
+                degree += power.exponent();
+            }
+            for (const math::Symbol& s : result.symbols) {
+                const auto found = powers.find(s);
+                const std::uint64_t e = found == powers.end() ? 0 : found->second;
+                result.lowest[s] = std::min(result.lowest[s], e);
+                result.highest[s] = std::max(result.highest[s], e);
+            }
+            result.lowestDegree = std::min(result.lowestDegree, degree);
+            result.highestDegree = std::max(result.highestDegree, degree);
+            result.points.addPoint(point);
         }
-        highestDegree = std::max(highestDegree, degree);
-        lowestDegree = std::min(lowestDegree, degree);
-        first = false;
-        points.addPoint(point);
     }
-    if (first) {
-        lowestDegree = 0;
-    }
+    return result;
+}
 
-    // Candidates: products of the variables with each exponent within its
-    // bound and total degree at most the polynomial's. Above degree 2 a
-    // candidate e stays only when 2e or 2e + (1, ..., 1) lies in the hull of
-    // the exponents; both lie within the hull's coordinate and degree
-    // ranges, so candidates outside those ranges are never generated.
-    const bool useHull = highestDegree > 2;
+void NewtonPolytope::addCandidates(const Exponents& exponents, unsigned divisor, Monomials& result)
+{
+    // A monomial m of a square's root has divisor * m in the hull of the
+    // exponents, so each of its exponents and its degree lie in the ranges
+    // of the exponents divided by the divisor: no candidate outside those
+    // ranges is generated.
+    auto up = [divisor](std::uint64_t value) { return (value + divisor - 1) / divisor; };
     std::vector<math::Symbol> variables;
     std::vector<std::uint64_t> low;
     std::vector<std::uint64_t> high;
-    for (const auto& entry : ranges) {
-        const ExponentRange& range = entry.second;
-        variables.push_back(entry.first);
-        if (useHull) {
-            low.push_back(ceilHalf(static_cast<std::int64_t>(range.lowest) - 1));
-            high.push_back(std::min(range.bound, range.highest / 2));
-        } else {
-            low.push_back(0);
-            high.push_back(range.bound);
-        }
+    for (const math::Symbol& s : exponents.symbols) {
+        variables.push_back(s);
+        low.push_back(up(exponents.lowest.at(s)));
+        high.push_back(exponents.highest.at(s) / divisor);
     }
-    const std::uint64_t highDegree = useHull ? highestDegree / 2 : highestDegree;
-    const std::uint64_t lowDegree =
-        useHull ? ceilHalf(static_cast<std::int64_t>(lowestDegree) - static_cast<std::int64_t>(symbols.size())) : 0;
+    const std::uint64_t lowDegree = up(exponents.lowestDegree);
+    const std::uint64_t highDegree = exponents.highestDegree / divisor;
 
     // Built on the first candidate that is not itself an exponent point.
     std::unique_ptr<math::ConvexHull> hull;
-    const math::Polytope::PointSet exponentPoints = points.pointSet();
+    const math::Polytope::PointSet points = exponents.points.pointSet();
     auto inHull = [&](const math::Point& point) {
-        if (exponentPoints.count(point) > 0) {
+        if (points.count(point) > 0) {
             return true;
         }
         if (!hull) {
-            hull.reset(new math::ConvexHull(points));
+            hull.reset(new math::ConvexHull(exponents.points));
         }
         return hull->contains(point, false);
     };
 
-    Monomials result(data_->polytope);
     std::size_t examined = 0;
     std::size_t members = result.size();
     CandidateWalk candidates(variables, low, high, lowDegree, highDegree);
@@ -237,20 +237,16 @@ void NewtonPolytope::extend(const ParamPolynomial& polynomial, unsigned divisor)
                 message << "Refusing the Newton polytope: more than " << maxCandidates << " candidate monomials (limit "
                         << maxCandidates << ")";
             }
-            message << sizes(highestDegree, symbols.size());
+            message << sizes(exponents.highestDegree, variables.size());
             throw SolverException(message.str());
         }
         const std::vector<std::uint64_t>& e = candidates.exponents();
-        if (useHull) {
-            math::Point doubled(symbols);
-            math::Point shifted(symbols);
-            for (std::size_t i = 0; i < e.size(); ++i) {
-                doubled.setPostion(variables[i], static_cast<int>(2 * e[i]));
-                shifted.setPostion(variables[i], static_cast<int>(2 * e[i] + 1));
-            }
-            if (!inHull(doubled) && !inHull(shifted)) {
-                return;
-            }
+        math::Point scaled(exponents.symbols);
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            scaled.setPostion(variables[i], static_cast<int>(divisor * e[i]));
+        }
+        if (!inHull(scaled)) {
+            return;
         }
         Monomial::Terms terms;
         for (std::size_t i = 0; i < e.size(); ++i) {
@@ -265,9 +261,7 @@ void NewtonPolytope::extend(const ParamPolynomial& polynomial, unsigned divisor)
             ++members;
         }
     });
-    checkBasisSize(members, sizes(highestDegree, symbols.size()));
-    data_.prepareWrite();
-    data_->polytope.swap(result);
+    checkBasisSize(members, sizes(exponents.highestDegree, variables.size()));
 }
 
 std::ostream& operator<<(std::ostream& os, const NewtonPolytope& polytope)

@@ -2,15 +2,19 @@
 #define KORVANTH_SOLVER_NEWTON_POLYTOPE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "math/decimal.h"
 #include "math/monomial.h"
 #include "math/order.h"
 #include "math/param_polynomial.h"
 #include "math/parameter.h"
+#include "math/polytope.h"
 #include "math/symbol.h"
 #include "utils/shared_data.h"
 
@@ -53,13 +57,33 @@ public:
     const_iterator begin() const { return data_->polytope.begin(); }
     const_iterator end() const { return data_->polytope.end(); }
 
-    // Adds the candidate basis monomials of the polynomial, its exponents
-    // divided by `divisor`; members already there stay. Raises
+    // Adds the monomials m with divisor * m in the convex hull of the
+    // polynomial's exponents (with divisor 2: the half Newton polytope, the
+    // only monomials a square's root can hold); members already there stay.
+    // The zero polynomial adds the constant monomial. Raises
     // SolverException when the set would grow beyond maxBasisSize or the
     // candidates beyond maxCandidates; the set is then left as it was.
     void extend(const ParamPolynomial& polynomial, unsigned divisor);
+    // The same for the hull of the exponents of all the polynomials
+    // together, which may hold more than the union of their own hulls.
+    void extend(const std::vector<ParamPolynomial>& polynomials, unsigned divisor);
 
 private:
+    // The exponent points of polynomials and their ranges.
+    struct Exponents {
+        std::set<math::Symbol> symbols;
+        math::Polytope points;
+        std::map<math::Symbol, std::uint64_t> lowest;
+        std::map<math::Symbol, std::uint64_t> highest;
+        std::uint64_t lowestDegree = 0;
+        std::uint64_t highestDegree = 0;
+    };
+
+    static Exponents gatherExponents(const std::vector<ParamPolynomial>& polynomials);
+    // Adds to `result` every candidate within the exponent ranges whose
+    // scaled point lies in the hull.
+    static void addCandidates(const Exponents& exponents, unsigned divisor, Monomials& result);
+
     utils::SharedData<Data> data_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "solver/exact_rounding.h"
 #include "solver/solver_exception.h"
 #include "solver/sos_lmi_translator.h"
 #include "utils/exception.h"
@@ -24,6 +25,11 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
     SOSLMITranslator translator;
     optimization::LMIProblem problem;
     translator.sos2lmi(system, problem);
+    if (translator.inconsistent()) {
+        // Coefficients that must vanish for a sum of squares are non-zero
+        // numbers: no parameter values can help.
+        return std::make_shared<SOSSolution>(SolverResult::INFEASIBLE);
+    }
     std::set<math::Parameter> parameters;
     problem.parameters(parameters);
     if (problem.constraints().empty() || parameters.empty()) {
@@ -35,7 +41,25 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
     if (!answer) {
         throw SolverException("LMISolver returned a nullpointer");
     }
-    return translator.lmi2sos(system, *answer);
+    // The optimum itself first: rounded to short values it may land exactly
+    // on the face of the cone it lies on. Where it does not, a central
+    // point leaves the rounding room.
+    const ExactRounding rounding(problem, translator);
+    ExactRounding::Result rounded = rounding.round(answer);
+    if (!rounding.provesAll(rounded)) {
+        const std::shared_ptr<LMISolution> central = rounding.backOff(*lmiSolver_, answer);
+        if (central != answer) {
+            ExactRounding::Result inner = rounding.round(central);
+            if (inner.proven.size() > rounded.proven.size()) {
+                rounded = inner;
+            }
+        }
+    }
+    std::shared_ptr<SOSSolution> result = translator.lmi2sos(system, *rounded.solution);
+    for (const std::size_t position : rounded.proven) {
+        result->certify(system.constraints().at(position));
+    }
+    return result;
 }
 
 std::shared_ptr<LMISolution> SOSLMISolver::solve_lmi(const optimization::LMIProblem& problem) const

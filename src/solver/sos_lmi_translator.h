@@ -1,7 +1,9 @@
 #ifndef KORVANTH_SOLVER_SOS_LMI_TRANSLATOR_H
 #define KORVANTH_SOLVER_SOS_LMI_TRANSLATOR_H
 
+#include <cstddef>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "math/decimal.h"
@@ -10,6 +12,7 @@
 #include "math/symbol.h"
 #include "optimization/constraint_system.h"
 #include "optimization/lmi_problem.h"
+#include "solver/linear_equalities.h"
 #include "solver/lmi_solution.h"
 #include "solver/s_procedure.h"
 #include "solver/sos_solution.h"
@@ -17,6 +20,23 @@
 #include "utils/shared_data.h"
 
 namespace solver {
+
+// Where one LMI of a translation came from.
+struct LMIOrigin {
+    static constexpr std::size_t NO_CONSTRAINT = static_cast<std::size_t>(-1);
+
+    // The position of its constraint in the system, or NO_CONSTRAINT.
+    std::size_t constraint;
+    // Its position in the LMI problem.
+    std::size_t lmi;
+    // The terms of the constraint's expression that no product of basis
+    // monomials gives, after the eliminations: they must vanish, which the
+    // equalities demand, and the LMI does not hold them.
+    SumsOfSquares::ParamPolynomial dropped;
+};
+
+// The 1 x 1 LMI form >= 0.
+optimization::LMIConstraint scalarLMI(const LinearForm& form, optimization::ConstraintNecessity necessity);
 
 // Relaxes polynomial constraints into linear matrix inequalities: p >= 0
 // becomes "p is a sum of squares", p = b^T Q b with Q positive semidefinite
@@ -60,13 +80,38 @@ public:
     // value for <parameter>"; the translation's own parameters get none.
     std::shared_ptr<SOSSolution> lmi2sos(const System& system, const LMISolution& solution) const;
 
+    // True when the equalities the translation demanded contradict each
+    // other: no sum of squares can exist and nothing is to be solved.
+    bool inconsistent() const { return data_->equalities.inconsistent(); }
+    const LinearEqualities& equalities() const { return data_->equalities; }
+    // The LMIs of the inequalities, in the order they were made.
+    const std::vector<LMIOrigin>& origins() const { return data_->origins; }
+    // The positions of the system's constraints whose every part became an
+    // LMI of a non-strict inequality: a positive semidefinite value of the
+    // expressions of those LMIs (and non-negative multipliers) proves them.
+    std::set<std::size_t> provable() const;
+
 private:
+    // The LMIs of premise-free constraints: equalities between the
+    // parameters first (coefficients of equality constraints, and of
+    // monomials no basis product gives), eliminated where a free parameter
+    // allows, then one LMI per inequality over the parameters that remain.
+    // `owners` holds the position in the system of each part's constraint.
+    void translate(std::vector<Constraint> parts, const std::vector<std::size_t>& owners,
+                   optimization::LMIProblem& problem);
+
     struct Data {
         Data();
 
         // All three kinds of premises; multipliers are named "SProc_1", ...
         SProcedure sprocedure;
         math::ParameterGenerator generator;
+        LinearEqualities equalities;
+        // The parameters of the LMIs made so far.
+        std::set<math::Parameter> lmiParameters;
+        std::vector<LMIOrigin> origins;
+        // Constraints with a part that no LMI of its expression proves.
+        std::set<std::size_t> unprovable;
     };
 
     utils::SharedData<Data> data_;

@@ -1,6 +1,7 @@
 #include "solver/sos_solution.h"
 
 #include <ostream>
+#include <set>
 
 namespace solver {
 
@@ -57,6 +58,44 @@ void SOSSolution::update(const SOSSolution& other)
         data_->values[parameter] = value;
     }
     SolverSolution::update(other);
+}
+
+void SOSSolution::certify(const optimization::BaseConstraint<>& constraint)
+{
+    Certificate certificate{constraint, {}};
+    std::set<math::Parameter> parameters;
+    constraint.parameters(parameters);
+    for (const math::Parameter& parameter : parameters) {
+        certificate.values[parameter] = value(parameter);
+    }
+    data_.prepareWrite();
+    data_->certificates.push_back(std::move(certificate));
+}
+
+bool SOSSolution::isCertified(const optimization::BaseConstraint<>& constraint) const
+{
+    if (!data_->replacements.empty()) {
+        return false;
+    }
+    for (const Certificate& certificate : data_->certificates) {
+        if (!(certificate.constraint == constraint) ||
+            certificate.constraint.type() != constraint.type()) {
+            continue;
+        }
+        bool same = true;
+        for (const auto& [parameter, value] : certificate.values) {
+            same = same && this->value(parameter) == value;
+        }
+        std::set<math::Parameter> parameters;
+        constraint.parameters(parameters);
+        for (const math::Parameter& parameter : parameters) {
+            same = same && certificate.values.count(parameter) > 0;
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::ostream& operator<<(std::ostream& os, const SOSSolution& solution)

@@ -28,9 +28,17 @@ public:
     typedef std::map<math::Parameter, math::Decimal> Values;
     typedef std::vector<std::pair<ParamMonomial, ParamPolynomial> > Replacements;
 
+    // A constraint proven to hold for every point of its premises, with the
+    // values of its parameters the proof used.
+    struct Certificate {
+        optimization::BaseConstraint<> constraint;
+        Values values;
+    };
+
     struct Data {
         Values values;
         Replacements replacements;
+        std::vector<Certificate> certificates;
     };
 
     explicit SOSSolution(SolverResult result);
@@ -61,6 +69,15 @@ public:
     // Appends other's replacements, takes over its values (overwriting), and
     // shares its result and status.
     void update(const SOSSolution& other);
+
+    // Records that the constraint holds exactly, wherever its premises
+    // hold, at the values its parameters have now (an exact sums-of-squares
+    // certificate was checked for them).
+    void certify(const optimization::BaseConstraint<>& constraint);
+    // True when a certificate of the constraint exists, no replacement was
+    // made since, and every parameter of the constraint still has the value
+    // the certificate used.
+    bool isCertified(const optimization::BaseConstraint<>& constraint) const;
 
 private:
     utils::SharedData<Data> data_;

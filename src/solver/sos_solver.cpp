@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "solver/exact_sos_validator.h"
 #include "solver/refine.h"
 #include "solver/settings.h"
 #include "solver/simple_parameter_validator.h"
@@ -27,16 +28,18 @@ SOSSolver::SOSSolver()
     if (!setting("ValidateSolution")) {
         return;
     }
-    // The exact check proves constraints for the values it is given; only
-    // together with the parameter signs (alpha, gamma strictly positive) is
-    // that a proof, so the sign check always runs with it.
-    exactValidation_ = setting("EnableZ3Validator");
-    if (setting("EnableParameterValidator") || exactValidation_) {
-        validators_.push_back(std::make_shared<SimpleParameterValidator>());
+    // A validated answer is an exact proof: the exact check proves the
+    // constraints for the values it is given (by certificates, and by Z3
+    // where it is enabled), and only together with the parameter signs
+    // (alpha, gamma strictly positive) is that a proof, so the sign check
+    // always runs with it.
+    exactValidation_ = true;
+    validators_.push_back(std::make_shared<SimpleParameterValidator>());
+    std::shared_ptr<const SOSValidator> smt;
+    if (setting("EnableZ3Validator")) {
+        smt = std::make_shared<Z3SOSValidator>();
     }
-    if (exactValidation_) {
-        validators_.push_back(std::make_shared<Z3SOSValidator>());
-    }
+    validators_.push_back(std::make_shared<ExactSOSValidator>(smt));
 }
 
 SOSSolver::~SOSSolver() = default;

@@ -49,31 +49,6 @@ optimization::PolynomialConstraint bound(const math::Parameter& p, int sign, dou
                                               optimization::ConstraintNecessity::NONE);
 }
 
-// Every condition scales: a solution multiplied by a factor above 1 is a
-// solution again, gaps included. Without a floor, the default objective
-// (0.5 Beta - 0.2 Gamma, or -1 Gamma) drives slowly decaying systems down to
-// the scale of the gaps, where Alpha and Gamma end within a hair of the
-// strictly positive threshold and the SDP libraries' accuracy decides the
-// verdict. A floor on Beta lifts them to a scale the libraries resolve and
-// costs no solution, unless the caller bounds Beta itself.
-void floorBeta(optimization::StabilityProblem& problem)
-{
-    const math::Parameter& beta = problem.beta();
-    std::set<math::Parameter> parameters;
-    problem.parameters(parameters);
-    const bool bounded = std::any_of(problem.begin(), problem.end(), [&beta](const auto& c) {
-        std::set<math::Parameter> own;
-        return c.isSimple() && c.simpleConstraint().parameters(own).count(beta) > 0;
-    });
-    if (parameters.count(beta) == 0 || bounded) {
-        return;
-    }
-    ParamPolynomial expression(math::Decimal(1), beta);
-    expression += Term(-StabilityProblemSolver::BETA_FLOOR);
-    problem.addConstraint(optimization::PolynomialConstraint(expression, math::RelationType::GE,
-                                                             optimization::ConstraintNecessity::NONE));
-}
-
 // Gives a parameter its weight back when the scope ends, also by an error.
 class WeightRestorer {
 public:
@@ -99,8 +74,6 @@ StabilityProblemSolver::Optimizers configuredOptimizers()
 }
 
 } // namespace
-
-const math::Decimal StabilityProblemSolver::BETA_FLOOR = math::Decimal(1) / math::Decimal(100);
 
 StabilityProblemSolver::StabilityProblemSolver() : StabilityProblemSolver(&SolverFactory::newSOSSolver) {}
 
@@ -130,7 +103,6 @@ StabilityProblemSolver::~StabilityProblemSolver() = default;
 StabilityProblemSolver::SolutionPtr StabilityProblemSolver::solve(const optimization::StabilityProblem& problem) const
 {
     optimization::StabilityProblem work(problem);
-    floorBeta(work);
     for (const auto& optimizer : optimizers_) {
         optimizer->reset();
         optimizer->preprocess(work);

@@ -31,8 +31,6 @@ public:
     // A solve never runs more passes than this, however often an optimizer
     // reports a change.
     static constexpr unsigned MAX_PASSES = 100;
-    // Where nothing else bounds Beta, a solve asks for Beta >= this.
-    static const math::Decimal BETA_FLOOR;
 
     StabilityProblemSolver();
     // With another builder of the SOS level than the configured chain, and

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "config/config.h"
@@ -258,6 +259,35 @@ void StabilitySOSTranslator::stability2sos(const optimization::StabilityProblem&
     for (const optimization::StabilityConstraint& constraint : problem.constraints()) {
         stability2sos(problem, constraint, system);
     }
+    if (scaleIsFree(problem, system)) {
+        // A Lyapunov function stays one when multiplied by a positive
+        // number, and so do alpha, beta, gamma and delta: without a fixed
+        // scale the objective has no finite optimum (or the optimum is the
+        // smallest scale the gaps allow), and the solver ends in noise.
+        // Beta = 1 fixes it.
+        system.substituteParam({{problem.beta(), math::Decimal(1)}});
+        data_.prepareWrite();
+        data_->betaFixed = true;
+    }
+}
+
+bool StabilitySOSTranslator::scaleIsFree(const optimization::StabilityProblem& problem,
+                                         const ConstraintSystem& system) const
+{
+    // A fixed alpha margin sets the scale from below, and a bound on beta
+    // in the problem (the multi-direction search) from above.
+    if (!flag("FreeAlpha") && math::Decimal(0) < marginSetting("FixedAlphaAbsoluteMargin")) {
+        return false;
+    }
+    for (const optimization::StabilityConstraint& constraint : problem.constraints()) {
+        if (constraint.constraintType() == optimization::StabilityConstraintType::SIMPLE &&
+            constraint.simpleConstraint().expression().hasParameter(problem.beta())) {
+            return false;
+        }
+    }
+    std::set<math::Parameter> parameters;
+    system.parameters(parameters);
+    return parameters.count(problem.beta()) > 0;
 }
 
 void StabilitySOSTranslator::stability2sos(const optimization::StabilityProblem& problem,
@@ -419,6 +449,9 @@ std::shared_ptr<StabilitySolution> StabilitySOSTranslator::sos2stability(const o
                                                                          const SOSSolution& solution)
 {
     auto result = std::make_shared<StabilitySolution>(solution);
+    if (data_->betaFixed) {
+        result->setValue(problem.beta(), math::Decimal(1));
+    }
     std::set<model::LFTemplate> templates;
     problem.collectTemplates(templates);
     for (const model::LFTemplate& t : templates) {

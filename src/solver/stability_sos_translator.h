@@ -78,7 +78,13 @@ private:
         unsigned beta = 0;
         unsigned gamma = 0;
         unsigned delta = 0;
+        // Beta was fixed to 1 in the translated system.
+        bool betaFixed = false;
     };
+
+    // True when no constraint of the problem fixes the scale of the
+    // Lyapunov functions and Beta occurs in the system.
+    bool scaleIsFree(const optimization::StabilityProblem& problem, const ConstraintSystem& system) const;
 
     math::Parameter fresh(const std::string& prefix, unsigned Data::*counter, int type, double weight);
     // The delta term and, in coefficient, the parameter that scales it.

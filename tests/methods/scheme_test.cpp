@@ -104,6 +104,9 @@ TEST(Schemes, VerdictFollowsTheSolution)
                  {SolverResult::INFEASIBLE, Decimal(2), Decimal(1), false, noProof.c_str()},
                  {SolverResult::SOLVED, Decimal(0), Decimal(1), false, noProof.c_str()},
                  {SolverResult::SOLVED, Decimal(-2), Decimal(1), false, noProof.c_str()}};
+    // A fixed alpha sets the scale, so that Beta keeps the chain's value
+    // instead of being fixed to 1.
+    ConfigSetting<bool> fixedAlpha("ConstraintGeneration", "FreeAlpha", false);
     for (const auto& c : cases) {
         for (const Scheme& scheme : {common, piecewise}) {
             Chain chain;

@@ -55,8 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         BasisCase{"a*x^4 + a", "1 x x^2"},
         // x^2*y, x*y^2 and x^2*y^2 lie outside the triangle (0,0), (4,0), (0,4).
         BasisCase{"x^4 + x^2*y^2 + y^4 + 1", "1 x y x^2 y^2 x*y"},
-        // Up to degree 2 every candidate stays, cross products included.
-        BasisCase{"x^2 + y^2", "1 x y x*y"},
+        // A quadratic form needs only the variables themselves: 1 would
+        // need the point (0, 0), x*y the point (2, 2) in the segment.
+        BasisCase{"x^2 + y^2", "x y"},
+        // A linear term widens the hull, but not to the constant: its
+        // coefficient has no place in the Gram form.
+        BasisCase{"x^2 + 2*x*y + y^2 + x", "x y"},
         // The zero polynomial (a constraint's zero gap) brings in 1.
         BasisCase{"0", "1"},
         // An odd top exponent: x^2 would need the point 4 in [0, 3].
@@ -64,9 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         BasisCase{"x^2*y^2 + x*y + 1", "1 x*y"},
         // Motzkin: the hull is the triangle (0,0), (4,2), (2,4).
         BasisCase{"x^4*y^2 + x^2*y^4 - 3*x^2*y^2 + 1", "1 x*y x*y^2 x^2*y"},
-        // 2e + (1, 1) = (1, 1) lies on the segment (1,1)-(3,3), so 1 stays
-        // although 2e = (0, 0) does not.
-        BasisCase{"x^3*y^3 + x*y", "1 x*y"}));
+        // (0, 0) lies outside the segment (1,1)-(3,3): no constant.
+        BasisCase{"x^3*y^3 + x*y", "x*y"}));
 
 TEST(NewtonPolytopeTest, ExtendingAddsToTheMembersAlreadyThere)
 {
@@ -85,16 +88,30 @@ TEST(NewtonPolytopeTest, CopiesDoNotShareLaterExtensions)
     polytope.extend(poly("x^2"), 2);
     const NewtonPolytope copy(polytope);
     polytope.extend(poly("y^2"), 2);
-    EXPECT_EQ(members(copy), "1 x");
-    EXPECT_EQ(members(polytope), "1 x y");
+    EXPECT_EQ(members(copy), "x");
+    EXPECT_EQ(members(polytope), "x y");
 }
 
-// Sums of squares of n variables: 1 + n + n(n-1)/2 candidates, all kept.
-std::string squares(unsigned n)
+TEST(NewtonPolytopeTest, PolynomialsTogetherSpanTheHullOfAllTheirExponents)
 {
-    std::string text;
+    // x^2 and y^2 alone give x and y; together their hull is the segment
+    // from (2, 0) to (0, 2), which holds no further point 2e either, while
+    // x^2 with 1 spans [0, 2] and brings in 1.
+    NewtonPolytope polytope;
+    polytope.extend({poly("x^2"), poly("y^2")}, 2);
+    EXPECT_EQ(members(polytope), "x y");
+    NewtonPolytope withConstant;
+    withConstant.extend({poly("x^4"), poly("1")}, 2);
+    EXPECT_EQ(members(withConstant), "1 x x^2");
+}
+
+// 1 plus the fourth powers of n variables: its half Newton polytope holds
+// every monomial of degree at most 2, 1 + n + n(n+1)/2 of them.
+std::string fourthPowers(unsigned n)
+{
+    std::string text = "1";
     for (unsigned i = 0; i < n; ++i) {
-        text += (i ? " + x" : "x") + std::to_string(i) + "^2";
+        text += " + x" + std::to_string(i) + "^4";
     }
     return text;
 }
@@ -103,14 +120,15 @@ TEST(NewtonPolytopeTest, RefusesBasesAboveTheLimitAndKeepsItsMembers)
 {
     NewtonPolytope polytope;
     polytope.extend(poly("z^2"), 2);
-    EXPECT_EQ(messageOf<solver::SolverException>([&]() { polytope.extend(poly(squares(40)), 2); }),
-              "Refusing a Gram basis of 822 monomials (limit 500) (polynomial of degree 2 in 40 variables)");
-    EXPECT_EQ(members(polytope), "1 z");
-    // x^1002 + 1: 1, x, ..., x^501 lie in the segment [0, 1002].
-    EXPECT_EQ(messageOf<solver::SolverException>([&]() { polytope.extend(poly("x^1002 + 1"), 2); }),
-              "Refusing a Gram basis of 503 monomials (limit 500) (polynomial of degree 1002 in 1 variable)");
-    polytope.extend(poly("x^994 + 1"), 2);
-    EXPECT_EQ(polytope.size(), 499u);
+    // 528 monomials and z.
+    EXPECT_EQ(messageOf<solver::SolverException>([&]() { polytope.extend(poly(fourthPowers(31)), 2); }),
+              "Refusing a Gram basis of 529 monomials (limit 500) (polynomial of degree 4 in 31 variables)");
+    EXPECT_EQ(members(polytope), "z");
+    // x^1000 + 1: 1, x, ..., x^500 lie in the segment [0, 1000].
+    EXPECT_EQ(messageOf<solver::SolverException>([&]() { polytope.extend(poly("x^1000 + 1"), 2); }),
+              "Refusing a Gram basis of 502 monomials (limit 500) (polynomial of degree 1000 in 1 variable)");
+    polytope.extend(poly("x^996 + 1"), 2);
+    EXPECT_EQ(polytope.size(), 500u);
 }
 
 TEST(NewtonPolytopeTest, RefusesAHugeBoxOfCandidatesAroundATinyHull)

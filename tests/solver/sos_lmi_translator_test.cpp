@@ -81,20 +81,55 @@ TEST(SOSLMITranslatorTest, AStrictInequalityWithoutGapDemandsAPositiveMargin)
     EXPECT_EQ(terms(problem.constraints()[1].gap()), Texts{"C:(0,0)=-1/10"});
 }
 
-TEST(SOSLMITranslatorTest, AnEqualityIsTwoLMIsSharingTheirFreeParameters)
+TEST(SOSLMITranslatorTest, AnEqualityDemandsEveryCoefficientToVanish)
 {
     LMIProblem problem;
     test_support::CapturedStreams streams;
     SOSLMITranslator translator;
-    translator.sos2lmi(constraint("x^4 - a*x^2", RelationType::EQ), problem);
+    // a*x^2 - x^2 = 0 for all x: a = 1, and a leaves every LMI.
+    translator.sos2lmi(constraint("a*x^2 - x^2", RelationType::EQ), problem);
+    translator.sos2lmi(constraint("x^4 + a*x^2 + 1", RelationType::GE), problem);
     EXPECT_EQ(streams.err(), "[ WW ] !!!!!!!!!!!!!! encoding equality\n");
-    ASSERT_EQ(problem.constraints().size(), 2u);
-    // The basis 1, x, x^2: x, x^2 from x^4 - a*x^2, 1 from the zero gap.
+    ASSERT_EQ(problem.constraints().size(), 1u);
     EXPECT_EQ(terms(problem.constraints()[0].expression()),
-              (Texts{"C:(2,2)=1", "SOS_1:(0,2)=1 (1,1)=-2 (2,0)=1", "a:(1,1)=-1"}));
-    EXPECT_EQ(terms(problem.constraints()[1].expression()),
-              (Texts{"C:(2,2)=-1", "SOS_1:(0,2)=1 (1,1)=-2 (2,0)=1", "a:(1,1)=1"}));
-    EXPECT_TRUE(problem.constraints()[1].gap().isZero());
+              (Texts{"C:(0,0)=1 (1,1)=1 (2,2)=1", "SOS_1:(0,2)=1 (1,1)=-2 (2,0)=1"}));
+    ASSERT_EQ(translator.equalities().eliminated().size(), 1u);
+    EXPECT_EQ(translator.equalities().eliminated().begin()->first, a);
+    EXPECT_FALSE(translator.inconsistent());
+    // x^4 = 0 for all x can not hold.
+    translator.sos2lmi(constraint("x^4", RelationType::EQ), problem);
+    EXPECT_TRUE(translator.inconsistent());
+}
+
+TEST(SOSLMITranslatorTest, CoefficientsNoBasisProductGivesMustVanish)
+{
+    // x^2 + a*x over the basis x: a*x has no place in the Gram form, so
+    // a = 0 and the LMI is that of x^2 alone.
+    LMIProblem problem;
+    SOSLMITranslator translator;
+    translator.sos2lmi(constraint("x^2 + a*x", RelationType::GE), problem);
+    ASSERT_EQ(problem.constraints().size(), 1u);
+    EXPECT_EQ(problem.constraints()[0].dimension(), 1u);
+    EXPECT_EQ(terms(problem.constraints()[0].expression()), Texts{"C:(0,0)=1"});
+    ASSERT_EQ(translator.equalities().eliminated().size(), 1u);
+    EXPECT_EQ(math_test::text(translator.equalities().eliminated().at(a)), "+0");
+    // A number there leaves nothing to solve: x^3 + x^2 is no sum of squares.
+    SOSLMITranslator numbers;
+    numbers.sos2lmi(constraint("x^3 + x^2", RelationType::GE), problem);
+    EXPECT_TRUE(numbers.inconsistent());
+}
+
+TEST(SOSLMITranslatorTest, AVanishingCoefficientOfSignedParametersIsTwoScalarLMIs)
+{
+    // b*x with b >= 0 can not be eliminated: b >= 0 and -b >= 0 instead.
+    const Parameter b("b", Parameter::POSITIVE);
+    LMIProblem problem;
+    SOSLMITranslator translator;
+    translator.sos2lmi(Constraint(poly("x^2 + b*x", {b}), RelationType::GE, ConstraintNecessity::SOFT), problem);
+    ASSERT_EQ(problem.constraints().size(), 3u);
+    EXPECT_EQ(terms(problem.constraints()[1].expression()), Texts{"b:(0,0)=1"});
+    EXPECT_EQ(terms(problem.constraints()[2].expression()), Texts{"b:(0,0)=-1"});
+    EXPECT_EQ(problem.constraints()[1].necessity(), ConstraintNecessity::HARD);
 }
 
 TEST(SOSLMITranslatorTest, PremisesAreFoldedInWithMultipliersFirst)
@@ -152,10 +187,13 @@ TEST(SOSLMITranslatorTest, MapsTheSystemsParametersBackFromTheLMIAnswer)
     const math::TMatrix<math::Decimal> half(1, 1, math::Decimal(1) / math::Decimal(2));
     lmi.setValue(a, half);
     lmi.setValue(sos1, half);
-    EXPECT_EQ(messageOf<solver::SolverException>([&]() { SOSLMITranslator().lmi2sos(system, lmi); }),
+    SOSLMITranslator translator;
+    LMIProblem problem;
+    translator.sos2lmi(system, problem);
+    EXPECT_EQ(messageOf<solver::SolverException>([&]() { translator.lmi2sos(system, lmi); }),
               "Solver has not produced a value for b");
     lmi.setValue(b, math::TMatrix<math::Decimal>(1, 1, math::Decimal(3)));
-    const auto answer = SOSLMITranslator().lmi2sos(system, lmi);
+    const auto answer = translator.lmi2sos(system, lmi);
     EXPECT_EQ(answer->result(), solver::SolverResult::INFEASIBLE);
     EXPECT_EQ(answer->status(), solver::SolutionStatus::REJECTED);
     // The translation's own parameters stay behind.

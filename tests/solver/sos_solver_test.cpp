@@ -86,23 +86,17 @@ TEST(SOSSolver, WithTheDefaultsOneCleanAnswerIsAcceptedAtOnce)
     EXPECT_EQ(o.err, "[ II ] Found 0 issues in SOSSolution.\n");
 }
 
-TEST(SOSSolver, WithoutValidatorsTheAnswerKeepsItsStatus)
+TEST(SOSSolver, WithoutValidationTheAnswerKeepsItsStatus)
 {
-    {
-        ConfigSetting<bool> off("SOSSolver", "ValidateSolution", false);
-        const Outcome o = solve({answer(-5, -1)});
-        EXPECT_EQ(o.result->status(), SolutionStatus::UNCHECKED);
-        EXPECT_EQ(o.err, "");
-    }
-    ConfigSetting<bool> z3("SOSSolver", "EnableZ3Validator", false);
-    ConfigSetting<bool> parameters("SOSSolver", "EnableParameterValidator", false);
+    ConfigSetting<bool> off("SOSSolver", "ValidateSolution", false);
     const Outcome o = solve({answer(-5, -1)});
     EXPECT_EQ(o.result->status(), SolutionStatus::UNCHECKED);
     EXPECT_EQ(o.err, "");
 }
 
-// Only the exact check can prove an answer; the parameter signs always run
-// with it, and without it they can only reject.
+// A validated answer is an exact proof: the parameter signs and the exact
+// check always run, and a constraint holds by an exact certificate or, where
+// Z3 is enabled, by Z3; without either it is a finding.
 TEST(SOSSolver, StatusRulesWithEachValidatorSwitchedOff)
 {
     struct Case {
@@ -110,6 +104,7 @@ TEST(SOSSolver, StatusRulesWithEachValidatorSwitchedOff)
         bool z3Validator;
         SolverResult result;
         bool rejectedBelow;
+        bool certified;
         double a;
         double alpha;
         SolutionStatus status;
@@ -119,27 +114,31 @@ TEST(SOSSolver, StatusRulesWithEachValidatorSwitchedOff)
     const SolverResult INFEASIBLE = SolverResult::INFEASIBLE;
     const SolutionStatus ACCEPTED = SolutionStatus::ACCEPTED;
     const SolutionStatus REJECTED = SolutionStatus::REJECTED;
-    const SolutionStatus UNCHECKED = SolutionStatus::UNCHECKED;
     const Case cases[] = {
-        {true, true, SOLVED, false, 2, 1, ACCEPTED, "0"},
-        {true, true, INFEASIBLE, true, 2, 1, ACCEPTED, "0"},
-        {true, true, SOLVED, false, -5, 1, REJECTED, "1"},
-        {true, true, SOLVED, false, 2, -1, REJECTED, "1"},
-        {false, true, SOLVED, false, 2, -1, REJECTED, "1"},
-        {true, false, SOLVED, false, 2, 1, UNCHECKED, "0"},
-        {true, false, INFEASIBLE, false, 2, 1, UNCHECKED, "0"},
-        {true, false, SOLVED, true, 2, 1, REJECTED, "0"},
-        {true, false, SOLVED, false, -5, 1, UNCHECKED, "0"},
-        {true, false, SOLVED, false, 2, -1, REJECTED, "1"},
+        {true, true, SOLVED, false, false, 2, 1, ACCEPTED, "0"},
+        {true, true, INFEASIBLE, true, false, 2, 1, ACCEPTED, "0"},
+        {true, true, SOLVED, false, false, -5, 1, REJECTED, "1"},
+        {true, true, SOLVED, false, false, 2, -1, REJECTED, "1"},
+        {false, true, SOLVED, false, false, 2, -1, REJECTED, "1"},
+        {true, false, SOLVED, false, false, 2, 1, REJECTED, "1"},
+        {false, false, SOLVED, false, false, 2, 1, REJECTED, "1"},
+        {true, false, SOLVED, false, true, 2, 1, ACCEPTED, "0"},
+        {false, false, INFEASIBLE, true, true, 2, 1, ACCEPTED, "0"},
+        {true, false, SOLVED, false, true, 2, -1, REJECTED, "1"},
+        {false, false, SOLVED, false, false, -5, -1, REJECTED, "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "parameters " << c.parameterValidator << ", z3 " << c.z3Validator
-                                        << ", result " << c.result << ", a " << c.a << ", alpha " << c.alpha);
+                                        << ", result " << c.result << ", certified " << c.certified << ", a " << c.a
+                                        << ", alpha " << c.alpha);
         ConfigSetting<bool> parameters("SOSSolver", "EnableParameterValidator", c.parameterValidator);
         ConfigSetting<bool> z3("SOSSolver", "EnableZ3Validator", c.z3Validator);
         const auto given = answer(c.a, c.alpha, c.result);
         if (c.rejectedBelow) {
             given->setInvalid();
+        }
+        if (c.certified) {
+            given->certify(system().constraints()[0]);
         }
         const Outcome o = solve({given});
         EXPECT_EQ(o.result->status(), c.status);

@@ -63,9 +63,8 @@ TEST(StabilityChain, StableSystemsAreProvenAndOthersNotThroughBothLibraries)
             if (s.stable && solution->isGood()) {
                 EXPECT_EQ(solver::SolutionStatus::ACCEPTED, solution->status()) << name;
                 EXPECT_FALSE(solution->lf_function(t).isZero()) << name;
-                // Lifted from the scale of the gaps, up to the library's accuracy.
-                const math::Decimal nearFloor = solver::StabilityProblemSolver::BETA_FLOOR * math::Decimal(0.9);
-                EXPECT_GT(solution->value(problem.beta()), nearFloor) << name;
+                // The scale is fixed by Beta, not left to the gaps.
+                EXPECT_EQ(solution->value(problem.beta()), math::Decimal(1)) << name;
             }
         }
     }

@@ -105,9 +105,8 @@ TEST_F(StabilityProblemSolverTest, SolveWorksOnACopyAndReturnsAPolynomialPerTemp
     EXPECT_EQ(1u, log_.chains);
     ASSERT_EQ(1u, log_.systems.size());
     EXPECT_EQ(0u, log_.systems[0].find("+V_3*y^2+V_2*x^2+V_1*x*y-Alpha*y^2-Alpha*x^2"));
-    // Beta gets its floor.
-    const std::string floor = "+Beta-1/100 >= 0\n";
-    EXPECT_EQ(log_.systems[0].size() - floor.size(), log_.systems[0].rfind(floor));
+    // Beta = 1 fixes the scale.
+    EXPECT_EQ(std::string::npos, log_.systems[0].find("Beta"));
     EXPECT_EQ(2u, solution->lf_functions().size());
     EXPECT_TRUE(solution->lf_function(modes.b).isZero());
     // The equality resolver writes the solution; then the summary.
@@ -226,11 +225,10 @@ TEST_F(StabilityProblemSolverTest, MultiSolveBoundsAndWeighsEachDirectionAndRest
     EXPECT_NE(std::string::npos, text(out[1].second).find("-2*V_1"));
     EXPECT_NE(std::string::npos, text(out[2].second).find("+2*V_1"));
     EXPECT_EQ(std::string::npos, log_.systems[0].find("+5 >= 0"));
-    EXPECT_NE(std::string::npos, log_.systems[0].find("+Beta-1/100 >= 0\n"));
+    EXPECT_EQ(std::string::npos, log_.systems[0].find("Beta"));
     for (const std::string& system : {log_.systems[1], log_.systems[2]}) {
-        // The bound takes the floor's place.
+        // The bound sets the scale: Beta stays free.
         EXPECT_NE(std::string::npos, system.find("-Beta+5 >= 0\n")) << system;
-        EXPECT_EQ(std::string::npos, system.find("1/100")) << system;
         EXPECT_NE(std::string::npos, system.find("-V_1+2 >= 0\n")) << system;
         EXPECT_NE(std::string::npos, system.find("+V_1+2 >= 0\n")) << system;
     }

@@ -37,10 +37,10 @@ std::string squares(const std::string& c)
 
 // The system of TwoModes with its bound terms and gaps as placeholders.
 const std::string TWO_MODES = "+V_3*y^2+V_2*x^2+V_1*x*y{alpha} (+ {g1}) >= 0\n"
-                              "-V_3*y^2-V_2*x^2-V_1*x*y+Beta*y^2+Beta*x^2 (+ {g1}) >= 0\n"
+                              "-V_3*y^2-V_2*x^2-V_1*x*y{beta} (+ {g1}) >= 0\n"
                               "+V_3*2*y^2+V_2*2*x^2+V_1*2*x*y{gamma} (+ {g2}) >= 0\n"
                               "+x >= 0 implies +V_6*y^2+V_5*x^2+V_4*x*y{alpha} (+ {g1}) >= 0\n"
-                              "+x >= 0 implies -V_6*y^2-V_5*x^2-V_4*x*y+Beta*y^2+Beta*x^2 (+ {g1}) >= 0\n"
+                              "+x >= 0 implies -V_6*y^2-V_5*x^2-V_4*x*y{beta} (+ {g1}) >= 0\n"
                               "+x >= 0 implies -V_6*2*x*y+V_6*2*y^2+V_5*2*x*y+V_4*x*y+V_4*y^2-V_4*x^2{gamma} "
                               "(+ {g2}) >= 0\n"
                               "+x-1 >= 0 implies -V_5*x^2+V_3*y^2+V_2*x^2+V_1*x*y{delta}{g3} >= 0\n";
@@ -57,8 +57,11 @@ TEST(StabilitySOSTranslator, TwoModesUnderTheDefaultsAndEachFreeOrFixedKey)
     // The largest coefficient of both flow derivatives is 2, so a fixed gamma
     // is 2 * FixedGammaRelativeMargin.
     const math::Decimal fixedGamma = math::Decimal(2) * math::Decimal(1e-11);
+    // Beta is 1 unless a fixed alpha sets the scale.
+    const std::string freeBeta = "+Beta*y^2+Beta*x^2";
     const std::map<std::string, std::string> defaults{
         {"{alpha}", squares("Alpha")},
+        {"{beta}", "+y^2+x^2"},
         {"{gamma}", squares("Gamma")},
         {"{g1}", squares(exact(1e-08))},
         {"{g2}", squares(exact(1e-10))},
@@ -66,7 +69,7 @@ TEST(StabilitySOSTranslator, TwoModesUnderTheDefaultsAndEachFreeOrFixedKey)
         {"{g3}", " (+ " + squares(exact(1e-12)) + ")"}};
     const std::vector<KeyCase> cases{
         {"defaults", {}, {}, {}},
-        {"fixed alpha", {{"FreeAlpha", false}}, {}, {{"{alpha}", squares("")}}},
+        {"fixed alpha", {{"FreeAlpha", false}}, {}, {{"{alpha}", squares("")}, {"{beta}", freeBeta}}},
         {"fixed alpha of margin 0 is free", {{"FreeAlpha", false}}, {{"FixedAlphaAbsoluteMargin", 0.0}}, {}},
         {"fixed alpha of negative margin is free", {{"FreeAlpha", false}}, {{"FixedAlphaAbsoluteMargin", -1.0}}, {}},
         {"fixed gamma",

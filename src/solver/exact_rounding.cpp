@@ -1,0 +1,253 @@
+#include "solver/exact_rounding.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "math/helpers.h"
+#include "math/matrix.h"
+#include "math/rounding.h"
+
+namespace solver {
+
+namespace {
+
+typedef math::TMatrix<math::Decimal> Matrix;
+
+bool isZero(const math::Decimal& value)
+{
+    return math::is_zero<math::Decimal>(value);
+}
+
+// Exact positive semidefiniteness by symmetric elimination (LDL^T): a
+// negative pivot refutes it, a zero pivot needs a zero remaining row.
+bool positiveSemidefinite(const Matrix& m)
+{
+    const std::uint32_t n = m.rows();
+    std::vector<std::vector<math::Decimal> > a(n, std::vector<math::Decimal>(n));
+    m.forEachNonZero([&a](std::uint32_t r, std::uint32_t c, const math::Decimal& v) { a[r][c] = v; });
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const math::Decimal pivot = a[k][k];
+        if (pivot < math::Decimal(0)) {
+            return false;
+        }
+        if (isZero(pivot)) {
+            for (std::uint32_t j = k + 1; j < n; ++j) {
+                if (!isZero(a[k][j]) || !isZero(a[j][k])) {
+                    return false;
+                }
+            }
+            continue;
+        }
+        for (std::uint32_t i = k + 1; i < n; ++i) {
+            if (isZero(a[i][k])) {
+                continue;
+            }
+            const math::Decimal factor = a[i][k] / pivot;
+            for (std::uint32_t j = k + 1; j < n; ++j) {
+                if (!isZero(a[k][j])) {
+                    a[i][j] -= factor * a[k][j];
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Gives every weighted parameter its weight back when the scope ends.
+class ObjectiveSuspension {
+public:
+    explicit ObjectiveSuspension(const std::map<math::Parameter, double>& weights) : weights_(weights)
+    {
+        for (const auto& entry : weights_) {
+            entry.first.weight(0.0);
+        }
+    }
+    ~ObjectiveSuspension()
+    {
+        for (const auto& entry : weights_) {
+            entry.first.weight(entry.second);
+        }
+    }
+    ObjectiveSuspension(const ObjectiveSuspension&) = delete;
+    ObjectiveSuspension& operator=(const ObjectiveSuspension&) = delete;
+
+private:
+    std::map<math::Parameter, double> weights_;
+};
+
+math::Decimal scalarValue(const LMISolution& solution, const math::Parameter& parameter)
+{
+    const Matrix& value = solution.value(parameter);
+    return value.rows() == 1 && value.columns() == 1 ? value.at(0, 0) : math::Decimal(0);
+}
+
+// The simplest value within the tolerance that keeps the sign the parameter
+// must have, when the value has it: a strictly positive parameter never
+// becomes 0 however small it is.
+math::Decimal roundKeepingSign(const math::Parameter& parameter, const math::Decimal& value,
+                               const math::Decimal& tolerance)
+{
+    math::Decimal low = value - tolerance;
+    const math::Decimal zero(0);
+    if (parameter.isStrictlyPositive() && zero < value) {
+        const math::Decimal half = value / math::Decimal(2);
+        low = low < half ? half : low;
+    } else if (parameter.isPositive() && !(value < zero)) {
+        low = low < zero ? zero : low;
+    }
+    return math::simplestBetween(low, value + tolerance);
+}
+
+// Whether every parameter has the sign its type demands.
+bool signsHold(const std::set<math::Parameter>& parameters, const ExactRounding::Values& values)
+{
+    const math::Decimal zero(0);
+    for (const math::Parameter& parameter : parameters) {
+        const auto found = values.find(parameter);
+        const math::Decimal v = found == values.end() ? zero : found->second;
+        if ((parameter.isStrictlyPositive() && !(zero < v)) || (parameter.isPositive() && v < zero)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+const std::vector<double>& ExactRounding::ladder()
+{
+    static const std::vector<double> rungs{1e-3, 1e-5, 1e-7, 1e-9, 1e-11};
+    return rungs;
+}
+
+ExactRounding::ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator)
+    : problem_(problem), translator_(translator), provable_(translator.provable())
+{
+}
+
+std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
+                                                    const std::shared_ptr<LMISolution>& answer) const
+{
+    if (!answer || !answer->isSolved()) {
+        return answer;
+    }
+    std::set<math::Parameter> parameters;
+    problem_.parameters(parameters);
+    std::map<math::Parameter, double> weights;
+    math::Decimal optimum(0);
+    LinearForm objective;
+    for (const math::Parameter& parameter : parameters) {
+        const double w = parameter.weight();
+        if (w == 0.0 || !std::isfinite(w)) {
+            continue;
+        }
+        weights[parameter] = w;
+        objective.terms[parameter] = math::Decimal(w);
+        optimum += math::Decimal(w) * scalarValue(*answer, parameter);
+    }
+    if (weights.empty()) {
+        return answer;
+    }
+    // objective <= optimum + |optimum| / 2, as target - objective >= 0.
+    LinearForm slack;
+    slack.add(objective, math::Decimal(-1));
+    slack.constant = optimum + math::abs(optimum) / math::Decimal(2);
+    optimization::LMIProblem central(problem_);
+    central.addConstraint(scalarLMI(slack, optimization::ConstraintNecessity::HARD));
+    std::shared_ptr<LMISolution> inner;
+    {
+        const ObjectiveSuspension suspension(weights);
+        inner = solver.solve(central);
+    }
+    return inner && inner->isSolved() ? inner : answer;
+}
+
+std::set<std::size_t> ExactRounding::prove(const Values& free) const
+{
+    Values values(free);
+    translator_.equalities().complete(values);
+    LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
+    std::set<math::Parameter> parameters;
+    problem_.parameters(parameters);
+    // Values that break a sign requirement prove nothing: they are no
+    // answer, whatever the Gram matrices say.
+    if (!signsHold(parameters, values)) {
+        return {};
+    }
+    for (const math::Parameter& parameter : parameters) {
+        const auto found = values.find(parameter);
+        at.setValue(parameter, Matrix(1, 1, found == values.end() ? math::Decimal(0) : found->second));
+    }
+
+    std::set<std::size_t> refuted;
+    for (const LMIOrigin& origin : translator_.origins()) {
+        if (provable_.count(origin.constraint) == 0 || refuted.count(origin.constraint) > 0) {
+            continue;
+        }
+        const optimization::LMIConstraint& lmi = problem_.constraints().at(origin.lmi);
+        bool holds = true;
+        // The terms the Gram form does not hold must vanish exactly. (The
+        // multipliers of the S-procedure are positive parameters, whose
+        // signs hold.)
+        for (const auto& term : origin.dropped.evaluate(values)) {
+            holds = holds && isZero(term.coefficient());
+        }
+        if (holds) {
+            Matrix gram(lmi.dimension(), lmi.dimension(), math::Decimal(0));
+            addValueOf(lmi.expression(), at, gram);
+            holds = positiveSemidefinite(gram);
+        }
+        if (!holds) {
+            refuted.insert(origin.constraint);
+        }
+    }
+    std::set<std::size_t> proven;
+    for (const std::size_t constraint : provable_) {
+        if (refuted.count(constraint) == 0) {
+            proven.insert(constraint);
+        }
+    }
+    return proven;
+}
+
+ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& answer) const
+{
+    Result best{answer, {}};
+    if (!answer || provable_.empty()) {
+        return best;
+    }
+    std::set<math::Parameter> parameters;
+    problem_.parameters(parameters);
+    Values exact;
+    math::Decimal scale(0);
+    for (const math::Parameter& parameter : parameters) {
+        const math::Decimal v = scalarValue(*answer, parameter);
+        exact[parameter] = v;
+        if (scale < math::abs(v)) {
+            scale = math::abs(v);
+        }
+    }
+    for (const double rung : ladder()) {
+        const math::Decimal tolerance = scale * math::Decimal(rung);
+        Values rounded;
+        for (const auto& entry : exact) {
+            rounded[entry.first] = roundKeepingSign(entry.first, entry.second, tolerance);
+        }
+        const std::set<std::size_t> proven = prove(rounded);
+        // Of rungs that prove as much, the finer leaves the values of the
+        // constraints still to be checked closer to the answer.
+        if (!proven.empty() && proven.size() >= best.proven.size()) {
+            auto solution = std::make_shared<LMISolution>(*answer);
+            for (const auto& entry : rounded) {
+                solution->setValue(entry.first, Matrix(1, 1, entry.second));
+            }
+            best = Result{solution, proven};
+        }
+        if (proven.size() == provable_.size()) {
+            break;
+        }
+    }
+    return best;
+}
+
+} // namespace solver
