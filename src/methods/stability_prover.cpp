@@ -7,6 +7,7 @@
 
 #include "config/config.h"
 #include "methods/exceptions.h"
+#include "solver/stability_sos_translator.h"
 #include "utils/exception.h"
 
 namespace methods {
@@ -199,8 +200,10 @@ bool reportedNoSolution(const optimization::StabilityProblem& problem, solver::S
 math::Decimal dumpSolutionGetAlpha(const optimization::StabilityProblem& problem,
                                    const solver::StabilitySolution& solution)
 {
-    if (!config::Config::useFreeAlpha()) {
-        return math::Decimal(config::Config::absAlphaMargin());
+    // A fixed margin that is not positive gives way to the free Alpha.
+    const math::Decimal margin(config::Config::absAlphaMargin());
+    if (!config::Config::useFreeAlpha() && margin > math::Decimal(0)) {
+        return margin;
     }
     return valueOf(solution, problem.alpha(), "alpha");
 }
@@ -215,7 +218,17 @@ math::Decimal dumpSolutionGetGamma(const optimization::StabilityProblem& problem
                                    const solver::StabilitySolution& solution)
 {
     if (!config::Config::useFreeGamma()) {
-        return math::Decimal(config::Config::absGammaMargin());
+        // Each flow had its own fixed decrease; the least holds for all.
+        bool found = false;
+        math::Decimal least = solver::fixedGammaMargin(math::Decimal(0));
+        for (const optimization::StabilityConstraint& condition : problem.constraints()) {
+            if (condition.constraintType() == optimization::StabilityConstraintType::TYPE2) {
+                const math::Decimal margin = solver::fixedGammaMargin(condition);
+                least = found && least < margin ? least : margin;
+                found = true;
+            }
+        }
+        return least;
     }
     return valueOf(solution, problem.gamma(), "gamma");
 }
