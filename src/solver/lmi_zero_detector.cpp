@@ -42,6 +42,12 @@ LMIZeroDetector::~LMIZeroDetector() = default;
 void LMIZeroDetector::reset()
 {
     fixed_.clear();
+    allAtOnce_ = false;
+}
+
+void LMIZeroDetector::takeAllAtOnce()
+{
+    allAtOnce_ = true;
 }
 
 void LMIZeroDetector::analyze(const optimization::LMIConstraint& constraint)
@@ -109,7 +115,7 @@ bool LMIZeroDetector::refine(optimization::LMIProblem& problem, LMISolution& sol
     // With a limit of 0 (or below -1) nothing would be fixed, and reporting a
     // change then would have the problem solved again and again.
     std::size_t count = replacements.size();
-    if (maxRefineVars_ != -1) {
+    if (maxRefineVars_ != -1 && !(allAtOnce_ && maxRefineVars_ > 0)) {
         count = maxRefineVars_ < 0 ? 0 : std::min(count, static_cast<std::size_t>(maxRefineVars_));
     }
     if (count == 0) {

@@ -138,21 +138,40 @@ TEST_F(ZeroDetectorRefineTest, FixesTheMostNegativeFirstUpToTheLimit)
     EXPECT_EQ(3u, left.size()); // a, d and u
 }
 
-TEST_F(ZeroDetectorRefineTest, LimitMinusOneFixesAllAndZeroOrBelowFixesNothing)
+// Asked to take everything at once, the detector lifts a positive limit
+// until the next reset, but fixes nothing where the limit says so.
+TEST_F(ZeroDetectorRefineTest, LimitMinusOneOrAllAtOnceFixesAllAndZeroOrBelowFixesNothing)
 {
     fiveViolations();
+    const LMIProblem fiveProblem = problem;
+    const LMISolution fiveSolution = solution;
+    const auto again = [&] {
+        problem = fiveProblem;
+        solution = fiveSolution;
+    };
     {
         ConfigSetting<int> limit("LMISolver", "MaxRefineVarsPerSolve", -1);
         LMIZeroDetector detector;
-        LMIProblem before = problem;
         EXPECT_TRUE(refine(detector).first);
         EXPECT_EQ(5u, detector.fixed().size());
-        problem = before;
+        again();
+    }
+    {
+        LMIZeroDetector detector;
+        detector.takeAllAtOnce();
+        EXPECT_TRUE(refine(detector).first);
+        EXPECT_EQ(5u, detector.fixed().size());
+        again();
+        detector.reset();
+        EXPECT_TRUE(refine(detector).first);
+        EXPECT_EQ(3u, detector.fixed().size());
+        again();
     }
     // A limit that fixes nothing reports no change, so the solve loop ends.
     for (int limit : {0, -2}) {
         ConfigSetting<int> setting("LMISolver", "MaxRefineVarsPerSolve", limit);
         LMIZeroDetector detector;
+        detector.takeAllAtOnce();
         const auto [changed, err] = refine(detector);
         EXPECT_FALSE(changed) << limit;
         EXPECT_EQ("", err) << limit;
