@@ -43,6 +43,7 @@ void LMIZeroDetector::reset()
 {
     fixed_.clear();
     allAtOnce_ = false;
+    infeasible_ = false;
 }
 
 void LMIZeroDetector::takeAllAtOnce()
@@ -83,6 +84,7 @@ void LMIZeroDetector::analyze(const optimization::LMIConstraint& constraint)
         }
         for (const math::Parameter& parameter : forced) {
             fixed_[parameter] = Matrix(parameter.dimension(), parameter.dimension(), math::Decimal(0));
+            infeasible_ = infeasible_ || parameter.isStrictlyPositive();
         }
     }
 }
@@ -145,6 +147,11 @@ void LMIZeroDetector::postprocess(LMISolution& solution)
 {
     for (const auto& [parameter, value] : fixed_) {
         solution.setValue(parameter, value);
+    }
+    // A strictly positive parameter forced to 0 shows that the problem has
+    // no solution, whatever the solver answered without it.
+    if (infeasible_) {
+        solution.setInvalid();
     }
 }
 

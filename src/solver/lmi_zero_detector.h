@@ -37,7 +37,8 @@ public:
 
     // Fixes to zero the parameters that a diagonal entry of the constraint
     // forces to zero: a non-positive constant plus non-positive multiples of
-    // non-negative parameters.
+    // non-negative parameters. A strictly positive one among them makes the
+    // problem infeasible, and postprocess then marks the solution invalid.
     void analyze(const optimization::LMIConstraint& constraint);
 
     const Fixed& fixed() const { return fixed_; }
@@ -46,6 +47,7 @@ private:
     Fixed fixed_;
     int maxRefineVars_;
     bool allAtOnce_ = false;
+    bool infeasible_ = false;
     // What a strictly positive parameter with a value <= 0 is fixed to: the
     // small positive value, but at least twice the threshold above which the
     // parameter validator calls a value strictly positive, so that the fixed

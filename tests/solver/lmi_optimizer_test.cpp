@@ -89,9 +89,29 @@ TEST(LMIZeroDetectorTest, PreprocessSubstitutesAndPostprocessRestores)
     solution.setValue(p, scalar(5));
     detector.postprocess(solution);
     EXPECT_EQ(scalar(0), solution.value(p));
+    EXPECT_TRUE(solution.isGood());
 
     detector.reset();
     EXPECT_TRUE(detector.fixed().empty());
+}
+
+// A strictly positive parameter that a constraint forces to 0 leaves the
+// problem without solution: no answer may then count as good, also where no
+// validator looks at it (the parameter is gone from the problem).
+TEST(LMIZeroDetectorTest, AStrictlyPositiveParameterForcedToZeroRejectsTheAnswer)
+{
+    LMIZeroDetector detector;
+    LMIProblem problem = problemOf({lmi(1, {Term(q, scalar(-1))})});
+    detector.preprocess(problem);
+    LMISolution solution(SolverResult::SOLVED, 0, 0);
+    detector.postprocess(solution);
+    EXPECT_EQ(scalar(0), solution.value(q));
+    EXPECT_FALSE(solution.isGood());
+
+    detector.reset();
+    LMISolution next(SolverResult::SOLVED, 0, 0);
+    detector.postprocess(next);
+    EXPECT_TRUE(next.isGood());
 }
 
 class ZeroDetectorRefineTest : public ::testing::Test {
