@@ -1,9 +1,11 @@
 #include "methods/stability_prover.h"
 
+#include <algorithm>
 #include <ios>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "methods/exceptions.h"
@@ -219,16 +221,14 @@ math::Decimal dumpSolutionGetGamma(const optimization::StabilityProblem& problem
 {
     if (!config::Config::useFreeGamma()) {
         // Each flow had its own fixed decrease; the least holds for all.
-        bool found = false;
-        math::Decimal least = solver::fixedGammaMargin(math::Decimal(0));
+        std::vector<math::Decimal> margins;
         for (const optimization::StabilityConstraint& condition : problem.constraints()) {
             if (condition.constraintType() == optimization::StabilityConstraintType::TYPE2) {
-                const math::Decimal margin = solver::fixedGammaMargin(condition);
-                least = found && least < margin ? least : margin;
-                found = true;
+                margins.push_back(solver::fixedGammaMargin(condition));
             }
         }
-        return least;
+        return margins.empty() ? solver::fixedGammaMargin(math::Decimal(0))
+                               : *std::min_element(margins.begin(), margins.end());
     }
     return valueOf(solution, problem.gamma(), "gamma");
 }
