@@ -104,6 +104,10 @@ bool SOSCommon::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automat
     ModeData modes;
     JumpPairs pairs;
     std::set<math::Symbol> convergent;
+    // A jump without a reset leaves the one function unchanged, so it only
+    // adds a condition when jumps must decrease it.
+    const bool strictJumps =
+        config::Config::instance().value<bool>("ConstraintGeneration", "StrictlyDecreasingJumps");
 
     for (const hsys::HSModePtr& mode : automaton->modes()) {
         requireMode(mode);
@@ -113,7 +117,7 @@ bool SOSCommon::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automat
         model::collectConvergentVariables(problem.variables(), dynamics, convergent);
         origin = containsOrigin(regions) || origin;
         modes.emplace(mode, std::make_pair(std::move(regions), std::move(dynamics)));
-        collectEdges(*automaton, mode, pairs, false);
+        collectEdges(*automaton, mode, pairs, strictJumps);
     }
 
     const model::LFTemplate lfTemplate = problem.generateLyapunovTemplate(origin, 0.0);

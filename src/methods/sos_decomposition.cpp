@@ -13,6 +13,7 @@
 #include "methods/exceptions.h"
 #include "model/algebra.h"
 #include "model/cg_edge.h"
+#include "model/convergence.h"
 #include "utils/exception.h"
 
 namespace methods {
@@ -36,14 +37,37 @@ std::uint64_t nodeCount(const ConstraintGraphView& view)
     return static_cast<std::uint64_t>(view.nodes().size());
 }
 
-// Whether the reset keeps the origin and grows the state at most by a fixed
-// factor: every polynomial of degree one without constant term (a variable
-// without a reset keeps its value, which is such a reset as well).
-bool linearWithoutConstant(const model::CGUpdate& update)
+// The variables that must converge in a mode: those declared so and those
+// its flows tie them to.
+std::set<math::Symbol> convergentIn(const model::CGMode& mode, const std::set<math::Symbol>& variables)
 {
-    for (const auto& reset : update.updatePerVariable()) {
-        for (const model::Monomial& monomial : reset.second) {
-            if (monomial.degree() != 1 && !monomial.isZero()) {
+    std::set<math::Symbol> convergent;
+    return model::collectConvergentVariables(variables, mode.submodes(), convergent);
+}
+
+// Whether a jump keeps the origin and grows the state at most by a fixed
+// factor: after it, every variable that must converge is a polynomial of
+// degree one without constant term in variables that converged before it
+// (one without a reset keeps its value, so it must have converged before).
+// An input, a clock or any other variable that no Lyapunov function of the
+// source bounds could otherwise throw the state off the origin at once.
+bool linearWithoutConstant(const model::CGUpdate& update, const std::set<math::Symbol>& before,
+                           const std::set<math::Symbol>& after)
+{
+    const model::CGUpdate::Resets& resets = update.updatePerVariable();
+    for (const math::Symbol& x : after) {
+        const auto reset = resets.find(x);
+        if (reset == resets.end()) {
+            if (before.count(x) == 0) {
+                return false;
+            }
+            continue;
+        }
+        for (const model::Monomial& monomial : reset->second) {
+            if (monomial.isZero()) {
+                continue;
+            }
+            if (monomial.degree() != 1 || before.count(monomial.terms().front().symbol()) == 0) {
                 return false;
             }
         }
@@ -319,11 +343,14 @@ bool SOSDecomposition::checkStabilityPlain(const ConstraintGraphView& view) cons
     return solution && solution->isGood();
 }
 
-bool SOSDecomposition::checkStability(const ConstraintGraphView&, const BridgePtr& bridge) const
+bool SOSDecomposition::checkStability(const ConstraintGraphView& view, const BridgePtr& bridge) const
 {
     const model::CGEdgePtr& edge = bridge->edge();
+    const std::set<math::Symbol>& variables = view.data().variables();
+    const std::set<math::Symbol> before = convergentIn(*edge->from(), variables);
+    const std::set<math::Symbol> after = convergentIn(*edge->to(), variables);
     for (const model::CGSubEdge& piece : edge->subedges()) {
-        if (!linearWithoutConstant(piece.update())) {
+        if (!linearWithoutConstant(piece.update(), before, after)) {
             std::cout << "Warning sublinearity check not implemented. Please check this edge manually: " << *edge
                       << std::endl;
             return false;

@@ -1,12 +1,15 @@
 #include "methods/stability_prover.h"
 
+#include <algorithm>
 #include <ios>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "methods/exceptions.h"
+#include "solver/stability_sos_translator.h"
 #include "utils/exception.h"
 
 namespace methods {
@@ -199,8 +202,10 @@ bool reportedNoSolution(const optimization::StabilityProblem& problem, solver::S
 math::Decimal dumpSolutionGetAlpha(const optimization::StabilityProblem& problem,
                                    const solver::StabilitySolution& solution)
 {
-    if (!config::Config::useFreeAlpha()) {
-        return math::Decimal(config::Config::absAlphaMargin());
+    // A fixed margin that is not positive gives way to the free Alpha.
+    const math::Decimal margin(config::Config::absAlphaMargin());
+    if (!config::Config::useFreeAlpha() && margin > math::Decimal(0)) {
+        return margin;
     }
     return valueOf(solution, problem.alpha(), "alpha");
 }
@@ -215,7 +220,15 @@ math::Decimal dumpSolutionGetGamma(const optimization::StabilityProblem& problem
                                    const solver::StabilitySolution& solution)
 {
     if (!config::Config::useFreeGamma()) {
-        return math::Decimal(config::Config::absGammaMargin());
+        // Each flow had its own fixed decrease; the least holds for all.
+        std::vector<math::Decimal> margins;
+        for (const optimization::StabilityConstraint& condition : problem.constraints()) {
+            if (condition.constraintType() == optimization::StabilityConstraintType::TYPE2) {
+                margins.push_back(solver::fixedGammaMargin(condition));
+            }
+        }
+        return margins.empty() ? solver::fixedGammaMargin(math::Decimal(0))
+                               : *std::min_element(margins.begin(), margins.end());
     }
     return valueOf(solution, problem.gamma(), "gamma");
 }

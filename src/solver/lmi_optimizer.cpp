@@ -6,6 +6,8 @@ LMIOptimizer::~LMIOptimizer() = default;
 
 void LMIOptimizer::reset() {}
 
+void LMIOptimizer::takeAllAtOnce() {}
+
 bool LMIOptimizer::refine(optimization::LMIProblem&, LMISolution&, bool)
 {
     return false;

@@ -21,6 +21,10 @@ public:
     // anything changed. `aggressive` asks for a bolder refinement. By
     // default nothing changes.
     virtual bool refine(optimization::LMIProblem& problem, LMISolution& solution, bool aggressive);
+    // Asks every later refine of this solve to take all it finds at once
+    // instead of a few per solve; reset() takes the request back. By default
+    // nothing changes.
+    virtual void takeAllAtOnce();
     // Puts into the final solution what the transformations took out of the
     // problem.
     virtual void postprocess(LMISolution& solution) = 0;

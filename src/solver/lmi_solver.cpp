@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -46,6 +47,20 @@ std::shared_ptr<LMISolution> copy(const LMISolution& solution)
 {
     return std::make_shared<LMISolution>(solution);
 }
+
+// How far a checked answer is from a good one: a solved answer by its
+// number of findings, any other further than every solved one.
+std::size_t distance(const LMISolution& solution, const LMISolver::Findings& findings)
+{
+    return solution.isSolved() ? findings.size() : std::numeric_limits<std::size_t>::max();
+}
+
+// Solves in a row that may come no closer to a good answer than an earlier
+// one before the refinements take everything they find at once; one more
+// such solve ends the loop. An unstable system would otherwise have a few
+// parameters at a time fixed for as long as any are left, each time for a
+// whole solve, and refuting it would cost hundreds of solves.
+const int PATIENCE = 2;
 
 } // namespace
 
@@ -101,12 +116,17 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
     // into best, over the values its validation saw.
     bool bestIsCurrent = false;
     Findings findings;
+    // The closest any solve came to a good answer, and how many solves since
+    // then did not come closer (-1 before the first).
+    std::size_t closest = 0;
+    int stalled = -1;
     for (;;) {
         const std::shared_ptr<LMISolution> solution = runSolver(work);
         if (!solution) {
             throw SolverException("Solver returned nullpointer");
         }
         checkSolution(work, *solution, findings);
+        const std::size_t now = distance(*solution, findings);
         if (!best || solution->isGood()) {
             best = copy(*solution);
             bestIsCurrent = true;
@@ -124,6 +144,16 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         }
         if (!refine_) {
             break;
+        }
+        if (stalled < 0 || now < closest) {
+            closest = now;
+            stalled = 0;
+        } else if (++stalled > PATIENCE) {
+            break;
+        } else if (stalled == PATIENCE) {
+            for (const auto& optimizer : optimizers_) {
+                optimizer->takeAllAtOnce();
+            }
         }
         const std::size_t before = size(work);
         if (!refineProblem(work, *solution)) {

@@ -42,6 +42,13 @@ LMIZeroDetector::~LMIZeroDetector() = default;
 void LMIZeroDetector::reset()
 {
     fixed_.clear();
+    allAtOnce_ = false;
+    infeasible_ = false;
+}
+
+void LMIZeroDetector::takeAllAtOnce()
+{
+    allAtOnce_ = true;
 }
 
 void LMIZeroDetector::analyze(const optimization::LMIConstraint& constraint)
@@ -77,6 +84,7 @@ void LMIZeroDetector::analyze(const optimization::LMIConstraint& constraint)
         }
         for (const math::Parameter& parameter : forced) {
             fixed_[parameter] = Matrix(parameter.dimension(), parameter.dimension(), math::Decimal(0));
+            infeasible_ = infeasible_ || parameter.isStrictlyPositive();
         }
     }
 }
@@ -109,7 +117,7 @@ bool LMIZeroDetector::refine(optimization::LMIProblem& problem, LMISolution& sol
     // With a limit of 0 (or below -1) nothing would be fixed, and reporting a
     // change then would have the problem solved again and again.
     std::size_t count = replacements.size();
-    if (maxRefineVars_ != -1) {
+    if (maxRefineVars_ != -1 && !(allAtOnce_ && maxRefineVars_ > 0)) {
         count = maxRefineVars_ < 0 ? 0 : std::min(count, static_cast<std::size_t>(maxRefineVars_));
     }
     if (count == 0) {
@@ -139,6 +147,11 @@ void LMIZeroDetector::postprocess(LMISolution& solution)
 {
     for (const auto& [parameter, value] : fixed_) {
         solution.setValue(parameter, value);
+    }
+    // A strictly positive parameter forced to 0 shows that the problem has
+    // no solution, whatever the solver answered without it.
+    if (infeasible_) {
+        solution.setInvalid();
     }
 }
 

@@ -29,14 +29,16 @@ public:
     void preprocess(optimization::LMIProblem& problem) override;
     // Fixes the sign-violating parameters of the solution (and, when
     // aggressive, untyped ones near zero), at most MaxRefineVarsPerSolve of
-    // them, the most negative first (-1: no limit); true only when it fixed
-    // one.
+    // them, the most negative first (-1: no limit; after takeAllAtOnce, a
+    // positive limit no longer counts); true only when it fixed one.
     bool refine(optimization::LMIProblem& problem, LMISolution& solution, bool aggressive) override;
+    void takeAllAtOnce() override;
     void postprocess(LMISolution& solution) override;
 
     // Fixes to zero the parameters that a diagonal entry of the constraint
     // forces to zero: a non-positive constant plus non-positive multiples of
-    // non-negative parameters.
+    // non-negative parameters. A strictly positive one among them makes the
+    // problem infeasible, and postprocess then marks the solution invalid.
     void analyze(const optimization::LMIConstraint& constraint);
 
     const Fixed& fixed() const { return fixed_; }
@@ -44,6 +46,8 @@ public:
 private:
     Fixed fixed_;
     int maxRefineVars_;
+    bool allAtOnce_ = false;
+    bool infeasible_ = false;
     // What a strictly positive parameter with a value <= 0 is fixed to: the
     // small positive value, but at least twice the threshold above which the
     // parameter validator calls a value strictly positive, so that the fixed

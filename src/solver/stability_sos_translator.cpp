@@ -92,8 +92,17 @@ struct Coefficient {
     math::Decimal value;
 };
 
-// A fixed margin that is not positive would let its term vanish (a
-// decrease condition V' <= -0 on x' = 0 holds for every V): the free
+// A fixed decrease that the scale could make 0, or the settings negative,
+// would let its term vanish (V' <= -0 holds on x' = 0 for every V), and
+// the free parameter that could serve instead may be fixed to 0 when its
+// condition forces it: the floor keeps the decrease itself positive.
+math::Decimal atLeastTheFloor(const math::Decimal& margin)
+{
+    const math::Decimal floor = strictlyPositiveReplacement();
+    return margin < floor ? floor : margin;
+}
+
+// A fixed margin that is not positive would let its term vanish: the free
 // parameter serves instead.
 Coefficient choose(bool useFree, const math::Parameter& parameter, const math::Decimal& margin)
 {
@@ -184,6 +193,19 @@ ParamPolynomial afterReset(const ParamPolynomial& p, const model::CGUpdate& upda
 }
 
 } // namespace
+
+math::Decimal fixedGammaMargin(math::Decimal scale)
+{
+    scale = math::abs(scale);
+    return atLeastTheFloor(scale * marginSetting("FixedGammaRelativeMargin") +
+                           marginSetting("FixedGammaAbsoluteMargin"));
+}
+
+math::Decimal fixedGammaMargin(const optimization::StabilityConstraint& condition)
+{
+    return fixedGammaMargin(
+        inner_product_gradient_flow(condition.lf_template().polynomial(), condition.dynamic()).highestCoefficent(true));
+}
 
 std::string genNameIncrement(const std::string& prefix, unsigned& counter)
 {
@@ -338,10 +360,8 @@ ParamPolynomial StabilitySOSTranslator::generateGammaTerm(const optimization::St
                                                           ConstraintSystem& system, const Variables& vars,
                                                           const Degrees& degrees, math::Decimal scale)
 {
-    scale = math::abs(scale);
-    const math::Decimal margin =
-        scale * marginSetting("FixedGammaRelativeMargin") + marginSetting("FixedGammaAbsoluteMargin");
-    const Coefficient c = choose(flag("FreeGamma"), problem.gamma(), margin);
+    const Coefficient c = flag("FreeGamma") ? Coefficient::free(problem.gamma())
+                                            : Coefficient::fixed(fixedGammaMargin(scale));
     return reachingTerm(system, vars, degrees, c, [this] { return generateGamma(0.0); });
 }
 
@@ -359,14 +379,16 @@ ParamPolynomial StabilitySOSTranslator::deltaTerm(const optimization::StabilityP
                                                   math::Parameter& coefficient)
 {
     scale = math::abs(scale);
-    const math::Decimal margin =
-        marginSetting("FixedDeltaRelativeMargin") * scale + marginSetting("FixedDeltaAbsoluteMargin");
     const bool strict = flag("StrictlyDecreasingJumps");
+    math::Decimal margin =
+        marginSetting("FixedDeltaRelativeMargin") * scale + marginSetting("FixedDeltaAbsoluteMargin");
+    if (strict) {
+        margin = atLeastTheFloor(margin);
+    }
     // Where jumps must decrease, the problem's Delta (which may be 0) gives
-    // way to a fresh strictly positive parameter, and a fixed margin that is
-    // not positive to that parameter as well.
+    // way to a fresh strictly positive parameter.
     coefficient = problem.delta();
-    if (flag("FreeDelta") || (strict && margin <= math::Decimal(0))) {
+    if (flag("FreeDelta")) {
         if (strict) {
             coefficient = generateDelta(0.0);
         }

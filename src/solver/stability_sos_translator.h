@@ -95,6 +95,16 @@ private:
     utils::SharedData<Data> data_;
 };
 
+// The decrease rate that a fixed gamma term ([ConstraintGeneration]
+// FreeGamma false) demands at a scale: the relative margin times |scale|
+// plus the absolute margin, but never less than strictlyPositiveReplacement(),
+// so that a variable that must converge has to decrease also where the
+// derivative of V is zero.
+math::Decimal fixedGammaMargin(math::Decimal scale);
+// The same for a Type2 condition, whose scale is the largest coefficient of
+// the derivative of V along its flow.
+math::Decimal fixedGammaMargin(const optimization::StabilityConstraint& condition);
+
 // Increments the counter, then gives the prefix followed by it.
 std::string genNameIncrement(const std::string& prefix, unsigned& counter);
 

@@ -107,7 +107,7 @@ TEST(SimplifierTest, CopiesWhatIsNotRewrittenAndSharesItsLeaves)
         "SUBMODULES SUBMODULE s ENTRY e IS x^2 IF x > 0; EXIT f IS x IF true;\n"
         "MODES IN m1 LET x' := -x + y; y' := -y WHILE x > 0\n"
         "      IN m2 LET CONVEX({ x' := -x, x' := -2 x })\n"
-        "JUMPS FROM m1 IF x <= 1 SET x := 2 * x GOTO m2\n"
+        "JUMPS FROM m1 IF x <= p SET x := 2 * x GOTO m2\n"
         "      FROM m2 WITH PROB 0.5 GOTO m1 WITH PROB 0.5 GOTO m2\n"
         "      FROM m2 IF x < 0 GOTO s::e\n"
         "      FROM ::a GOTO m1 FROM s::f GOTO ::b\n");
@@ -156,6 +156,30 @@ TEST(SimplifierTest, CopiesWhatIsNotRewrittenAndSharesItsLeaves)
         EXPECT_EQ(fresh, edge->from()->mode());
     }
     EXPECT_NE(first->mode("m2"), second->mode("m2"));
+}
+
+// A parameter or input that splitting took out of every flow is no longer a
+// variable of the system; one that an invariant, a guard, a reset, the
+// interface or a flow still uses stays, as does one without bounds.
+TEST(SimplifierTest, DropsBoundedQuantitiesThatSplittingTookOutOfEveryFlow)
+{
+    const std::string decl = "DECL REAL x; PARAM REAL c IN [1, 2]; INPUT REAL u IN [-1, 1];\n";
+    const Case cases[] = {
+        {"split away", decl + "MODES IN m LET x' := -c * x + u\n", "x"},
+        {"in an invariant", decl + "MODES IN m LET x' := -c * x + u WHILE x < c\n", "c x"},
+        {"in a guard and a reset",
+         decl + "MODES IN m LET x' := -c * x + u\nJUMPS FROM m IF x > c SET x := u GOTO m\n", "c u x"},
+        {"in the interface", decl + "INTERFACE i USES u; ENTRY a;\nMODES IN m LET x' := -c * x + u\n", "u x"},
+        {"unbounded", "DECL REAL x; INPUT REAL u;\nMODES IN m LET x' := -x + u\n", "u x"},
+    };
+    for (const Case& c : cases) {
+        const hsys::HSAutomatonPtr simplified = Simplifier().simplify(*read(c.hal));
+        std::string names;
+        for (const hsys::HSVariablePtr& variable : simplified->variables()) {
+            names += (names.empty() ? "" : " ") + variable->name();
+        }
+        EXPECT_EQ(c.expected, names) << c.name;
+    }
 }
 
 using SimplifierPrintTest = ::testing::TestWithParam<Case>;

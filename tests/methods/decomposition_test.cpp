@@ -126,7 +126,8 @@ TEST(Decomposition, GraphKeepsJumpsBackToTheSameModeAsSelfLoops)
 
 // A run takes each jump between two components at most once, so a proof of
 // each component carries over only across resets that keep the origin and
-// stretch the state by a bounded factor.
+// stretch the state by a bounded factor: x must converge, y need not, so
+// nothing bounds y and x may not be reset from it.
 TEST(Decomposition, JumpsBetweenComponentsMustResetLinearlyWithoutConstant)
 {
     const struct {
@@ -135,14 +136,15 @@ TEST(Decomposition, JumpsBetweenComponentsMustResetLinearlyWithoutConstant)
         const char* warning;
     } cases[] = {
         {"  FROM m0 GOTO m1\n", true, ""},
-        {"  FROM m0 SET x := 2 x - y; y := 0 GOTO m1\n", true, ""},
+        {"  FROM m0 SET x := -2 x; y := y + 1 GOTO m1\n", true, ""},
         {"  FROM m0 SET x := 1 GOTO m1\n", false, "(; 1; x := +1)"},
         {"  FROM m0 SET x := x + 1 GOTO m1\n", false, "(; 1; x := +x+1)"},
-        {"  FROM m0 SET y := x * y GOTO m1\n", false, "(; 1; y := +x*y)"},
+        {"  FROM m0 SET x := x * x GOTO m1\n", false, "(; 1; x := +x^2)"},
+        {"  FROM m0 SET x := 2 x - y GOTO m1\n", false, "(; 1; x := -y+2*x)"},
         {"  FROM m0 IF x >= 0 or y >= 0 SET x := 2 x GOTO m1\n", true, ""},
         // The bad bridge lies downstream of a good one.
-        {"  FROM m0 SET x := 2 x GOTO m1\n  FROM m1 IF x >= 1 SET y := y^2 GOTO m2\n", false,
-         "([+x-1 >= 0]; 1; y := +y^2)"},
+        {"  FROM m0 SET x := 2 x GOTO m1\n  FROM m1 IF x >= 1 SET x := x * y GOTO m2\n", false,
+         "([+x-1 >= 0]; 1; x := +x*y)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jumps);

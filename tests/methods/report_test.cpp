@@ -98,14 +98,31 @@ TEST(Report, PiecewiseFunctionsAreReportedAsSolved)
                                 "### Lyapunov function for mode b: +6*x^2\n");
 }
 
-TEST(Report, FixedMarginsTakeThePlaceOfAlphaAndGamma)
+// With alpha or gamma fixed, the report prints what the proof demanded: the
+// alpha margin, or the free Alpha where a margin of 0 left it free; the
+// least fixed decrease of the flows, here with the absolute margin alone
+// (no flows), then with 1/4 of the largest coefficient of each derivative
+// (of -6*V_1*x^2 and of -2*V_2*x^2).
+TEST(Report, FixedAlphaAndGammaAreReportedAsTheProofUsedThem)
 {
     ConfigSetting<bool> freeAlpha("ConstraintGeneration", "FreeAlpha", false);
-    ConfigSetting<double> alphaMargin("ConstraintGeneration", "FixedAlphaAbsoluteMargin", 3.0);
     ConfigSetting<bool> freeGamma("ConstraintGeneration", "FreeGamma", false);
-    ConfigSetting<double> gammaMargin("ConstraintGeneration", "FixedGammaAbsoluteMargin", 0.5);
+    {
+        ConfigSetting<double> alphaMargin("ConstraintGeneration", "FixedAlphaAbsoluteMargin", 3.0);
+        ConfigSetting<double> gammaMargin("ConstraintGeneration", "FixedGammaAbsoluteMargin", 0.5);
+        Solved s;
+        EXPECT_NE(common(s).find("### A solution with rate=1/4 with alpha=3/2 and beta=1 and gamma=1/4\n"),
+                  std::string::npos);
+    }
+    ConfigSetting<double> alphaMargin("ConstraintGeneration", "FixedAlphaAbsoluteMargin", 0.0);
+    ConfigSetting<double> gammaMargin("ConstraintGeneration", "FixedGammaRelativeMargin", 0.25);
     Solved s;
-    EXPECT_NE(common(s).find("### A solution with rate=1/4 with alpha=3/2 and beta=1 and gamma=1/4\n"),
+    for (const auto& [lfTemplate, rate] : {std::make_pair(s.first, -3), std::make_pair(s.second, -1)}) {
+        model::CGDynamic flow;
+        flow.addDynamic(x, model::Polynomial(x, 1, Decimal(rate)));
+        s.problem.addType2Constraint(lfTemplate, flow, optimization::DUMMY_REGION, {x});
+    }
+    EXPECT_NE(piecewise(s).find("### A solution with rate=1/4 with alpha=1/2 and beta=2 and gamma=1/2\n"),
               std::string::npos);
 }
 

@@ -89,9 +89,29 @@ TEST(LMIZeroDetectorTest, PreprocessSubstitutesAndPostprocessRestores)
     solution.setValue(p, scalar(5));
     detector.postprocess(solution);
     EXPECT_EQ(scalar(0), solution.value(p));
+    EXPECT_TRUE(solution.isGood());
 
     detector.reset();
     EXPECT_TRUE(detector.fixed().empty());
+}
+
+// A strictly positive parameter that a constraint forces to 0 leaves the
+// problem without solution: no answer may then count as good, also where no
+// validator looks at it (the parameter is gone from the problem).
+TEST(LMIZeroDetectorTest, AStrictlyPositiveParameterForcedToZeroRejectsTheAnswer)
+{
+    LMIZeroDetector detector;
+    LMIProblem problem = problemOf({lmi(1, {Term(q, scalar(-1))})});
+    detector.preprocess(problem);
+    LMISolution solution(SolverResult::SOLVED, 0, 0);
+    detector.postprocess(solution);
+    EXPECT_EQ(scalar(0), solution.value(q));
+    EXPECT_FALSE(solution.isGood());
+
+    detector.reset();
+    LMISolution next(SolverResult::SOLVED, 0, 0);
+    detector.postprocess(next);
+    EXPECT_TRUE(next.isGood());
 }
 
 class ZeroDetectorRefineTest : public ::testing::Test {
@@ -138,21 +158,40 @@ TEST_F(ZeroDetectorRefineTest, FixesTheMostNegativeFirstUpToTheLimit)
     EXPECT_EQ(3u, left.size()); // a, d and u
 }
 
-TEST_F(ZeroDetectorRefineTest, LimitMinusOneFixesAllAndZeroOrBelowFixesNothing)
+// Asked to take everything at once, the detector lifts a positive limit
+// until the next reset, but fixes nothing where the limit says so.
+TEST_F(ZeroDetectorRefineTest, LimitMinusOneOrAllAtOnceFixesAllAndZeroOrBelowFixesNothing)
 {
     fiveViolations();
+    const LMIProblem fiveProblem = problem;
+    const LMISolution fiveSolution = solution;
+    const auto again = [&] {
+        problem = fiveProblem;
+        solution = fiveSolution;
+    };
     {
         ConfigSetting<int> limit("LMISolver", "MaxRefineVarsPerSolve", -1);
         LMIZeroDetector detector;
-        LMIProblem before = problem;
         EXPECT_TRUE(refine(detector).first);
         EXPECT_EQ(5u, detector.fixed().size());
-        problem = before;
+        again();
+    }
+    {
+        LMIZeroDetector detector;
+        detector.takeAllAtOnce();
+        EXPECT_TRUE(refine(detector).first);
+        EXPECT_EQ(5u, detector.fixed().size());
+        again();
+        detector.reset();
+        EXPECT_TRUE(refine(detector).first);
+        EXPECT_EQ(3u, detector.fixed().size());
+        again();
     }
     // A limit that fixes nothing reports no change, so the solve loop ends.
     for (int limit : {0, -2}) {
         ConfigSetting<int> setting("LMISolver", "MaxRefineVarsPerSolve", limit);
         LMIZeroDetector detector;
+        detector.takeAllAtOnce();
         const auto [changed, err] = refine(detector);
         EXPECT_FALSE(changed) << limit;
         EXPECT_EQ("", err) << limit;

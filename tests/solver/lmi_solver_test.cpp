@@ -101,6 +101,7 @@ public:
         }
         return changed;
     }
+    void takeAllAtOnce() override { calls += "all "; }
     void postprocess(LMISolution& solution) override
     {
         calls += "post ";
@@ -270,6 +271,25 @@ TEST(LMISolver, ARefinementThatTakesNothingOutEndsTheLoop)
     ScriptedSolver solver({answer(SolverResult::SOLVED, 1.0)}, {optimizer}, {});
     solver.solve(signProblem());
     EXPECT_EQ(solver.runs, 1u);
+}
+
+// Refinements that bring the answers no closer to a good one (here: never
+// solved) are bounded: after two such solves the optimizers are asked to
+// take everything at once, and one more such solve ends the loop, however
+// much the problem could still be refined.
+TEST(LMISolver, RefinementsThatBringNoProgressEndAfterOneBoldStep)
+{
+    auto optimizer = std::make_shared<ScriptedOptimizer>();
+    optimizer->answers = std::vector<bool>(100, true);
+    LMIProblem problem = signProblem();
+    for (int i = 0; i < 10; ++i) {
+        problem.addConstraint(LMIConstraint(1, ConstraintNecessity::SOFT));
+    }
+    ScriptedSolver solver({answer(SolverResult::UNKNOWN, -1.0)}, {optimizer}, {std::make_shared<SignValidator>(-2.0)});
+    const Solution s = solver.solve(problem);
+    EXPECT_EQ(solver.runs, 4u);
+    EXPECT_EQ(optimizer->calls, "pre refine refine all refine post ");
+    EXPECT_FALSE(s->isGood());
 }
 
 TEST(LMISolver, SummaryLinesAndANullAnswer)

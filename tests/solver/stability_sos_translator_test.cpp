@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "solver/settings.h"
 #include "solver/solver_exception.h"
 #include "solver/stability_sos_translator.h"
 #include "solver_test_helpers.h"
@@ -55,8 +56,13 @@ struct KeyCase {
 TEST(StabilitySOSTranslator, TwoModesUnderTheDefaultsAndEachFreeOrFixedKey)
 {
     // The largest coefficient of both flow derivatives is 2, so a fixed gamma
-    // is 2 * FixedGammaRelativeMargin.
-    const math::Decimal fixedGamma = math::Decimal(2) * math::Decimal(1e-11);
+    // is 2 * FixedGammaRelativeMargin, but at least the floor.
+    const math::Decimal floor = solver::strictlyPositiveReplacement();
+    const math::Decimal fixedGamma = math::Decimal(2) * math::Decimal(1e-3);
+    const auto gammaTerms = [](const math::Decimal& gamma) {
+        return std::map<std::string, std::string>{{"{gamma}", squares(text(gamma))},
+                                                  {"{g2}", squares(text(gamma * math::Decimal(1e-10)))}};
+    };
     // Beta is 1 unless a fixed alpha sets the scale.
     const std::string freeBeta = "+Beta*y^2+Beta*x^2";
     const std::map<std::string, std::string> defaults{
@@ -72,17 +78,19 @@ TEST(StabilitySOSTranslator, TwoModesUnderTheDefaultsAndEachFreeOrFixedKey)
         {"fixed alpha", {{"FreeAlpha", false}}, {}, {{"{alpha}", squares("")}, {"{beta}", freeBeta}}},
         {"fixed alpha of margin 0 is free", {{"FreeAlpha", false}}, {{"FixedAlphaAbsoluteMargin", 0.0}}, {}},
         {"fixed alpha of negative margin is free", {{"FreeAlpha", false}}, {{"FixedAlphaAbsoluteMargin", -1.0}}, {}},
-        {"fixed gamma",
+        {"fixed gamma", {{"FreeGamma", false}}, {{"FixedGammaRelativeMargin", 1e-3}}, gammaTerms(fixedGamma)},
+        {"fixed gamma below the floor", {{"FreeGamma", false}}, {}, gammaTerms(floor)},
+        {"fixed gamma of margin 0", {{"FreeGamma", false}}, {{"FixedGammaRelativeMargin", 0.0}}, gammaTerms(floor)},
+        {"fixed gamma of negative margin",
          {{"FreeGamma", false}},
-         {},
-         {{"{gamma}", squares(text(fixedGamma))}, {"{g2}", squares(text(fixedGamma * math::Decimal(1e-10)))}}},
-        {"fixed gamma of margin 0 is free", {{"FreeGamma", false}}, {{"FixedGammaRelativeMargin", 0.0}}, {}},
+         {{"FixedGammaAbsoluteMargin", -1.0}},
+         gammaTerms(floor)},
         {"fixed delta of margin 0", {{"FreeDelta", false}}, {}, {{"{g3}", ""}}},
         {"strictly decreasing jumps", {{"StrictlyDecreasingJumps", true}}, {}, {{"{delta}", squares("Delta_1")}}},
         {"strictly decreasing with a fixed delta of margin 0",
          {{"StrictlyDecreasingJumps", true}, {"FreeDelta", false}},
          {},
-         {{"{delta}", squares("Delta_1")}}},
+         {{"{delta}", squares(text(floor))}, {"{g3}", ""}}},
         {"strictly decreasing with a fixed delta of margin 1/2",
          {{"StrictlyDecreasingJumps", true}, {"FreeDelta", false}},
          {{"FixedDeltaAbsoluteMargin", 0.5}},
@@ -162,12 +170,17 @@ TEST(StabilitySOSTranslator, FixedMarginsBoundTheFreshParametersFromBelow)
 TEST(StabilitySOSTranslator, AStandingModeWithAFixedGammaStillHasToDecrease)
 {
     // x' = 0 gives a zero derivative and a scale of 0: a fixed gamma of 0
-    // would leave "0 >= 0", dropped, and the mode provably "stable".
+    // would leave "0 >= 0", dropped, and the mode provably "stable"; a free
+    // Gamma in its place could be fixed to 0 by the LMI level, which sees
+    // that nothing else can satisfy "-Gamma*x^2 >= 0".
     const ConfigSetting<bool> fixed(SECTION, "FreeGamma", false);
     optimization::StabilityProblem problem({x});
     const model::LFTemplate t = problem.generateLyapunovTemplate({x}, 2, 2, 0.0);
     problem.addType2Constraint(t, flow({{x, num(0)}}), optimization::DUMMY_REGION, {x});
-    EXPECT_EQ("-Gamma*x^2 (+ -" + exact(1e-10) + "*x^2) >= 0\n", translated(problem));
+    const math::Decimal floor = solver::strictlyPositiveReplacement();
+    EXPECT_EQ("-" + text(floor) + "*x^2 (+ -" + text(floor * math::Decimal(1e-10)) + "*x^2) >= 0\n",
+              translated(problem));
+    EXPECT_EQ(floor, solver::fixedGammaMargin(*problem.constraints().begin()));
 }
 
 TEST(StabilitySOSTranslator, AJumpWithoutDifferenceMustDecreaseOnlyWhereJumpsStrictlyDecrease)
@@ -179,15 +192,16 @@ TEST(StabilitySOSTranslator, AJumpWithoutDifferenceMustDecreaseOnlyWhereJumpsStr
 
     const ConfigSetting<bool> strict(SECTION, "StrictlyDecreasingJumps", true);
     EXPECT_EQ("-Delta_1*x^2 (+ -" + exact(1e-12) + "*x^2) >= 0\n", translated(problem));
-    const ConfigSetting<bool> fixed(SECTION, "FreeDelta", false);
-    EXPECT_EQ("-Delta_1*x^2 (+ -" + exact(1e-12) + "*x^2) >= 0\n", translated(problem));
-
     optimization::ConstraintSystem<> system;
     std::set<math::Parameter> parameters;
     solver::StabilitySOSTranslator().stability2sos(problem, system);
     system.parameters(parameters);
     ASSERT_EQ(1u, parameters.size());
     EXPECT_TRUE(parameters.begin()->isStrictlyPositive());
+
+    // A fixed delta of margin 0 decreases by the floor.
+    const ConfigSetting<bool> fixed(SECTION, "FreeDelta", false);
+    EXPECT_EQ("-" + text(solver::strictlyPositiveReplacement()) + "*x^2 >= 0\n", translated(problem));
 }
 
 TEST(StabilitySOSTranslator, ZeroGapsLeaveNoGapTerms)

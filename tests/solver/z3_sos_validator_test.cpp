@@ -133,12 +133,12 @@ TEST(Z3SOSValidator, ConstantsAreJudgedByTheRelationAndTheMargin)
         double value;
         bool found;
     };
-    // Margins: HARD -1e-20 (the default), SOFT -1e-10.
+    // Margins: HARD 0 (the default: exact), SOFT -1e-10 (a user's looser one).
     const Case cases[] = {
-        {RelationType::GE, ConstraintNecessity::HARD, -1e-21, false},
-        {RelationType::GE, ConstraintNecessity::HARD, -1e-19, true},
-        {RelationType::GT, ConstraintNecessity::HARD, -1e-20, true},
-        {RelationType::GE, ConstraintNecessity::HARD, -1e-20, false},
+        {RelationType::GE, ConstraintNecessity::HARD, -1e-300, true},
+        {RelationType::GE, ConstraintNecessity::HARD, 0.0, false},
+        {RelationType::GT, ConstraintNecessity::HARD, 0.0, true},
+        {RelationType::GT, ConstraintNecessity::HARD, 1e-300, false},
         {RelationType::EQ, ConstraintNecessity::HARD, 1e-30, true},
         {RelationType::GE, ConstraintNecessity::SOFT, -1e-15, false},
         {RelationType::GE, ConstraintNecessity::SOFT, -1e-9, true},
@@ -156,9 +156,9 @@ TEST(Z3SOSValidator, ConstantsAreJudgedByTheRelationAndTheMargin)
     }
 }
 
-TEST(Z3SOSValidator, MarginZeroAsksForTheExactRelation)
+// By default the check is exact: the least dip below 0 is a finding.
+TEST(Z3SOSValidator, TheDefaultMarginAsksForTheExactRelation)
 {
-    ConfigSetting<double> hard("Z3Validator", "HardMargin", 0.0);
     EXPECT_EQ(validate(constraint(times(num(1), a)), Decimal(-1e-300)).findings.size(), 1u);
     EXPECT_EQ(validate(constraint(times(num(1), a)), Decimal(0)).findings.size(), 0u);
     // x^2 + a >= 0 with a just below 0 fails at x = 0.

@@ -74,17 +74,13 @@ void forEachOperand(const HSExpression& expression, F f)
     }
 }
 
-// The bounded quantities of the context that the flows of the dynamic use.
-// Subexpressions shared within the flows are visited once. A quantity is
-// found by its object: the variable object that the rewriting replaces.
-VariableSet boundedQuantitiesIn(const Simplifier::Context& context, const hsys::HSDynamic& dynamic)
+// The variables that the expressions use and `wanted` accepts. Shared
+// subexpressions are visited once. A variable is found by its object.
+template<class Wanted>
+VariableSet variablesIn(std::vector<const HSExpressionPtr*> pending, Wanted wanted)
 {
     VariableSet found;
     std::unordered_set<const HSExpression*> seen;
-    std::vector<const HSExpressionPtr*> pending;
-    for (const auto& flow : dynamic.flowPerVariable()) {
-        pending.push_back(&flow.second);
-    }
     while (!pending.empty()) {
         const HSExpressionPtr& expression = *pending.back();
         pending.pop_back();
@@ -92,7 +88,7 @@ VariableSet boundedQuantitiesIn(const Simplifier::Context& context, const hsys::
             continue;
         }
         if (const auto variable = std::dynamic_pointer_cast<HSVariable>(expression)) {
-            if (context.intervals.count(variable) != 0) {
+            if (wanted(variable)) {
                 found.insert(variable);
             }
             continue;
@@ -100,6 +96,70 @@ VariableSet boundedQuantitiesIn(const Simplifier::Context& context, const hsys::
         forEachOperand(*expression, [&pending](const HSExpressionPtr& operand) { pending.push_back(&operand); });
     }
     return found;
+}
+
+// The bounded quantities of the context that the flows of the dynamic use:
+// the variable objects that the rewriting replaces.
+VariableSet boundedQuantitiesIn(const Simplifier::Context& context, const hsys::HSDynamic& dynamic)
+{
+    std::vector<const HSExpressionPtr*> flows;
+    for (const auto& flow : dynamic.flowPerVariable()) {
+        flows.push_back(&flow.second);
+    }
+    return variablesIn(std::move(flows),
+                       [&context](const HSVariablePtr& variable) { return context.intervals.count(variable) != 0; });
+}
+
+// The variables that some flow, invariant, guard, reset, port or the
+// interface of the automaton still uses.
+VariableSet usedVariables(const hsys::HSAutomaton& automaton)
+{
+    VariableSet used;
+    std::vector<const HSExpressionPtr*> expressions;
+    const auto addGuard = [&expressions](const hsys::HSGuardPtr& guard) {
+        if (guard) {
+            expressions.push_back(&guard->expression());
+        }
+    };
+    for (const hsys::HSModePtr& mode : automaton.modes()) {
+        for (const hsys::HSDynamicPtr& dynamic : mode->dynamics()) {
+            for (const auto& flow : dynamic->flowPerVariable()) {
+                used.insert(flow.first);
+                expressions.push_back(&flow.second);
+            }
+        }
+        addGuard(mode->guard());
+    }
+    for (const hsys::HSBranchPtr& branch : automaton.branches()) {
+        for (const hsys::HSEdgeLabelPtr& edge : automaton.incoming(branch)) {
+            addGuard(edge->guard());
+        }
+        for (const hsys::HSEdgeLabelPtr& edge : automaton.outgoing(branch)) {
+            if (edge->update()) {
+                for (const auto& reset : edge->update()->updates()) {
+                    used.insert(reset.first);
+                    expressions.push_back(&reset.second);
+                }
+            }
+        }
+    }
+    for (const hsys::HSSubmodulePtr& submodule : automaton.submodules()) {
+        for (const auto* ports : {&submodule->inports(), &submodule->outports()}) {
+            for (const auto& port : *ports) {
+                for (const HSExpressionPtr& function : port.second->lyapunovFunctions()) {
+                    expressions.push_back(&function);
+                }
+                addGuard(port.second->guard());
+            }
+        }
+    }
+    if (automaton.hasInterface()) {
+        const auto& variables = automaton.interface()->variables();
+        used.insert(variables.begin(), variables.end());
+    }
+    const VariableSet inExpressions = variablesIn(std::move(expressions), [](const HSVariablePtr&) { return true; });
+    used.insert(inExpressions.begin(), inExpressions.end());
+    return used;
 }
 
 // Degree of an expression in one quantity, saturated at NONLINEAR: all that
@@ -286,6 +346,7 @@ hsys::HSAutomatonPtr Simplifier::simplify(const hsys::HSAutomaton& automaton) co
 {
     const hsys::HSAutomatonPtr result = hsys::HSAutomaton::create();
     Context context;
+    std::vector<HSVariablePtr> kept;
 
     for (const HSVariablePtr& variable : automaton.variables()) {
         if (!variable) {
@@ -314,7 +375,7 @@ hsys::HSAutomatonPtr Simplifier::simplify(const hsys::HSAutomaton& automaton) co
             if (variable->bounds()) {
                 context.intervals.emplace(variable, variable->bounds());
             }
-            result->addVariable(variable);
+            kept.push_back(variable);
         }
     }
 
@@ -352,6 +413,18 @@ hsys::HSAutomatonPtr Simplifier::simplify(const hsys::HSAutomaton& automaton) co
 
     copySubmodules(context, automaton, *result, vertices);
     copyEdges(context, automaton, *result, vertices);
+
+    // A parameter or input that splitting took out of every flow, and that
+    // nothing else uses, no longer belongs to the system: a proof would only
+    // carry it through its templates (or refuse a parameter outright).
+    const VariableSet used = usedVariables(*result);
+    for (const HSVariablePtr& variable : kept) {
+        const bool bounded = context.intervals.count(variable) != 0 &&
+                             (variable->modifier() == hsys::PARAM || variable->modifier() == hsys::INPUT);
+        if (!bounded || used.count(variable) != 0) {
+            result->addVariable(variable);
+        }
+    }
     return result;
 }
 
