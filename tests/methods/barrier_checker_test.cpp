@@ -53,12 +53,6 @@ std::shared_ptr<model::CGNormalMode> decay()
 
 MethodAnswer reachable(const model::CGRegion& from, const model::CGMode& mode, const model::CGRegion& to)
 {
-    // The SDP answer for the separating barrier keeps a linear term of about
-    // 1e-17 in it, which the exact check at 0 rejects (by about 3e-21 near
-    // x = 0) as long as answers are not rounded exactly: the barrier search
-    // is held to the looser check it was written against.
-    const solver_test::ConfigSetting<double> hard("Z3Validator", "HardMargin", -1e-20);
-    const solver_test::ConfigSetting<double> soft("Z3Validator", "SoftMargin", -1e-20);
     // The chain reports on standard error as it solves.
     test_support::CapturedStreams streams;
     return methods::MethodFactory::newBarrierChecker()->reachable(from, mode, to);
