@@ -114,6 +114,10 @@ bool signsHold(const std::set<math::Parameter>& parameters, const ExactRounding:
 
 } // namespace
 
+// A diagonal entry of a Gram matrix at most this fraction of the largest is
+// taken for a zero that the solver left as noise.
+const double FACE_TOLERANCE = 1e-7;
+
 const std::vector<double>& ExactRounding::ladder()
 {
     static const std::vector<double> rungs{1e-3, 1e-5, 1e-7, 1e-9, 1e-11};
@@ -162,10 +166,15 @@ std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
     return inner && inner->isSolved() ? inner : answer;
 }
 
-std::set<std::size_t> ExactRounding::prove(const Values& free) const
+std::set<std::size_t> ExactRounding::prove(const Values& values) const
+{
+    return prove(values, translator_.equalities());
+}
+
+std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqualities& equalities) const
 {
     Values values(free);
-    translator_.equalities().complete(values);
+    equalities.complete(values);
     LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
     std::set<math::Parameter> parameters;
     problem_.parameters(parameters);
@@ -185,10 +194,10 @@ std::set<std::size_t> ExactRounding::prove(const Values& free) const
             continue;
         }
         const optimization::LMIConstraint& lmi = problem_.constraints().at(origin.lmi);
-        bool holds = true;
         // The terms the Gram form does not hold must vanish exactly. (The
         // multipliers of the S-procedure are positive parameters, whose
         // signs hold.)
+        bool holds = true;
         for (const auto& term : origin.dropped.evaluate(values)) {
             holds = holds && isZero(term.coefficient());
         }
@@ -210,6 +219,65 @@ std::set<std::size_t> ExactRounding::prove(const Values& free) const
     return proven;
 }
 
+std::vector<LinearForm> ExactRounding::faces(const Values& values) const
+{
+    LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
+    for (const auto& entry : values) {
+        at.setValue(entry.first, Matrix(1, 1, entry.second));
+    }
+    std::vector<LinearForm> result;
+    for (const LMIOrigin& origin : translator_.origins()) {
+        if (provable_.count(origin.constraint) == 0) {
+            continue;
+        }
+        const optimization::LMIConstraint& lmi = problem_.constraints().at(origin.lmi);
+        const std::uint32_t n = lmi.dimension();
+        Matrix gram(n, n, math::Decimal(0));
+        addValueOf(lmi.expression(), at, gram);
+        math::Decimal largest(0);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            largest = largest < gram.at(i, i) ? gram.at(i, i) : largest;
+        }
+        const math::Decimal noise = largest * math::Decimal(FACE_TOLERANCE);
+        std::set<std::uint32_t> rows;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (!(noise < gram.at(i, i))) {
+                rows.insert(i);
+            }
+        }
+        if (rows.empty() || rows.size() == n) {
+            continue;
+        }
+        // The entries of those rows as linear forms in the parameters.
+        std::map<std::pair<std::uint32_t, std::uint32_t>, LinearForm> entries;
+        for (const auto& term : lmi.expression()) {
+            if (term.isZero() || !(term.isTypeScalar() || term.isTypeConstant())) {
+                continue;
+            }
+            const bool constant = term.isTypeConstant();
+            term.matrix().forEachNonZero([&](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
+                if (rows.count(r) == 0 || (rows.count(c) > 0 && c < r)) {
+                    return;
+                }
+                LinearForm& form = entries[{r, c}];
+                if (constant) {
+                    form.constant += v;
+                } else {
+                    LinearForm single;
+                    single.terms[term.parameter()] = v;
+                    form.add(single, math::Decimal(1));
+                }
+            });
+        }
+        for (const auto& entry : entries) {
+            if (!entry.second.isConstant() || !isZero(entry.second.constant)) {
+                result.push_back(entry.second);
+            }
+        }
+    }
+    return result;
+}
+
 ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& answer) const
 {
     Result best{answer, {}};
@@ -227,24 +295,42 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
             scale = math::abs(v);
         }
     }
-    for (const double rung : ladder()) {
-        const math::Decimal tolerance = scale * math::Decimal(rung);
-        Values rounded;
-        for (const auto& entry : exact) {
-            rounded[entry.first] = roundKeepingSign(entry.first, entry.second, tolerance);
-        }
-        const std::set<std::size_t> proven = prove(rounded);
-        // Of rungs that prove as much, the finer leaves the values of the
-        // constraints still to be checked closer to the answer.
-        if (!proven.empty() && proven.size() >= best.proven.size()) {
-            auto solution = std::make_shared<LMISolution>(*answer);
-            for (const auto& entry : rounded) {
-                solution->setValue(entry.first, Matrix(1, 1, entry.second));
+    for (const bool facial : {false, true}) {
+        LinearEqualities equalities = translator_.equalities();
+        if (facial) {
+            const std::vector<LinearForm> rows = faces(exact);
+            if (rows.empty()) {
+                break;
             }
-            best = Result{solution, proven};
+            for (const LinearForm& row : rows) {
+                equalities.add(row);
+            }
+            if (equalities.inconsistent()) {
+                break;
+            }
         }
-        if (proven.size() == provable_.size()) {
-            break;
+        for (const double rung : ladder()) {
+            const math::Decimal tolerance = scale * math::Decimal(rung);
+            Values rounded;
+            for (const auto& entry : exact) {
+                if (equalities.eliminated().count(entry.first) == 0) {
+                    rounded[entry.first] = roundKeepingSign(entry.first, entry.second, tolerance);
+                }
+            }
+            const std::set<std::size_t> proven = prove(rounded, equalities);
+            // Of rungs that prove as much, the finer leaves the values of the
+            // constraints still to be checked closer to the answer.
+            if (!proven.empty() && proven.size() >= best.proven.size()) {
+                equalities.complete(rounded);
+                auto solution = std::make_shared<LMISolution>(*answer);
+                for (const math::Parameter& parameter : parameters) {
+                    solution->setValue(parameter, Matrix(1, 1, rounded[parameter]));
+                }
+                best = Result{solution, proven};
+            }
+            if (provesAll(best)) {
+                return best;
+            }
         }
     }
     return best;

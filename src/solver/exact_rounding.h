@@ -52,15 +52,26 @@ public:
     std::shared_ptr<LMISolution> backOff(const LMISolver& solver, const std::shared_ptr<LMISolution>& answer) const;
 
     // The first rung of the ladder whose values prove every provable
-    // constraint; else the rung that proves the most (the coarsest of
-    // equals); else the answer unchanged.
+    // constraint, first as the answer is, then with the rows of nearly
+    // vanishing diagonal entries of its Gram matrices put to zero; else the
+    // attempt that proves the most (the finer of equals); else the answer
+    // unchanged.
     Result round(const std::shared_ptr<LMISolution>& answer) const;
 
     bool provesAll(const Result& result) const { return result.proven.size() == provable_.size(); }
 
-    // The constraints that the values prove (eliminated parameters are
-    // completed from them here).
+    // The constraints that the values of the LMIs' parameters prove, with
+    // the parameters the equalities eliminate completed from the others
+    // (the values must hold every LMI parameter the equalities leave).
     std::set<std::size_t> prove(const Values& values) const;
+    std::set<std::size_t> prove(const Values& values, const LinearEqualities& equalities) const;
+
+    // Where a Gram matrix at the values has a diagonal entry that is zero up
+    // to noise, its whole row must be zero for the matrix to be positive
+    // semidefinite: the equalities of those rows' entries. An answer in the
+    // relative interior of such a face rounds exactly only once these hold
+    // exactly.
+    std::vector<LinearForm> faces(const Values& values) const;
 
 private:
     const optimization::LMIProblem& problem_;
