@@ -1,5 +1,6 @@
 #include "math/psd.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -10,10 +11,9 @@ namespace math {
 
 namespace {
 
-// The upper triangle (diagonal included) of the symmetric matrix still to be
-// eliminated, one ordered row of non-zero entries per row: the Gram matrices
-// this serves hold few non-zeros, and elimination fills in only where a
-// pivot row reaches.
+// The upper triangle (diagonal included) of a symmetric matrix, one ordered
+// row of non-zero entries per row: the Gram matrices this serves hold few
+// non-zeros, and elimination fills in only where a pivot row reaches.
 typedef std::map<std::uint32_t, mpq_class> Row;
 
 std::vector<Row> upperTriangle(const TMatrix<Decimal>& m)
