@@ -5,10 +5,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <gmpxx.h>
 #include <z3++.h>
@@ -76,23 +78,53 @@ z3::expr toZ3(z3::context& context, const math::Decimal& value)
     return math::Z3Converter(context).toZ3Expr(value);
 }
 
-z3::expr toZ3(z3::context& context, const BaseTerm& term)
+namespace {
+
+// Sums and products are built as one application to all their arguments:
+// chains of binary ones cost a term per step, and Z3 flattens them into
+// this form anyway.
+z3::expr product(const z3::expr_vector& factors)
+{
+    if (factors.size() == 1) {
+        return factors[0];
+    }
+    std::vector<Z3_ast> args;
+    args.reserve(factors.size());
+    for (unsigned i = 0; i < factors.size(); ++i) {
+        args.push_back(factors[i]);
+    }
+    z3::context& context = factors.ctx();
+    const Z3_ast result = Z3_mk_mul(context, static_cast<unsigned>(args.size()), args.data());
+    context.check_error();
+    return z3::expr(context, result);
+}
+
+// Appends the factors of x^e: e copies of x.
+void appendFactors(z3::context& context, const BaseTerm& term, z3::expr_vector& factors)
 {
     const z3::expr symbol = context.real_const(term.symbol().name().c_str());
-    z3::expr result = symbol;
-    for (unsigned i = 1; i < term.exponent(); ++i) {
-        result = result * symbol;
+    for (unsigned i = 0; i < term.exponent(); ++i) {
+        factors.push_back(symbol);
     }
-    return result;
+}
+
+} // namespace
+
+z3::expr toZ3(z3::context& context, const BaseTerm& term)
+{
+    z3::expr_vector factors(context);
+    appendFactors(context, term, factors);
+    return product(factors);
 }
 
 z3::expr toZ3(z3::context& context, const Monomial& monomial)
 {
-    z3::expr result = toZ3(context, monomial.coefficient());
+    z3::expr_vector factors(context);
+    factors.push_back(toZ3(context, monomial.coefficient()));
     for (const BaseTerm& term : monomial) {
-        result = result * toZ3(context, term);
+        appendFactors(context, term, factors);
     }
-    return result;
+    return product(factors);
 }
 
 z3::expr toZ3(z3::context& context, const Z3Polynomial& polynomial)
@@ -100,11 +132,11 @@ z3::expr toZ3(z3::context& context, const Z3Polynomial& polynomial)
     if (polynomial.isZero()) {
         return context.real_val("0");
     }
-    z3::expr result = toZ3(context, polynomial.monomials().front());
-    for (auto m = polynomial.begin() + 1; m != polynomial.end(); ++m) {
-        result = result + toZ3(context, *m);
+    z3::expr_vector monomials(context);
+    for (const Monomial& m : polynomial) {
+        monomials.push_back(toZ3(context, m));
     }
-    return result;
+    return monomials.size() == 1 ? monomials[0] : z3::sum(monomials);
 }
 
 SATResult from_Z3(z3::check_result result)
@@ -151,34 +183,49 @@ z3::expr premise(z3::context& context, const Z3Premise& relation)
     throw utils::InternalError("unhandled case");
 }
 
-// Interrupts a Z3 check that runs longer than its time limit. Z3's own
+// Interrupts a Z3 check that runs longer than the wall-clock limit. Z3's own
 // "timeout" parameter runs a timer thread that, in the Z3 of our platform
 // (4.8), now and then deadlocks with the check it should stop, so that the
-// query never returns; an interrupt from a thread of our own does not.
+// query never returns; an interrupt from a thread of our own does not. Z3
+// forgets an interrupt that lands before its check has begun, so once the
+// limit is reached the watchdog interrupts again and again until the check
+// has returned.
 class Watchdog {
 public:
-    Watchdog(z3::context& context, unsigned timeLimitMs)
-        : thread_([this, &context, timeLimitMs] {
+    Watchdog(z3::context& context, unsigned limitMs)
+        : thread_([this, &context, limitMs] {
               std::unique_lock<std::mutex> lock(mutex_);
-              if (!wakeUp_.wait_for(lock, std::chrono::milliseconds(timeLimitMs), [this] { return stopped_; })) {
-                  fired_ = true;
+              const auto stopped = [this] { return stopped_; };
+              if (wakeUp_.wait_for(lock, std::chrono::milliseconds(limitMs), stopped)) {
+                  return;
+              }
+              fired_ = true;
+              context.interrupt();
+              wakeUp_.notify_all();
+              while (!wakeUp_.wait_for(lock, std::chrono::milliseconds(5), stopped)) {
                   context.interrupt();
               }
           })
     {
+        if (limitMs == 0) {
+            // The limit is up before the check has begun: the first interrupt
+            // lands there, as it may on a busy machine with any limit.
+            std::unique_lock<std::mutex> lock(mutex_);
+            wakeUp_.wait(lock, [this] { return fired_; });
+        }
     }
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
     ~Watchdog() { stop(); }
 
-    // Ends the watch; true when the time limit was reached first.
+    // Ends the watch; true when the limit was reached first.
     bool stop()
     {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             stopped_ = true;
         }
-        wakeUp_.notify_one();
+        wakeUp_.notify_all();
         if (thread_.joinable()) {
             thread_.join();
         }
@@ -238,43 +285,100 @@ bool violatesRelation(math::RelationType type, const math::Decimal& value, const
     throw utils::InternalError("unhandled case");
 }
 
-Z3Answer checkWithZ3(const Z3Query& query)
+class Z3Session::Context {
+public:
+    Context() : context_(configured(config_)) {}
+
+    z3::context& get() { return context_; }
+
+private:
+    static z3::config& configured(z3::config& config)
+    {
+        config.set("auto-config", true);
+        return config;
+    }
+
+    z3::config config_;
+    z3::context context_;
+};
+
+namespace {
+
+// Asks one query in a solver of its own; `interrupted` tells whether the
+// watchdog had to step in.
+void ask(z3::context& context, const Z3Query& query, Z3Answer& answer, bool& interrupted)
+{
+    z3::solver solver(context);
+    z3::params parameters(context);
+    parameters.set("rlimit", query.limits.resourceLimit);
+    // Ctrl-C is the user's wish to end the program, which Z3 would take as
+    // no more than the end of this check.
+    parameters.set("ctrl_c", false);
+    solver.set(parameters);
+    solver.add(violation(context, toZ3(context, query.expression), query.type, query.margin));
+    for (const Z3Premise& p : query.premises) {
+        solver.add(premise(context, p));
+    }
+    {
+        Watchdog watchdog(context, query.limits.watchdogMs);
+        answer.result = from_Z3(solver.check());
+        interrupted = watchdog.stop();
+    }
+    switch (answer.result) {
+    case SATResult::UNSAT:
+        return;
+    case SATResult::MAYBE_SAT:
+        answer.failure = "no decision (" + (interrupted ? std::string("timeout") : solver.reason_unknown()) + ")";
+        return;
+    case SATResult::SAT:
+        break;
+    }
+    readModel(context, solver.get_model(), query, answer);
+    if (!violatesRelation(query.type, answer.error, query.margin)) {
+        std::ostringstream message;
+        message << "the model does not violate the constraint on recheck (value " << answer.error << ")";
+        answer.failure = message.str();
+    }
+}
+
+} // namespace
+
+Z3Session::Z3Session() = default;
+
+Z3Session::~Z3Session() = default;
+
+Z3Answer Z3Session::check(const Z3Query& query)
 {
     Z3Answer answer;
+    bool interrupted = false;
+    bool failed = false;
     try {
-        z3::config config;
-        config.set("auto-config", true);
-        z3::context context(config);
-        z3::solver solver(context);
-        solver.add(violation(context, toZ3(context, query.expression), query.type, query.margin));
-        for (const Z3Premise& p : query.premises) {
-            solver.add(premise(context, p));
+        if (!context_) {
+            context_ = std::make_unique<Context>();
         }
-        Watchdog watchdog(context, query.timeLimitMs);
-        answer.result = from_Z3(solver.check());
-        const bool timedOut = watchdog.stop();
-        switch (answer.result) {
-        case SATResult::UNSAT:
-            return answer;
-        case SATResult::MAYBE_SAT:
-            answer.failure = "no decision (" + (timedOut ? std::string("timeout") : solver.reason_unknown()) + ")";
-            return answer;
-        case SATResult::SAT:
-            break;
-        }
-        readModel(context, solver.get_model(), query, answer);
-        if (!violatesRelation(query.type, answer.error, query.margin)) {
-            std::ostringstream message;
-            message << "the model does not violate the constraint on recheck (value " << answer.error << ")";
-            answer.failure = message.str();
-        }
+        ask(context_->get(), query, answer, interrupted);
     } catch (const z3::exception& e) {
         answer.failure = e.msg();
         answer.point.clear();
         answer.hasError = false;
         answer.error = math::Decimal();
+        failed = true;
+    }
+    if (interrupted || failed) {
+        // An interrupt may have landed after the check had returned, and a
+        // failure may have left the context in any state: the next query
+        // gets a fresh one.
+        context_.reset();
     }
     return answer;
+}
+
+Z3Answer checkWithZ3(const Z3Query& query)
+{
+    static std::mutex mutex;
+    static Z3Session session;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return session.check(query);
 }
 
 } // namespace solver

@@ -6,11 +6,11 @@
 
 namespace solver {
 
-Z3SOSValidator::Z3SOSValidator(unsigned timeLimitMs)
+Z3SOSValidator::Z3SOSValidator(Z3Limits limits)
     : reportIssues_(boolSetting("Z3Validator", "ReportIssues")),
       hardMargin_(finiteSetting("Z3Validator", "HardMargin")),
       softMargin_(finiteSetting("Z3Validator", "SoftMargin")),
-      timeLimitMs_(timeLimitMs)
+      limits_(limits)
 {
 }
 
@@ -37,7 +37,7 @@ void Z3SOSValidator::validate(const optimization::ConstraintSystem<>& system,
         }
         return;
     }
-    Z3Query query{q, constraint.type(), constraint.premises(), margin, {}, timeLimitMs_};
+    Z3Query query{q, constraint.type(), constraint.premises(), margin, {}, limits_};
     constraint.symbols(query.coordinates);
     const Z3Answer answer = checkWithZ3(query);
     if (answer.result == SATResult::UNSAT) {

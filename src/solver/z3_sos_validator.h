@@ -16,8 +16,8 @@ namespace solver {
 class Z3SOSValidator : public SOSValidator {
 public:
     // Reads [Z3Validator]; a margin that is not a finite number raises
-    // solver::SolverException. `timeLimitMs` bounds each Z3 query.
-    explicit Z3SOSValidator(unsigned timeLimitMs = Z3_QUERY_TIME_LIMIT_MS);
+    // solver::SolverException. `limits` bound each Z3 query.
+    explicit Z3SOSValidator(Z3Limits limits = Z3Limits());
     ~Z3SOSValidator() override;
 
     const std::string& name() const override;
@@ -32,7 +32,7 @@ private:
     bool reportIssues_;
     double hardMargin_;
     double softMargin_;
-    unsigned timeLimitMs_;
+    Z3Limits limits_;
 };
 
 } // namespace solver

@@ -22,9 +22,9 @@ Z3Polynomial constant(const Decimal& c) { return Z3Polynomial(c); }
 
 Z3Answer ask(const Z3Polynomial& e, RelationType type, std::vector<Z3Premise> premises = {},
              const Decimal& margin = Decimal(0), std::set<math::Symbol> coordinates = {},
-             unsigned timeLimitMs = solver::Z3_QUERY_TIME_LIMIT_MS)
+             solver::Z3Limits limits = solver::Z3Limits())
 {
-    return solver::checkWithZ3(Z3Query{e, type, premises, margin, coordinates, timeLimitMs});
+    return solver::checkWithZ3(Z3Query{e, type, premises, margin, coordinates, limits});
 }
 
 TEST(Z3Check, AnExpressionThatHoldsEverywhereIsProvenByUnsat)
@@ -109,9 +109,9 @@ TEST(Z3Check, CoordinatesOutsideTheExpressionAreReadToo)
     EXPECT_EQ(a.point.count(y), 1u);
 }
 
-// A nonlinear system that takes Z3 about a second: with a 1 ms limit it
-// gives up, and giving up is no proof.
-Z3Answer askTheSlowQuery(unsigned timeLimitMs)
+// A satisfiable nonlinear system that takes Z3 more than a million steps of
+// its resource count (a second or more).
+Z3Query theSlowQuery(solver::Z3Limits limits)
 {
     const Z3Polynomial e = power(x, 2) * power(y, 1) - power(z, 3) * power(x, 1) +
                            power(y, 3, Decimal(7)) * power(z, 1) - constant(3);
@@ -119,33 +119,74 @@ Z3Answer askTheSlowQuery(unsigned timeLimitMs)
         Z3Premise(e, RelationType::GE),
         Z3Premise(power(x, 2) * power(y, 2) * power(z, 1) - constant(5), RelationType::GT),
         Z3Premise(constant(30) - power(x, 2) - power(y, 2) - power(z, 2), RelationType::GT)};
-    return ask(e, RelationType::GT, premises, Decimal(0), {}, timeLimitMs);
+    return Z3Query{e, RelationType::GT, premises, Decimal(0), {}, limits};
 }
 
-// Now and then Z3 is lucky and finds a point within the limit (the query is
-// satisfiable), so a few tries are allowed before it must run out of time.
-TEST(Z3Check, RunningOutOfTimeIsAnUndecidedAnswer)
+// The resource count does not depend on the machine's load: a small limit
+// stops the query every time, and stopping is no proof.
+TEST(Z3Check, ReachingTheResourceLimitIsAnUndecidedAnswer)
 {
-    Z3Answer a = askTheSlowQuery(1);
-    for (int tries = 1; tries < 10 && a.result == SATResult::SAT; ++tries) {
-        a = askTheSlowQuery(1);
-    }
+    const Z3Answer a = solver::checkWithZ3(theSlowQuery({1000, solver::Z3_QUERY_WATCHDOG_MS}));
     EXPECT_EQ(a.result, SATResult::MAYBE_SAT);
-    EXPECT_NE(a.failure.find("timeout"), std::string::npos) << a.failure;
+    EXPECT_EQ(a.failure, "no decision (max. resource limit exceeded)");
+    EXPECT_TRUE(a.point.empty());
 }
 
-// Z3's own timer thread now and then deadlocks with the check it stops, and
-// the query never returns; here a hang would stop the test binary. Whatever
-// comes back within the limit, it is never a proof.
-TEST(Z3Check, TimeLimitsAlwaysEndTheQuery)
+// A watchdog limit of 0 interrupts before Z3 has begun the check, where Z3
+// forgets the interrupt: only interrupting again until the check returns
+// stops it. A single lost interrupt would let the query run to its end, a
+// point.
+TEST(Z3Check, TheWatchdogStopsTheCheckEvenWhenItsFirstInterruptComesEarly)
 {
-    int undecided = 0;
-    for (int i = 0; i < 200; ++i) {
-        const SATResult result = askTheSlowQuery(1).result;
-        ASSERT_NE(result, SATResult::UNSAT) << i;
-        undecided += result == SATResult::MAYBE_SAT;
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const Z3Answer a = solver::checkWithZ3(theSlowQuery({solver::Z3_QUERY_RESOURCE_LIMIT, 0}));
+        EXPECT_EQ(a.result, SATResult::MAYBE_SAT);
+        EXPECT_EQ(a.failure, "no decision (timeout)");
     }
-    EXPECT_GT(undecided, 100);
+    // The session of the process stays usable after its checks were
+    // interrupted.
+    EXPECT_EQ(solver::checkWithZ3(Z3Query{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}}).result,
+              SATResult::UNSAT);
+}
+
+// One context serves many queries without one seeing another's assertions
+// or changing its answer: the same answers and points as in contexts of
+// their own, in whatever order.
+TEST(Z3Check, ASessionAnswersAsFreshContextsDo)
+{
+    const std::vector<Z3Query> queries = {
+        Z3Query{power(x, 1) - constant(1), RelationType::GE, {Z3Premise(power(x, 1), RelationType::GE)},
+                Decimal(0), {x, y}, {}},
+        Z3Query{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}},
+        Z3Query{power(x, 2) * power(y, 2) - power(x, 1) * power(y, 1, Decimal(3)) + power(z, 1), RelationType::GT,
+                {Z3Premise(power(z, 1) - power(x, 1), RelationType::GE),
+                 Z3Premise(constant(2) - power(y, 1), RelationType::GT)},
+                Decimal(-1e-20), {}, {}},
+        Z3Query{power(x, 1) - constant(2), RelationType::GE, {Z3Premise(power(x, 3) - constant(2), RelationType::EQ)},
+                Decimal(0), {}, {}},
+        Z3Query{power(y, 4) - power(y, 2, Decimal(2)) + power(x, 2), RelationType::EQ,
+                {Z3Premise(power(y, 1) - constant(Decimal(0.1)), RelationType::GE)}, Decimal(0), {}, {}},
+        Z3Query{power(x, 4) * power(y, 2) + power(x, 2) * power(y, 4) - power(x, 2) * power(y, 2, Decimal(3)) +
+                    constant(Decimal(mpq_class(1, 2))),
+                RelationType::GE, {}, Decimal(0), {}, {}},
+    };
+    std::vector<Z3Answer> alone;
+    for (const Z3Query& q : queries) {
+        alone.push_back(solver::Z3Session().check(q));
+    }
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        for (std::size_t k = 0; k < queries.size(); ++k) {
+            const std::size_t i = reversed ? queries.size() - 1 - k : k;
+            SCOPED_TRACE(i);
+            const Z3Answer a = solver::checkWithZ3(queries[i]);
+            EXPECT_EQ(a.result, alone[i].result);
+            EXPECT_EQ(a.point, alone[i].point);
+            EXPECT_EQ(a.error, alone[i].error);
+            EXPECT_EQ(a.failure, alone[i].failure);
+        }
+    }
 }
 
 TEST(Z3Check, ViolationOfARelationAgreesWithTheAssertedNegation)

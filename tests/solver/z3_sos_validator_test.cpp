@@ -35,9 +35,9 @@ struct Outcome {
 
 // Validates one constraint with a = value, catching standard error.
 Outcome validate(const Constraint& c, const Decimal& value = Decimal(0),
-                 unsigned timeLimitMs = solver::Z3_QUERY_TIME_LIMIT_MS)
+                 solver::Z3Limits limits = solver::Z3Limits())
 {
-    const auto validator = std::make_shared<Z3SOSValidator>(timeLimitMs);
+    const auto validator = std::make_shared<Z3SOSValidator>(limits);
     SOSSolution solution(SolverResult::SOLVED);
     solution.setValue(a, value);
     System system;
@@ -97,7 +97,10 @@ TEST(Z3SOSValidator, AnUnreadableModelValueIsAFindingAndAnErrorLine)
     EXPECT_EQ(run.err.back(), '\n');
 }
 
-TEST(Z3SOSValidator, RunningOutOfTimeIsAFinding)
+// Neither limit depends on the machine's load: the resource limit is a
+// count of Z3's steps far below what the query needs, and a watchdog limit
+// of 0 interrupts from the start.
+TEST(Z3SOSValidator, ReachingALimitIsAFinding)
 {
     const Polynomial e = pow(sx(), 2) * pow(sy(), 1) - pow(sz(), 3) * pow(sx(), 1) +
                          pow(sy(), 3, Decimal(7)) * pow(sz(), 1) - num(3);
@@ -105,10 +108,20 @@ TEST(Z3SOSValidator, RunningOutOfTimeIsAFinding)
         Premise(e, RelationType::GE),
         Premise(pow(sx(), 2) * pow(sy(), 2) * pow(sz(), 1) - num(5), RelationType::GT),
         Premise(num(30) - pow(sx(), 2) - pow(sy(), 2) - pow(sz(), 2), RelationType::GT)};
-    const Outcome run = validate(constraint(plain(e), premises, RelationType::GT), Decimal(0), 1);
-    ASSERT_EQ(run.findings.size(), 1u);
-    EXPECT_EQ(run.findings[0]->result(), SATResult::MAYBE_SAT);
-    EXPECT_EQ(run.err, "[ EE ] Z3Validator: no decision (timeout)\n");
+    const struct {
+        solver::Z3Limits limits;
+        std::string err;
+    } cases[] = {
+        {{1000, solver::Z3_QUERY_WATCHDOG_MS}, "[ EE ] Z3Validator: no decision (max. resource limit exceeded)\n"},
+        {{solver::Z3_QUERY_RESOURCE_LIMIT, 0}, "[ EE ] Z3Validator: no decision (timeout)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const Outcome run = validate(constraint(plain(e), premises, RelationType::GT), Decimal(0), c.limits);
+        ASSERT_EQ(run.findings.size(), 1u);
+        EXPECT_EQ(run.findings[0]->result(), SATResult::MAYBE_SAT);
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 // y occurs in the gap alone, which the check does not use; the point still
