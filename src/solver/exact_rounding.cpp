@@ -5,6 +5,7 @@
 
 #include "math/helpers.h"
 #include "math/matrix.h"
+#include "math/psd.h"
 #include "math/rounding.h"
 
 namespace solver {
@@ -16,41 +17,6 @@ typedef math::TMatrix<math::Decimal> Matrix;
 bool isZero(const math::Decimal& value)
 {
     return math::is_zero<math::Decimal>(value);
-}
-
-// Exact positive semidefiniteness by symmetric elimination (LDL^T): a
-// negative pivot refutes it, a zero pivot needs a zero remaining row.
-bool positiveSemidefinite(const Matrix& m)
-{
-    const std::uint32_t n = m.rows();
-    std::vector<std::vector<math::Decimal> > a(n, std::vector<math::Decimal>(n));
-    m.forEachNonZero([&a](std::uint32_t r, std::uint32_t c, const math::Decimal& v) { a[r][c] = v; });
-    for (std::uint32_t k = 0; k < n; ++k) {
-        const math::Decimal pivot = a[k][k];
-        if (pivot < math::Decimal(0)) {
-            return false;
-        }
-        if (isZero(pivot)) {
-            for (std::uint32_t j = k + 1; j < n; ++j) {
-                if (!isZero(a[k][j]) || !isZero(a[j][k])) {
-                    return false;
-                }
-            }
-            continue;
-        }
-        for (std::uint32_t i = k + 1; i < n; ++i) {
-            if (isZero(a[i][k])) {
-                continue;
-            }
-            const math::Decimal factor = a[i][k] / pivot;
-            for (std::uint32_t j = k + 1; j < n; ++j) {
-                if (!isZero(a[k][j])) {
-                    a[i][j] -= factor * a[k][j];
-                }
-            }
-        }
-    }
-    return true;
 }
 
 // Gives every weighted parameter its weight back when the scope ends.
@@ -204,7 +170,7 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
         if (holds) {
             Matrix gram(lmi.dimension(), lmi.dimension(), math::Decimal(0));
             addValueOf(lmi.expression(), at, gram);
-            holds = positiveSemidefinite(gram);
+            holds = math::isPositiveSemidefinite(gram);
         }
         if (!holds) {
             refuted.insert(origin.constraint);
