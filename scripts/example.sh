@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds korvanth and runs it on an example
-# automaton. Arguments, when given, are passed to korvanth instead.
+# Installs the dependencies, builds the program korvanth (not its tests) and
+# runs it on an example automaton. Arguments, when given, are passed to
+# korvanth instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/build.sh korvanth
 if [ $# -gt 0 ]; then
   exec ./build/src/korvanth "$@"
 fi

@@ -14,7 +14,7 @@ packages=(
   libeigen3-dev
   libjama-dev libtnt-dev
   libsdp-dev
-  libsdpa-dev
+  libsdpa-dev libscotch-dev
   libmumps-seq-dev
   liblapack-dev libblas-dev gfortran
   bison flex

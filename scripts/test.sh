@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything and runs all tests.
+# Installs the dependencies, builds everything (the program, its tests, the
+# fuzz replay drivers and the benchmarks) and runs all tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -1,3 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -20,6 +26,45 @@ namespace {
 const int EXIT_DONE = 0;
 const int EXIT_ERROR = 1;
 const int EXIT_MISUSE = 2;
+
+// OpenBLAS starts a thread per core when it is initialised, before main.
+// The matrices of our SDPs are small: those threads cost more at the start
+// (even of --help) and in every solve, where they spin beside the main
+// thread, than they ever save. A constructor of this priority runs before
+// OpenBLAS's own, which has none; a value the user set stays.
+__attribute__((constructor(101))) void singleThreadedBlas()
+{
+    ::setenv("OPENBLAS_NUM_THREADS", "1", 0);
+}
+
+// A closed standard descriptor would be handed to the next file the run
+// opens, and text meant for the user would land in that file. Each gets
+// /dev/null opened for reading instead: input then reads empty, and every
+// write fails, which the end of the run notices.
+void occupyClosedStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        const int opened = ::open("/dev/null", O_RDONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+// Whether everything written on standard output reached it. A verdict that
+// could not be written is no result: a full disk or a closed descriptor
+// makes the run fail instead of ending as a success that said nothing.
+bool outputWritten()
+{
+    std::cout.flush();
+    const bool streamGood = std::cout.good();
+    const bool flushed = std::fflush(stdout) == 0;
+    return streamGood && flushed && !std::ferror(stdout);
+}
 
 } // namespace
 
@@ -50,7 +95,10 @@ void parse_automaton(const std::string& filename)
     }
 }
 
-int main(int argc, char** argv)
+// The run itself; returns the exit status.
+int run(int argc, char** argv);
+
+int run(int argc, char** argv)
 {
     try {
         parser::ConfigReader::read();
@@ -80,4 +128,15 @@ int main(int argc, char** argv)
         std::cerr << e.what() << std::endl;
         return EXIT_ERROR;
     }
+}
+
+int main(int argc, char** argv)
+{
+    occupyClosedStandardDescriptors();
+    const int status = run(argc, argv);
+    if (!outputWritten()) {
+        std::cerr << "Could not write the standard output" << std::endl;
+        return status == EXIT_DONE ? EXIT_ERROR : status;
+    }
+    return status;
 }

@@ -12,6 +12,7 @@
 
 #include "config/config.h"
 #include "config/enumerations.h"
+#include "config/ranges.h"
 #include "utils/convert.h"
 #include "utils/exception.h"
 #include "utils/singleton.h"
@@ -61,7 +62,9 @@ void ConfigReader::read(const std::string& filename)
         for (const auto& section : tree) {
             for (const auto& key : section.second) {
                 const std::string text = key.second.get_value<std::string>();
-                store.entry(section.first, key.first).read(text);
+                config::ConfigEntry& entry = store.entry(section.first, key.first);
+                config::checkText(entry, text);
+                entry.read(text);
             }
         }
     } catch (const std::exception& e) {
@@ -91,13 +94,26 @@ bool readsCompletely(const std::string& text, T& value)
 
 enum class Outcome { GO_ON, TAKEN, REFUSED };
 
+// The entry an option sets, for the range check of its value.
+struct Key {
+    const char* section;
+    const char* key;
+};
+
 template<class T, class Setter>
 Outcome takeNumber(const std::string& option, const std::string& text, const std::string& description,
-                   Setter setter)
+                   const Key& key, Setter setter)
 {
     T value{};
     if (!readsCompletely(text, value)) {
         wrongSetting(option, text);
+        return Outcome::REFUSED;
+    }
+    try {
+        config::checkRange(key.section, key.key, value);
+    } catch (const utils::WrongUsage& e) {
+        wrongSetting(option, text);
+        std::cerr << e.what() << std::endl;
         return Outcome::REFUSED;
     }
     setter(value);
@@ -131,12 +147,14 @@ bool ConfigReader::parseCommandLine(const std::vector<std::string>& arguments, b
         Outcome outcome = Outcome::GO_ON;
         if (is("--min-lf-exp")) {
             outcome = takeNumber<unsigned int>(argument, *next, "minimal exponent for Lyapunov templates",
+                                               {"ConstraintGeneration", "MinimalLyapunovTemplateDegree"},
                                                [](unsigned int v) { config::Config::minLyapunovFunctionExponent(v); });
         } else if (is("--max-lf-exp")) {
             outcome = takeNumber<unsigned int>(argument, *next, "maximal exponent for Lyapunov templates",
+                                               {"ConstraintGeneration", "MaximalLyapunovTemplateDegree"},
                                                [](unsigned int v) { config::Config::maxLyapunovFunctionExponent(v); });
         } else if (is("--beta-bound")) {
-            outcome = takeNumber<double>(argument, *next, "bound for beta",
+            outcome = takeNumber<double>(argument, *next, "bound for beta", {"MultiSolver", "BetaBound"},
                                          [](double v) { config::Config::betaUpperBound(v); });
         } else if (is("--proof")) {
             takeWord<config::StabilityMethod>(argument, *next, "proof method",
@@ -152,6 +170,7 @@ bool ConfigReader::parseCommandLine(const std::vector<std::string>& arguments, b
             outcome = Outcome::TAKEN;
         } else if (is("--theta")) {
             outcome = takeNumber<double>(argument, *next, "pseudo clique threshold",
+                                         {"misc", "PseudoCliqueThreshold"},
                                          [](double v) { config::Config::pseudoCliqueThreshold(v); });
         }
 

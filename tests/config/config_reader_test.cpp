@@ -39,9 +39,14 @@ protected:
         store.value("Solver", "SmallPositiveValue", 1e-09);
         store.value("Numbers", "ClosenessMargin", 1e-06);
         store.value("SDPA", "Summary", false);
+        store.value("SOSSolver", "Summary", false);
         store.value("CSDP", "printlevel", 0);
         store.value("LMISolver", "MaxRoundsOfRounding", 50);
         store.value("Global", "StabilityMethod", config::StabilityMethod::PIECEWISE);
+        store.value("ConstraintGeneration", "GapType2Constraint", 1e-10);
+        store.value("Z3Validator", "HardMargin", -1e-20);
+        store.value("MultiSolver", "BetaBound", std::nan(""));
+        store.value("MultiSolver", "DirectionBound", std::nan(""));
     }
 
     struct Result {
@@ -163,19 +168,86 @@ TEST_F(ConfigReaderTest, NoneIsRefusedButTheRunGoesOn)
 
 TEST_F(ConfigReaderTest, IniFileIsMergedUntilTheFirstFault)
 {
-    EXPECT_EQ("", readIni("[Solver]\nSmallPositiveValue = 1e-6\n[Numbers]\nClosenessMargin = NaN\n"));
     config::Config& store = utils::Singleton<config::Config>::instance();
+    store.value("MultiSolver", "DirectionBound", 1.0);
+    EXPECT_EQ("", readIni("[Solver]\nSmallPositiveValue = 1e-6\n[MultiSolver]\nDirectionBound = NaN\n"));
     EXPECT_EQ(1e-06, store.value<double>("Solver", "SmallPositiveValue"));
-    EXPECT_TRUE(std::isnan(config::Config::instance().value<double>("Numbers", "ClosenessMargin")));
+    EXPECT_TRUE(std::isnan(store.value<double>("MultiSolver", "DirectionBound")));
 
     EXPECT_EQ("parse error at INI config file :no such section: Sdpa\n",
-              readIni("[SDPA]\nSummary = true\n[Sdpa]\nSummary = true\n[Numbers]\nClosenessMargin = 2\n"));
+              readIni("[SDPA]\nSummary = true\n[Sdpa]\nSummary = true\n[MultiSolver]\nDirectionBound = 2\n"));
     EXPECT_TRUE(store.value<bool>("SDPA", "Summary"));
-    EXPECT_TRUE(std::isnan(store.value<double>("Numbers", "ClosenessMargin")));
+    EXPECT_TRUE(std::isnan(store.value<double>("MultiSolver", "DirectionBound")));
 
-    const std::string syntax = readIni("[Numbers]\nClosenessMargin = 3\n[Numbers\n");
+    const std::string syntax = readIni("[MultiSolver]\nDirectionBound = 3\n[MultiSolver\n");
     EXPECT_EQ(0u, syntax.find("parse error at INI config file :")) << syntax;
-    EXPECT_TRUE(std::isnan(store.value<double>("Numbers", "ClosenessMargin")));
+    EXPECT_TRUE(std::isnan(store.value<double>("MultiSolver", "DirectionBound")));
+}
+
+TEST_F(ConfigReaderTest, ValuesOutsideTheirRangeAreRefusedNamingTheKey)
+{
+    config::Config& store = utils::Singleton<config::Config>::instance();
+    const std::string prefix = "parse error at INI config file :";
+    const std::string number = " is out of range: it must be a finite number";
+    // Each refusal stops the reading at its line, and the value in force
+    // stays the one before.
+    const struct {
+        std::string ini, refusal;
+    } refused[] = {
+        {"[Solver]\nSmallPositiveValue = -1e300", "[Solver] SmallPositiveValue = -1e+300"},
+        {"[Solver]\nSmallPositiveValue = NaN", "[Solver] SmallPositiveValue = nan"},
+        {"[Solver]\nSmallPositiveValue = 2", "[Solver] SmallPositiveValue = 2"},
+        {"[ConstraintGeneration]\nGapType2Constraint = -1e-10",
+         "[ConstraintGeneration] GapType2Constraint = -1e-10" + number + " >= 0"},
+        {"[Z3Validator]\nHardMargin = 1e-3", "[Z3Validator] HardMargin = 0.001" + number + " <= 0"},
+        {"[LMISolver]\nMaxRoundsOfRounding = -2",
+         "[LMISolver] MaxRoundsOfRounding = -2 is out of range: it must be a whole number >= 0, or -1 for no limit"},
+        {"[ConstraintGeneration]\nMaximalLyapunovTemplateDegree = -1",
+         "[ConstraintGeneration] MaximalLyapunovTemplateDegree = 4294967295 is out of range: it must be a whole "
+         "number from 0 to 1000"},
+        {"[Numbers]\nClosenessMargin = 1", "[Numbers] ClosenessMargin = 1"},
+        {"[MultiSolver]\nBetaBound = 0", "[MultiSolver] BetaBound = 0"},
+        {"[CSDP]\nprintlevel = -1", "[CSDP] printlevel = -1"},
+    };
+    for (const auto& c : refused) {
+        const std::string err = readIni("[SDPA]\nSummary = true\n" + c.ini + "\n[SOSSolver]\nSummary = true\n");
+        EXPECT_EQ(0u, err.find(prefix + c.refusal)) << err;
+        EXPECT_TRUE(store.value<bool>("SDPA", "Summary")) << c.ini;
+        EXPECT_FALSE(store.value<bool>("SOSSolver", "Summary")) << c.ini;
+        store.value("SDPA", "Summary", false);
+    }
+    EXPECT_EQ(1e-09, store.value<double>("Solver", "SmallPositiveValue"));
+    EXPECT_EQ(1e-10, store.value<double>("ConstraintGeneration", "GapType2Constraint"));
+    EXPECT_EQ(-1e-20, store.value<double>("Z3Validator", "HardMargin"));
+    EXPECT_EQ(50, store.value<int>("LMISolver", "MaxRoundsOfRounding"));
+    EXPECT_EQ(2u, config::Config::maxLyapunovFunctionExponent());
+    EXPECT_EQ(1e-06, store.value<double>("Numbers", "ClosenessMargin"));
+    EXPECT_TRUE(std::isnan(store.value<double>("MultiSolver", "BetaBound")));
+    EXPECT_EQ(0, store.value<int>("CSDP", "printlevel"));
+
+    // The ends of each range are in it.
+    EXPECT_EQ("", readIni("[Solver]\nSmallPositiveValue = 1\n[Z3Validator]\nHardMargin = 0\n"
+                          "[LMISolver]\nMaxRoundsOfRounding = -1\n"
+                          "[ConstraintGeneration]\nMaximalLyapunovTemplateDegree = 1000\nGapType2Constraint = 0\n"
+                          "[MultiSolver]\nBetaBound = 1e-300\n"));
+    EXPECT_EQ(1.0, store.value<double>("Solver", "SmallPositiveValue"));
+    EXPECT_EQ(0.0, store.value<double>("Z3Validator", "HardMargin"));
+    EXPECT_EQ(-1, store.value<int>("LMISolver", "MaxRoundsOfRounding"));
+    EXPECT_EQ(1000u, config::Config::maxLyapunovFunctionExponent());
+    EXPECT_EQ(1e-300, store.value<double>("MultiSolver", "BetaBound"));
+
+    // The command line refuses them as a misuse.
+    const Result bound = parse({"--beta-bound", "-0.5"});
+    EXPECT_TRUE(bound.misuse);
+    EXPECT_EQ(0u, bound.err.find("The value -0.5 is invalid for --beta-bound\n[MultiSolver] BetaBound = -0.5 is out "
+                                 "of range: it must be a finite number > 0, or NaN for none\nParameters:"))
+        << bound.err;
+    const Result degree = parse({"--min-lf-exp", "1001"});
+    EXPECT_TRUE(degree.misuse);
+    EXPECT_EQ(0u, degree.err.find("The value 1001 is invalid for --min-lf-exp\n"
+                                  "[ConstraintGeneration] MinimalLyapunovTemplateDegree = 1001 is out of range"))
+        << degree.err;
+    EXPECT_EQ(0u, config::Config::minLyapunovFunctionExponent());
 }
 
 TEST_F(ConfigReaderTest, MissingFileIsSilent)

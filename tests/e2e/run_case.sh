@@ -6,7 +6,9 @@
 #
 # A case directory holds: args (one argument per line), optionally stdin,
 # expected_stdout, expected_stderr, expected_status (missing = empty / 0), and
-# any input files, which are copied into a fresh working directory.
+# any input files, which are copied into a fresh working directory. A file
+# stdout_to holding "full" or "closed" sends standard output to /dev/full or
+# starts the run with it closed (its expected_stdout is then empty).
 # Files the run writes into that directory are checked when the case says so:
 # expected_files lists the names of all of them, one per line in sorted order,
 # and expected_file.<name> holds the exact content of the written file <name>.
@@ -32,7 +34,7 @@ results="$scratch/results"
 mkdir -p "$work" "$results"
 
 cp -R "$case_dir/." "$work/"
-rm -f "$work/args" "$work/stdin" "$work"/expected_*
+rm -f "$work/args" "$work/stdin" "$work/stdout_to" "$work"/expected_*
 inputs="$results/inputs"
 (cd "$work" && find . -type f | LC_ALL=C sort) > "$inputs"
 
@@ -45,7 +47,17 @@ if [ -f "$case_dir/stdin" ]; then
   input="$case_dir/stdin"
 fi
 
-(cd "$work" && "$binary" "${arguments[@]}" < "$input" > "$results/stdout" 2> "$results/stderr.raw")
+stdout_to=file
+if [ -f "$case_dir/stdout_to" ]; then
+  stdout_to="$(tr -d '[:space:]' < "$case_dir/stdout_to")"
+fi
+: > "$results/stdout"
+case "$stdout_to" in
+  file) (cd "$work" && "$binary" "${arguments[@]}" < "$input" > "$results/stdout" 2> "$results/stderr.raw") ;;
+  full) (cd "$work" && "$binary" "${arguments[@]}" < "$input" > /dev/full 2> "$results/stderr.raw") ;;
+  closed) (cd "$work" && "$binary" "${arguments[@]}" < "$input" >&- 2> "$results/stderr.raw") ;;
+  *) echo "stdout_to must be full or closed, not $stdout_to" >&2; exit 2 ;;
+esac
 status=$?
 
 perl -0777 -pe 's/^(Call stack:\n)(?:\t[^\n]*\n)*\t[^\n]*(\n?)/$1\t...$2/mg' \

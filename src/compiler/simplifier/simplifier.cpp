@@ -338,6 +338,18 @@ void requireEdge(const hsys::HSEdgeLabelPtr& edge, bool guardEdge, const char* k
     }
 }
 
+// A constant is replaced by its value everywhere, so a flow of its own would
+// be left with nothing to drive and could never be compiled.
+void requireNoConstantFlow(const hsys::HSMode& mode, const hsys::HSDynamic& dynamic)
+{
+    for (const auto& flow : dynamic.flowPerVariable()) {
+        if (flow.first && flow.first->isConstant()) {
+            throw SimplifierException("The constant " + flow.first->name() + " has a flow in mode " + mode.name() +
+                                      ": a constant cannot change");
+        }
+    }
+}
+
 } // namespace
 
 // Whole automaton
@@ -683,6 +695,7 @@ hsys::HSModePtr Simplifier::simplify(const Context& context, const hsys::HSMode&
         if (!dynamic) {
             throw hsys::ModelException("null pointer dynamic in model");
         }
+        requireNoConstantFlow(mode, *dynamic);
         dynamics->addDynamic(simplify(context, *dynamic));
     }
     dynamics = makeInclusion(context, dynamics);

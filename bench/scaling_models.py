@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Writes the HAL models of the scaling benchmark (bench/scaling_bench.py).
+
+    scaling_models.py linear N       one stable random linear mode in N variables
+    scaling_models.py cubic          x' := -x^3 + y; y' := -x - y^3
+    scaling_models.py ring K         K stable foci in a ring of jumps
+
+The model goes to standard output. Every model is stable and has a
+quadratic Lyapunov function (x1^2 + ... for the foci and the cubic damping,
+some quadratic for the linear mode), so a prover that scales finds it at
+every size. The random matrices come from a fixed seed: the same size gives
+the same model on every machine.
+"""
+
+import random
+import sys
+
+
+def term(coefficient, variable):
+    """One summand, with the sign outside the number: HAL numbers carry their
+    sign, so "x -1 y" would not parse."""
+    sign = "-" if coefficient < 0 else "+"
+    magnitude = abs(coefficient)
+    return sign, (variable if magnitude == 1 else f"{magnitude} {variable}")
+
+
+def linear_sum(row, names):
+    text = ""
+    for coefficient, name in zip(row, names):
+        if coefficient == 0:
+            continue
+        sign, summand = term(coefficient, name)
+        if not text:
+            text = summand if sign == "+" else f"-{summand}"
+        else:
+            text += f" {sign} {summand}"
+    return text or "0"
+
+
+def declarations(names):
+    return "DECL\n" + "".join(f"  CONVERGENT REAL {name};\n" for name in names)
+
+
+def linear(n):
+    """x' = A x with A = R - s I: R has small random integers, and s exceeds
+    every Gershgorin radius of R, so every eigenvalue of A has a negative
+    real part. A + A^T need not be negative definite: the Lyapunov function
+    is a genuine quadratic form, not just the squared norm."""
+    rng = random.Random(1000 + n)
+    names = [f"x{i + 1}" for i in range(n)]
+    rows = [[rng.randint(-2, 2) for _ in range(n)] for _ in range(n)]
+    for i, row in enumerate(rows):
+        radius = sum(abs(c) for j, c in enumerate(row) if j != i)
+        row[i] = -(radius + 1) + min(row[i], 0)
+    flows = "; ".join(f"{name}' := {linear_sum(row, names)}" for name, row in zip(names, rows))
+    return (f"// One stable random linear mode in {n} variables.\n" + declarations(names) +
+            f"MODES\n  IN m LET {flows}\n")
+
+
+def cubic():
+    return ("// Cubic damping: V = x^2 + y^2 decreases like -2 (x^4 + y^4).\n" +
+            declarations(["x", "y"]) + "MODES\n  IN m LET x' := -x^3 + y; y' := -x - y^3\n")
+
+
+def ring(k):
+    """Foci x' = -a x + b y, y' = -b x - a y with a > 0: each shrinks
+    x^2 + y^2 at rate 2a, whatever its rotation b, so that function is common
+    to all modes and no jump around the ring increases it."""
+    rng = random.Random(2000 + k)
+    modes = []
+    for i in range(k):
+        a = rng.randint(1, 5)
+        b = rng.choice([-1, 1]) * rng.randint(1, 20)
+        x = linear_sum([-a, b], ["x", "y"])
+        y = linear_sum([-b, -a], ["x", "y"])
+        modes.append(f"  IN m{i + 1} LET x' := {x}; y' := {y}\n")
+    jumps = "".join(f"  FROM m{i + 1} GOTO m{(i + 1) % k + 1}\n" for i in range(k))
+    return (f"// {k} stable foci in a ring of jumps, with x^2 + y^2 common to all.\n" +
+            declarations(["x", "y"]) + "MODES\n" + "".join(modes) + "JUMPS\n" + jumps)
+
+
+def model(family, size):
+    if family == "linear":
+        return linear(size)
+    if family == "cubic":
+        return cubic()
+    if family == "ring":
+        return ring(size)
+    raise ValueError(f"unknown family {family} (linear, cubic, ring)")
+
+
+def main(argv):
+    if len(argv) < 2 or argv[1] not in ("linear", "cubic", "ring") or (argv[1] != "cubic") != (len(argv) == 3):
+        sys.stderr.write(__doc__)
+        return 2
+    size = int(argv[2]) if len(argv) == 3 else 0
+    if argv[1] != "cubic" and size < (2 if argv[1] == "ring" else 1):
+        sys.stderr.write("scaling_models: the size must be at least 2 for ring, 1 for linear\n")
+        return 2
+    sys.stdout.write(model(argv[1], size))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
