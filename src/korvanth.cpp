@@ -27,16 +27,6 @@ const int EXIT_DONE = 0;
 const int EXIT_ERROR = 1;
 const int EXIT_MISUSE = 2;
 
-// OpenBLAS starts a thread per core when it is initialised, before main.
-// The matrices of our SDPs are small: those threads cost more at the start
-// (even of --help) and in every solve, where they spin beside the main
-// thread, than they ever save. A constructor of this priority runs before
-// OpenBLAS's own, which has none; a value the user set stays.
-__attribute__((constructor(101))) void singleThreadedBlas()
-{
-    ::setenv("OPENBLAS_NUM_THREADS", "1", 0);
-}
-
 // A closed standard descriptor would be handed to the next file the run
 // opens, and text meant for the user would land in that file. Each gets
 // /dev/null opened for reading instead: input then reads empty, and every

@@ -1,32 +1,27 @@
 #include "solver/sdp_solver.h"
 
 #include <cmath>
-#include <mutex>
+#include <cstdlib>
 #include <ostream>
 
 #include "solver/lmi_sdp_translator.h"
 
-// OpenBLAS, where it provides the linear algebra of the SDP libraries, runs
-// worker threads that wait for work by spinning; declared weak, so that
-// another BLAS leaves it null.
-extern "C" void openblas_set_num_threads(int threads) __attribute__((weak));
+// OpenBLAS starts a thread per core when it is initialised, before main.
+// The SDPs of a proof are small and solved one after the other: those
+// threads cost more at the start (even of --help) and in every solve, where
+// they spin beside the main thread, than they ever save, and their share of
+// the work would make the answers depend on the machine's cores. A
+// constructor of this priority runs before OpenBLAS's own, which has none; a
+// value the user set stays. It lives with the SDP solver so that every
+// program that solves SDPs gets it.
+__attribute__((constructor(101))) static void singleThreadedBlas()
+{
+    ::setenv("OPENBLAS_NUM_THREADS", "1", 0);
+}
 
 namespace solver {
 
 namespace {
-
-// The SDPs of a proof are small and solved one after the other: threads of
-// the linear algebra only compete with each other (and, on a busy machine,
-// with everything else) while they spin for work.
-void singleThreadedLinearAlgebra()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (openblas_set_num_threads != nullptr) {
-            openblas_set_num_threads(1);
-        }
-    });
-}
 
 std::shared_ptr<SDPSolution> failedWithZeros(const optimization::SDPAData& data, double primal, double dual)
 {
@@ -110,7 +105,6 @@ std::shared_ptr<SDPSolution> SDPSolver::solveWith(const optimization::SDPAData& 
     const sdp::Prepared prepared = sdp::prepare(data);
     switch (prepared.state) {
     case sdp::Prepared::State::READY: {
-        singleThreadedLinearAlgebra();
         sdp::RawOutcome outcome;
         const SolverResult result = call(prepared.sdp, outcome);
         return solutionOf(data, prepared, result, outcome.primal, outcome.dual, outcome.values);
