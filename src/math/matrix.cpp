@@ -84,17 +84,11 @@ T TMatrix<T>::at(std::uint32_t r, std::uint32_t c) const
 }
 
 template<class T>
-T& TMatrix<T>::entryAt(std::uint64_t at)
-{
-    return data_->entries.try_emplace(at, getZero<T>()).first->second;
-}
-
-template<class T>
 T& TMatrix<T>::at(std::uint32_t r, std::uint32_t c)
 {
     checkBounds(r, c);
     data_.prepareWrite();
-    return entryAt(key(r, c));
+    return data_->entries.try_emplace(key(r, c), getZero<T>()).first->second;
 }
 
 template<class T>

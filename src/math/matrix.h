@@ -74,7 +74,8 @@ public:
     // A copy of the entry; zero when none is stored.
     T at(std::uint32_t r, std::uint32_t c) const;
     // Stores a zero entry first when none is there. The reference stays
-    // valid while the matrix is not copied or changed by another operation.
+    // valid through further writes of single entries, not through other
+    // changes of the matrix (a sum that cancels the entry, a product).
     T& at(std::uint32_t r, std::uint32_t c);
     T& operator()(std::uint32_t r, std::uint32_t c);
 
@@ -104,10 +105,8 @@ public:
     bool operator<(const TMatrix& other) const;
 
 private:
-    // Adds sign * other's entries, after the dimension check.
+    // Adds or subtracts other's entries, after the dimension check.
     TMatrix& addEntries(const TMatrix& other, bool subtract);
-    // The stored entry at key, or a new zero one.
-    T& entryAt(std::uint64_t key);
 
     std::uint64_t key(std::uint32_t r, std::uint32_t c) const { return std::uint64_t(r) * columns_ + c; }
     std::uint32_t rowOf(std::uint64_t key) const { return static_cast<std::uint32_t>(key / columns_); }
