@@ -61,18 +61,25 @@ std::vector<Pair> spanningPairs(const std::vector<SOSMonomialProduct>& products)
             continue;
         }
         // Members that share an index with the first (possible only in a
-        // basis that repeats a monomial) join through the others.
+        // basis that repeats a monomial) join through the others. Every
+        // pair that joins two parts of the group has such a member, so only
+        // their pairs are tried.
         parent.resize(group.size());
+        std::vector<std::size_t> apart;
         for (std::size_t k = 0; k < group.size(); ++k) {
-            parent[k] = canPair(first, products[group[k]]) ? 0 : k;
+            const bool joined = k == 0 || canPair(first, products[group[k]]);
+            parent[k] = joined ? 0 : k;
+            if (!joined) {
+                apart.push_back(k);
+            }
         }
-        for (std::size_t a = 1; a < group.size(); ++a) {
-            for (std::size_t b = a + 1; b < group.size(); ++b) {
+        for (std::size_t a : apart) {
+            for (std::size_t b = 1; b < group.size(); ++b) {
                 const std::size_t ra = rootOf(parent, a);
                 const std::size_t rb = rootOf(parent, b);
                 if (ra != rb && canPair(products[group[a]], products[group[b]])) {
                     parent[std::max(ra, rb)] = std::min(ra, rb);
-                    pairs.emplace_back(group[a], group[b]);
+                    pairs.emplace_back(group[std::min(a, b)], group[std::max(a, b)]);
                 }
             }
         }
