@@ -42,11 +42,9 @@ void BlockMatrix::toMatrix(TMatrix<Decimal>& out) const
     std::uint32_t rowOffset = 0;
     std::uint32_t columnOffset = 0;
     for (const TMatrix<Decimal>& block : data_->blocks) {
-        for (std::uint32_t i = 0; i < block.rows(); ++i) {
-            for (std::uint32_t j = 0; j < block.columns(); ++j) {
-                result(rowOffset + i, columnOffset + j) = block.at(i, j);
-            }
-        }
+        block.forEachNonZero([&](std::uint32_t i, std::uint32_t j, const Decimal& value) {
+            result(rowOffset + i, columnOffset + j) = value;
+        });
         rowOffset += block.rows();
         columnOffset += block.columns();
     }

@@ -1,6 +1,6 @@
 #include "math/matrix.h"
 
-#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 
@@ -24,7 +24,7 @@ TMatrix<T>::TMatrix()
     : rows_(0)
     , columns_(0)
     , transposed_(false)
-    , data_(std::size_t(0))
+    , data_()
 {
 }
 
@@ -33,17 +33,16 @@ TMatrix<T>::TMatrix(std::uint32_t rows, std::uint32_t columns, const T& value)
     : rows_(rows)
     , columns_(columns)
     , transposed_(false)
-    , data_(std::size_t(rows) * columns, value)
+    , data_()
 {
-}
-
-template<class T>
-TMatrix<T>::TMatrix(std::uint32_t rows, std::uint32_t columns, std::vector<T>&& entries)
-    : rows_(rows)
-    , columns_(columns)
-    , transposed_(false)
-    , data_(std::move(entries))
-{
+    if (is_zero<T>(value)) {
+        return;
+    }
+    Entries& entries = data_->entries;
+    const std::uint64_t count = std::uint64_t(rows) * columns;
+    for (std::uint64_t at = 0; at < count; ++at) {
+        entries.emplace_hint(entries.end(), at, value);
+    }
 }
 
 template<class T>
@@ -58,9 +57,8 @@ TMatrix<T>::~TMatrix() = default;
 template<class T>
 bool TMatrix<T>::isZero() const
 {
-    const T& zero = getZero<T>();
-    for (const T& entry : data_->entries) {
-        if (!(entry == zero)) {
+    for (const auto& entry : data_->entries) {
+        if (!is_zero<T>(entry.second)) {
             return false;
         }
     }
@@ -81,7 +79,8 @@ template<class T>
 T TMatrix<T>::at(std::uint32_t r, std::uint32_t c) const
 {
     checkBounds(r, c);
-    return data_->entries[position(r, c)];
+    const auto found = data_->entries.find(key(r, c));
+    return found == data_->entries.end() ? getZero<T>() : found->second;
 }
 
 template<class T>
@@ -89,7 +88,7 @@ T& TMatrix<T>::at(std::uint32_t r, std::uint32_t c)
 {
     checkBounds(r, c);
     data_.prepareWrite();
-    return data_->entries[position(r, c)];
+    return data_->entries.try_emplace(key(r, c), getZero<T>()).first->second;
 }
 
 template<class T>
@@ -129,17 +128,26 @@ void TMatrix<T>::assertMultipliable(const TMatrix& other) const
 }
 
 template<class T>
-template<class Op>
-TMatrix<T>& TMatrix<T>::combineEntries(const TMatrix& other, Op op)
+TMatrix<T>& TMatrix<T>::addEntries(const TMatrix& other, bool subtract)
 {
     assertSameDimensions(other);
     // Hold other's record: it may be this very record.
     const TMatrix right(other);
     data_.prepareWrite();
-    for (std::uint32_t r = 0; r < rows_; ++r) {
-        for (std::uint32_t c = 0; c < columns_; ++c) {
-            op(data_->entries[position(r, c)], right.data_->entries[right.position(r, c)]);
+    Entries& entries = data_->entries;
+    auto hint = entries.begin();
+    for (const auto& added : right.data_->entries) {
+        if (is_zero<T>(added.second)) {
+            continue;
         }
+        hint = entries.try_emplace(hint, added.first, getZero<T>());
+        if (subtract) {
+            hint->second -= added.second;
+        } else {
+            hint->second += added.second;
+        }
+        // Sums that cancel leave no entry behind.
+        hint = is_zero<T>(hint->second) ? entries.erase(hint) : std::next(hint);
     }
     return *this;
 }
@@ -147,13 +155,13 @@ TMatrix<T>& TMatrix<T>::combineEntries(const TMatrix& other, Op op)
 template<class T>
 TMatrix<T>& TMatrix<T>::operator+=(const TMatrix& other)
 {
-    return combineEntries(other, [](T& entry, const T& added) { entry += added; });
+    return addEntries(other, false);
 }
 
 template<class T>
 TMatrix<T>& TMatrix<T>::operator-=(const TMatrix& other)
 {
-    return combineEntries(other, [](T& entry, const T& subtracted) { entry -= subtracted; });
+    return addEntries(other, true);
 }
 
 template<class T>
@@ -161,8 +169,12 @@ TMatrix<T>& TMatrix<T>::operator*=(const T& d)
 {
     const T factor(d);
     data_.prepareWrite();
-    for (T& entry : data_->entries) {
-        entry *= factor;
+    if (is_zero<T>(factor)) {
+        data_->entries.clear();
+        return *this;
+    }
+    for (auto& entry : data_->entries) {
+        entry.second *= factor;
     }
     return *this;
 }
@@ -179,40 +191,37 @@ TMatrix<T>& TMatrix<T>::operator*=(const TMatrix& other)
         return *this *= factor;
     }
     assertMultipliable(other);
-    const std::uint32_t R = rows_;
-    const std::uint32_t K = columns_;
+    // Row k of other, for every k with a stored entry. The sums run on the
+    // GMP rationals themselves (the one instance is over Decimal): the
+    // handles would clone an implementation object on every single addition.
+    std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, mpq_class> > > otherRows;
+    other.forEachNonZero([&otherRows](std::uint32_t k, std::uint32_t j, const T& value) {
+        otherRows[k].emplace_back(j, value.toGMPRational());
+    });
+    // This matrix row by row, so that every row of the product is complete
+    // before the next one starts.
+    std::map<std::uint64_t, mpq_class> sums;
     const std::uint32_t C = other.columns_;
-    std::vector<T> product;
-    product.reserve(std::size_t(R) * C);
-    // Work on the GMP rationals themselves (the one instance is over Decimal):
-    // the handles would clone an implementation object on every single addition.
-    std::vector<mpq_class> left(std::size_t(R) * K);
-    std::vector<mpq_class> right(std::size_t(K) * C);
-    for (std::uint32_t i = 0; i < R; ++i) {
-        for (std::uint32_t k = 0; k < K; ++k) {
-            left[std::size_t(i) * K + k] = data_->entries[position(i, k)].toGMPRational();
-        }
-    }
-    for (std::uint32_t k = 0; k < K; ++k) {
-        for (std::uint32_t j = 0; j < C; ++j) {
-            right[std::size_t(k) * C + j] = other.data_->entries[other.position(k, j)].toGMPRational();
-        }
-    }
-    mpq_class sum;
     mpq_class term;
-    for (std::uint32_t i = 0; i < R; ++i) {
-        for (std::uint32_t j = 0; j < C; ++j) {
-            sum = 0;
-            for (std::uint32_t k = 0; k < K; ++k) {
-                mpq_mul(term.get_mpq_t(), left[std::size_t(i) * K + k].get_mpq_t(),
-                        right[std::size_t(k) * C + j].get_mpq_t());
-                mpq_add(sum.get_mpq_t(), sum.get_mpq_t(), term.get_mpq_t());
-            }
-            product.emplace_back(sum);
+    forEachNonZero([&](std::uint32_t i, std::uint32_t k, const T& value) {
+        const auto row = otherRows.find(k);
+        if (row == otherRows.end()) {
+            return;
+        }
+        const mpq_class left = value.toGMPRational();
+        for (const auto& right : row->second) {
+            mpq_mul(term.get_mpq_t(), left.get_mpq_t(), right.second.get_mpq_t());
+            mpq_class& sum = sums[std::uint64_t(i) * C + right.first];
+            mpq_add(sum.get_mpq_t(), sum.get_mpq_t(), term.get_mpq_t());
+        }
+    });
+    utils::SharedData<Data> product;
+    for (const auto& sum : sums) {
+        if (sum.second != 0) {
+            product->entries.emplace_hint(product->entries.end(), sum.first, T(sum.second));
         }
     }
-    data_ = utils::SharedData<Data>(std::move(product));
-    rows_ = R;
+    data_ = product;
     columns_ = C;
     transposed_ = false;
     return *this;
@@ -224,7 +233,7 @@ T TMatrix<T>::toScalar() const
     if (!isScalar()) {
         throw MatrixException("Can not convert to a scalar.");
     }
-    return data_->entries[0];
+    return at(0, 0);
 }
 
 template<class T>
@@ -235,34 +244,78 @@ TMatrix<T> TMatrix<T>::submatrix(std::uint32_t firstRow, std::uint32_t lastRow, 
     // matrix without columns (rows) give an empty result.
     const std::uint32_t resultRows = lastRow - firstRow + 1;
     const std::uint32_t resultColumns = lastColumn - firstColumn + 1;
-    // Entries are read before the result is allocated: a range reaching past
-    // this matrix fails at its first missing entry, before it can ask for
-    // more memory than this matrix holds.
-    std::vector<T> entries;
-    if (resultRows != 0 && resultColumns != 0) {
-        entries.reserve(std::min<std::size_t>(std::size_t(resultRows) * resultColumns, data_->entries.size()));
+    TMatrix result;
+    if (resultRows == 0 || resultColumns == 0) {
+        result.rows_ = resultRows;
+        result.columns_ = resultColumns;
+        return result;
     }
-    for (std::uint32_t i = 0; i < resultRows; ++i) {
-        for (std::uint32_t j = 0; j < resultColumns; ++j) {
-            entries.push_back(at(firstRow + i, firstColumn + j));
+    // The first entry that a row-by-row copy would miss, named as reading
+    // it would name it, before anything is allocated.
+    const std::uint64_t endRow = std::uint64_t(firstRow) + resultRows;
+    const std::uint64_t endColumn = std::uint64_t(firstColumn) + resultColumns;
+    checkBounds(firstRow, firstColumn);
+    if (endColumn > columns_) {
+        checkBounds(firstRow, columns_);
+    }
+    if (endRow > rows_) {
+        checkBounds(rows_, firstColumn);
+    }
+    result.rows_ = resultRows;
+    result.columns_ = resultColumns;
+    Entries& entries = result.data_->entries;
+    const auto last = data_->entries.upper_bound(key(lastRow, lastColumn));
+    for (auto entry = data_->entries.lower_bound(key(firstRow, firstColumn)); entry != last; ++entry) {
+        const std::uint32_t r = rowOf(entry->first);
+        const std::uint32_t c = columnOf(entry->first);
+        if (c >= firstColumn && c <= lastColumn && !is_zero<T>(entry->second)) {
+            entries.emplace_hint(entries.end(), result.key(r - firstRow, c - firstColumn), entry->second);
         }
     }
-    return TMatrix(resultRows, resultColumns, std::move(entries));
+    return result;
 }
 
 template<class T>
 TMatrix<T> TMatrix<T>::submatrix(const std::vector<std::uint32_t>& rowIndices,
                                  const std::vector<std::uint32_t>& columnIndices) const
 {
-    std::vector<T> entries;
-    entries.reserve(rowIndices.size() * columnIndices.size());
-    for (std::uint32_t r : rowIndices) {
-        for (std::uint32_t c : columnIndices) {
-            entries.push_back(at(r, c));
-        }
+    TMatrix result;
+    result.rows_ = static_cast<std::uint32_t>(rowIndices.size());
+    result.columns_ = static_cast<std::uint32_t>(columnIndices.size());
+    if (rowIndices.empty() || columnIndices.empty()) {
+        return result;
     }
-    return TMatrix(static_cast<std::uint32_t>(rowIndices.size()), static_cast<std::uint32_t>(columnIndices.size()),
-                   std::move(entries));
+    // The first pair that a row-by-row copy would miss, named as reading it
+    // would name it.
+    for (std::uint32_t c : columnIndices) {
+        checkBounds(rowIndices.front(), c);
+    }
+    for (std::uint32_t r : rowIndices) {
+        checkBounds(r, columnIndices.front());
+    }
+    // Where each row and column of this matrix goes; indices may repeat.
+    std::map<std::uint32_t, std::vector<std::uint32_t> > rowsTo;
+    std::map<std::uint32_t, std::vector<std::uint32_t> > columnsTo;
+    for (std::uint32_t i = 0; i < rowIndices.size(); ++i) {
+        rowsTo[rowIndices[i]].push_back(i);
+    }
+    for (std::uint32_t j = 0; j < columnIndices.size(); ++j) {
+        columnsTo[columnIndices[j]].push_back(j);
+    }
+    Entries& entries = result.data_->entries;
+    forEachNonZero([&](std::uint32_t r, std::uint32_t c, const T& value) {
+        const auto toRows = rowsTo.find(r);
+        const auto toColumns = columnsTo.find(c);
+        if (toRows == rowsTo.end() || toColumns == columnsTo.end()) {
+            return;
+        }
+        for (std::uint32_t i : toRows->second) {
+            for (std::uint32_t j : toColumns->second) {
+                entries.emplace(result.key(i, j), value);
+            }
+        }
+    });
+    return result;
 }
 
 template<class T>
@@ -277,20 +330,67 @@ TMatrix<T> TMatrix<T>::column(std::uint32_t j) const
     return submatrix(0, rows_ - 1, j, j);
 }
 
+namespace {
+
+// Walks the entries of a matrix that are not zero, in storage order.
+template<class Entries>
+class NonZeros {
+public:
+    explicit NonZeros(const Entries& entries) : at_(entries.begin()), end_(entries.end()) { skipZeros(); }
+
+    bool done() const { return at_ == end_; }
+    std::uint64_t key() const { return at_->first; }
+    const typename Entries::mapped_type& value() const { return at_->second; }
+    void next()
+    {
+        ++at_;
+        skipZeros();
+    }
+
+private:
+    void skipZeros()
+    {
+        while (at_ != end_ && is_zero(at_->second)) {
+            ++at_;
+        }
+    }
+
+    typename Entries::const_iterator at_;
+    typename Entries::const_iterator end_;
+};
+
+// The first position at which two matrices of one shape differ, compared
+// as mine < theirs; 0 when they are equal. Absent entries are zero.
+template<class T, class Entries>
+int compareEntries(const Entries& mine, const Entries& theirs)
+{
+    NonZeros<Entries> a(mine);
+    NonZeros<Entries> b(theirs);
+    while (!a.done() || !b.done()) {
+        if (!b.done() && (a.done() || b.key() < a.key())) {
+            return getZero<T>() < b.value() ? -1 : 1;
+        }
+        if (b.done() || a.key() < b.key()) {
+            return a.value() < getZero<T>() ? -1 : 1;
+        }
+        if (!(a.value() == b.value())) {
+            return a.value() < b.value() ? -1 : 1;
+        }
+        a.next();
+        b.next();
+    }
+    return 0;
+}
+
+} // namespace
+
 template<class T>
 bool TMatrix<T>::operator==(const TMatrix& other) const
 {
     if (rows_ != other.rows_ || columns_ != other.columns_) {
         return false;
     }
-    for (std::uint32_t r = 0; r < rows_; ++r) {
-        for (std::uint32_t c = 0; c < columns_; ++c) {
-            if (!(data_->entries[position(r, c)] == other.data_->entries[other.position(r, c)])) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return compareEntries<T>(data_->entries, other.data_->entries) == 0;
 }
 
 template<class T>
@@ -303,16 +403,7 @@ bool TMatrix<T>::operator<(const TMatrix& other) const
         // consistently.
         return rows_ < other.rows_ || (rows_ == other.rows_ && columns_ < other.columns_);
     }
-    for (std::uint32_t r = 0; r < rows_; ++r) {
-        for (std::uint32_t c = 0; c < columns_; ++c) {
-            const T& mine = data_->entries[position(r, c)];
-            const T& theirs = other.data_->entries[other.position(r, c)];
-            if (!(mine == theirs)) {
-                return mine < theirs;
-            }
-        }
-    }
-    return false;
+    return compareEntries<T>(data_->entries, other.data_->entries) < 0;
 }
 
 template<class T>
@@ -346,15 +437,24 @@ namespace {
 template<class Out, class T>
 void writeEntries(Out& out, const TMatrix<T>& matrix, const char* rowSeparator, const char* entrySeparator)
 {
+    // The stored entries come in the order they are written.
+    const typename TMatrix<T>::Entries& entries = matrix.data();
+    auto stored = entries.begin();
+    std::uint64_t at = 0;
     for (std::uint32_t r = 0; r < matrix.rows(); ++r) {
         if (r != 0) {
             out << rowSeparator;
         }
-        for (std::uint32_t c = 0; c < matrix.columns(); ++c) {
+        for (std::uint32_t c = 0; c < matrix.columns(); ++c, ++at) {
             if (c != 0) {
                 out << entrySeparator;
             }
-            out << matrix.at(r, c);
+            if (stored != entries.end() && stored->first == at) {
+                out << stored->second;
+                ++stored;
+            } else {
+                out << getZero<T>();
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <vector>
 
 #include "math/decimal.h"
@@ -19,22 +20,30 @@ class LaTeX;
 
 namespace math {
 
-// A dense exact matrix. The entries live in one contiguous row-major array
-// that copies share until one of them changes.
+// An exact matrix that stores only its non-zero entries, keyed by their
+// position row by row, in one record that copies share until one of them
+// changes. The Gram and dependency matrices of the solver chain hold a
+// handful of non-zero entries among thousands of zeros, so neither memory
+// nor time grows with rows times columns; every operation below visits the
+// stored entries only, except printing, which writes every entry.
+//
+// An entry written through the writable accessors stays stored even when it
+// is (or becomes) zero; every reader treats a stored zero like an absent
+// entry.
 template<class T>
 class TMatrix {
 public:
+    typedef std::map<std::uint64_t, T> Entries;
+
     struct Data {
-        explicit Data(std::size_t count) : entries(count) {}
-        Data(std::size_t count, const T& value) : entries(count, value) {}
-        explicit Data(const std::vector<T>& array) : entries(array) {}
-        explicit Data(std::vector<T>&& array) : entries(std::move(array)) {}
+        Data() = default;
         Data(const Data& other) = default;
 
-        std::vector<T> entries;
+        Entries entries;
     };
 
     TMatrix();
+    // Stores rows x columns entries only when value is not zero.
     TMatrix(std::uint32_t rows, std::uint32_t columns, const T& value);
     TMatrix(const TMatrix& other);
     TMatrix& operator=(const TMatrix& other);
@@ -43,30 +52,30 @@ public:
     std::uint32_t rows() const { return rows_; }
     std::uint32_t columns() const { return columns_; }
     bool transposed() const { return transposed_; }
-    const std::vector<T>& data() const { return data_->entries; }
+    // The stored entries, keyed by row * columns + column.
+    const Entries& data() const { return data_->entries; }
 
     bool isScalar() const { return rows_ == 1 && columns_ == 1; }
     bool isZero() const;
 
-    // Calls f(row, column, entry) for every entry that is not zero, in the
-    // order of the storage: the dependency and Gram matrices of the solver
-    // chain hold a handful of them among thousands of zeros.
+    // Calls f(row, column, entry) for every entry that is not zero, row by
+    // row.
     template<class F>
     void forEachNonZero(F f) const
     {
-        const T& zero = getZero<T>();
-        const std::vector<T>& values = data_->entries;
-        for (std::size_t at = 0; at < values.size(); ++at) {
-            if (!(values[at] == zero)) {
-                const std::size_t r = transposed_ ? at % rows_ : at / columns_;
-                const std::size_t c = transposed_ ? at / rows_ : at % columns_;
-                f(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), values[at]);
+        for (const auto& entry : data_->entries) {
+            if (!is_zero<T>(entry.second)) {
+                f(rowOf(entry.first), columnOf(entry.first), entry.second);
             }
         }
     }
 
     void checkBounds(std::uint32_t r, std::uint32_t c) const;
+    // A copy of the entry; zero when none is stored.
     T at(std::uint32_t r, std::uint32_t c) const;
+    // Stores a zero entry first when none is there. The reference stays
+    // valid through further writes of single entries, not through other
+    // changes of the matrix (a sum that cancels the entry, a product).
     T& at(std::uint32_t r, std::uint32_t c);
     T& operator()(std::uint32_t r, std::uint32_t c);
 
@@ -96,20 +105,16 @@ public:
     bool operator<(const TMatrix& other) const;
 
 private:
-    TMatrix(std::uint32_t rows, std::uint32_t columns, std::vector<T>&& entries);
+    // Adds or subtracts other's entries, after the dimension check.
+    TMatrix& addEntries(const TMatrix& other, bool subtract);
 
-    // Applies op(entry, other's entry) to every pair of entries, row by row,
-    // after the dimension check.
-    template<class Op>
-    TMatrix& combineEntries(const TMatrix& other, Op op);
-
-    std::size_t position(std::uint32_t r, std::uint32_t c) const
-    {
-        return transposed_ ? r + std::size_t(c) * rows_ : c + std::size_t(r) * columns_;
-    }
+    std::uint64_t key(std::uint32_t r, std::uint32_t c) const { return std::uint64_t(r) * columns_ + c; }
+    std::uint32_t rowOf(std::uint64_t key) const { return static_cast<std::uint32_t>(key / columns_); }
+    std::uint32_t columnOf(std::uint64_t key) const { return static_cast<std::uint32_t>(key % columns_); }
 
     std::uint32_t rows_;
     std::uint32_t columns_;
+    // No operation sets it: the storage is always row by row.
     bool transposed_;
     utils::SharedData<Data> data_;
 };

@@ -67,11 +67,16 @@ EigenvalueSolver::Eigenvalue EigenvalueSolver::checkPositivSemidefinite(const Ma
     requireSquare(matrix);
     const std::uint32_t n = matrix.rows();
     Matrix symmetric(n, n, math::Decimal(0));
-    for (std::uint32_t i = 0; i < n; ++i) {
-        for (std::uint32_t j = 0; j < n; ++j) {
-            symmetric(i, j) = i == j ? matrix.at(i, i) : (matrix.at(i, j) + matrix.at(j, i)) / math::Decimal(2);
+    const math::Decimal half = math::Decimal(1) / math::Decimal(2);
+    matrix.forEachNonZero([&symmetric, &half](std::uint32_t i, std::uint32_t j, const math::Decimal& value) {
+        if (i == j) {
+            symmetric(i, i) += value;
+            return;
         }
-    }
+        const math::Decimal halfValue = half * value;
+        symmetric(i, j) += halfValue;
+        symmetric(j, i) += halfValue;
+    });
     return runCheckPositivSemidefinite(symmetric);
 }
 
@@ -109,18 +114,18 @@ std::vector<EigenvalueSolver::Eigenvalue> EigenvalueSolver::exactEigenvalues(con
 {
     requireSquare(matrix);
     const std::uint32_t n = matrix.rows();
-    std::vector<mpq_class> exact;
-    exact.reserve(std::size_t(n) * n);
+    // The libraries take a dense matrix; it is built here, from the stored
+    // entries alone.
+    std::vector<mpq_class> exact(std::size_t(n) * n);
     mpq_class largest = 0;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        for (std::uint32_t j = 0; j < n; ++j) {
-            exact.push_back(matrix.at(i, j).toGMPRational());
-            const mpq_class magnitude = abs(exact.back());
-            if (magnitude > largest) {
-                largest = magnitude;
-            }
+    matrix.forEachNonZero([&exact, &largest, n](std::uint32_t i, std::uint32_t j, const math::Decimal& value) {
+        mpq_class& entry = exact[std::size_t(i) * n + j];
+        entry = value.toGMPRational();
+        const mpq_class magnitude = abs(entry);
+        if (magnitude > largest) {
+            largest = magnitude;
         }
-    }
+    });
     if (largest == 0) {
         return std::vector<Eigenvalue>(n, Eigenvalue(math::Decimal(0), math::Decimal(0)));
     }

@@ -13,24 +13,28 @@ namespace {
 typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
 typedef math::TLinExpr<math::Parameter, math::Decimal, Term> Expression;
 
-bool touches(const Term& term, std::uint32_t i)
+// The indices whose row or column some term of the expression touches.
+std::vector<bool> touched(const Expression& expression, std::uint32_t dimension)
 {
-    if (term.isTypeNone()) {
-        return false;
-    }
-    if (term.isTypeProduct()) {
-        return true;
-    }
-    if (!term.isTypeScalar() && !term.isTypeConstant()) {
-        throw utils::InternalError("unhandled case");
-    }
-    const auto& matrix = term.matrix();
-    for (std::uint32_t k = 0; k < matrix.columns(); ++k) {
-        if (matrix.at(i, k) != math::Decimal(0) || matrix.at(k, i) != math::Decimal(0)) {
-            return true;
+    std::vector<bool> result(dimension, false);
+    for (const Term& term : expression) {
+        if (term.isTypeNone()) {
+            continue;
         }
+        if (term.isTypeProduct()) {
+            return std::vector<bool>(dimension, true);
+        }
+        if (!term.isTypeScalar() && !term.isTypeConstant()) {
+            throw utils::InternalError("unhandled case");
+        }
+        term.matrix().forEachNonZero([&result, dimension](std::uint32_t r, std::uint32_t c, const math::Decimal&) {
+            if (r < dimension && c < dimension) {
+                result[r] = true;
+                result[c] = true;
+            }
+        });
     }
-    return false;
+    return result;
 }
 
 Expression restricted(const Expression& expression, const std::vector<std::uint32_t>& kept)
@@ -49,12 +53,10 @@ LMIDimensionReduzer::~LMIDimensionReduzer() = default;
 bool LMIDimensionReduzer::preprocess(optimization::LMIConstraint& constraint)
 {
     std::vector<std::uint32_t> kept;
+    const std::vector<bool> used = touched(constraint.expression(), constraint.dimension());
     for (std::uint32_t i = 0; i < constraint.dimension(); ++i) {
-        for (const Term& term : constraint.expression()) {
-            if (touches(term, i)) {
-                kept.push_back(i);
-                break;
-            }
+        if (used[i]) {
+            kept.push_back(i);
         }
     }
     if (kept.size() == constraint.dimension()) {

@@ -1,9 +1,11 @@
 #include "solver/lmi_sdp_translator.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "config/config.h"
 #include "math/helpers.h"
+#include "solver/solver_exception.h"
 #include "utils/exception.h"
 
 namespace solver {
@@ -41,18 +43,14 @@ void forEachUpper(const Matrix& m, F f)
 void addOuterProduct(const Matrix& a, std::uint32_t i, const Matrix& b, std::uint32_t j,
                      LMISDPTranslator::Entries& entries)
 {
-    for (std::uint32_t r = 0; r < a.rows(); ++r) {
-        const math::Decimal left = a.at(r, i);
-        if (math::is_zero(left)) {
-            continue;
-        }
-        for (std::uint32_t c = r; c < b.columns(); ++c) {
-            const math::Decimal right = b.at(j, c);
-            if (!math::is_zero(right)) {
+    const Matrix row = b.row(j);
+    a.column(i).forEachNonZero([&row, &entries](std::uint32_t r, std::uint32_t, const math::Decimal& left) {
+        row.forEachNonZero([r, &left, &entries](std::uint32_t, std::uint32_t c, const math::Decimal& right) {
+            if (r <= c) {
                 add(entries, r, c, left * right);
             }
-        }
-    }
+        });
+    });
 }
 
 // The first row index of column i among the variables of a matrix
@@ -72,6 +70,12 @@ LMISDPTranslator::LMISDPTranslator()
 optimization::SDPAData LMISDPTranslator::lmi2sdp(const optimization::LMIProblem& problem)
 {
     collectVariables(problem);
+    if (data_->sdp.variables().size() > maxVariables) {
+        std::ostringstream message;
+        message << "Refusing an SDP of " << data_->sdp.variables().size() << " variables (limit " << maxVariables
+                << ")";
+        throw SolverException(message.str());
+    }
     data_.prepareWrite();
     Data& d = *data_.operator->();
     const std::vector<optimization::VarInfo> variables = d.sdp.variables();

@@ -36,10 +36,17 @@ public:
         bool finiteWeights = true;
     };
 
+    // SDP variables beyond which a problem is refused: the SDP libraries
+    // keep a dense matrix of their number squared (3.2 GB at the limit) and
+    // factor it on every step.
+    static const std::size_t maxVariables = 20000;
+
     // Reads [Solver] SmallPositiveValue, the margin of strictly positive
     // parameters.
     LMISDPTranslator();
 
+    // Raises SolverException "Refusing an SDP of <n> variables (limit
+    // 20000)" when the problem has more variables, before the data is built.
     optimization::SDPAData lmi2sdp(const optimization::LMIProblem& problem);
 
     // Step 1: the variables, in order of first occurrence.

@@ -53,36 +53,44 @@ void LMIZeroDetector::takeAllAtOnce()
 
 void LMIZeroDetector::analyze(const optimization::LMIConstraint& constraint)
 {
+    // Every diagonal entry (i, i) is scanned along the terms in order; only
+    // non-zero entries can end a scan or name a parameter, so each term is
+    // read once, through its stored entries.
     const auto entries = constraint.expression() + constraint.gap();
-    for (std::uint32_t i = 0; i < constraint.dimension(); ++i) {
-        std::vector<math::Parameter> forced;
-        bool fixes = true;
-        for (const Term& term : entries) {
-            if (term.isTypeNone()) {
-                continue; // an empty term is zero
-            }
-            if (term.isTypeProduct()) {
-                fixes = false;
-            } else if (term.isTypeScalar()) {
-                const math::Decimal entry = term.matrix().at(i, i);
-                if (term.parameter().isPositive() && entry < math::Decimal(0)) {
-                    forced.push_back(term.parameter());
-                } else if (entry != math::Decimal(0)) {
-                    fixes = false;
-                }
-            } else if (term.isTypeConstant()) {
-                fixes = !(term.matrix().at(i, i) > math::Decimal(0));
-            } else {
-                throw utils::InternalError("unhandled case");
-            }
-            if (!fixes) {
-                break;
-            }
+    const std::uint32_t d = constraint.dimension();
+    std::vector<bool> ended(d, false);
+    std::vector<std::vector<math::Parameter> > forced(d);
+    for (const Term& term : entries) {
+        if (term.isTypeNone()) {
+            continue; // an empty term is zero
         }
-        if (!fixes) {
+        if (term.isTypeProduct()) {
+            ended.assign(d, true);
+            break;
+        }
+        if (!term.isTypeScalar() && !term.isTypeConstant()) {
+            throw utils::InternalError("unhandled case");
+        }
+        const bool scalar = term.isTypeScalar();
+        const bool positive = scalar && term.parameter().isPositive();
+        term.matrix().forEachNonZero([&](std::uint32_t r, std::uint32_t c, const math::Decimal& entry) {
+            if (r != c || r >= d || ended[r]) {
+                return;
+            }
+            if (!scalar) {
+                ended[r] = entry > math::Decimal(0);
+            } else if (positive && entry < math::Decimal(0)) {
+                forced[r].push_back(term.parameter());
+            } else {
+                ended[r] = true;
+            }
+        });
+    }
+    for (std::uint32_t i = 0; i < d; ++i) {
+        if (ended[i]) {
             continue;
         }
-        for (const math::Parameter& parameter : forced) {
+        for (const math::Parameter& parameter : forced[i]) {
             fixed_[parameter] = Matrix(parameter.dimension(), parameter.dimension(), math::Decimal(0));
             infeasible_ = infeasible_ || parameter.isStrictlyPositive();
         }

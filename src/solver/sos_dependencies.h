@@ -30,8 +30,11 @@ struct SOSMonomialProduct {
 };
 
 // The directions D with b^T D b = 0 in which a Gram matrix over the basis b
-// can move without changing its polynomial: one matrix for every two
-// products of basis monomials that are equal. A copy-on-write value.
+// can move without changing its polynomial. k products of basis monomials
+// that are equal give k - 1 directions: each product against the first of
+// them (D(P) += 1 and D(Q) -= 1 on both triangles), which span every
+// difference of two of them. A copy-on-write value; each matrix stores its
+// three or four entries only.
 class SOSDependencies {
 public:
     typedef math::TMonomial<math::Symbol, math::Decimal> Monomial;
@@ -40,13 +43,10 @@ public:
     typedef std::vector<Matrix> Entries;
     typedef Entries::const_iterator const_iterator;
 
-    // Non-zero entries of all dependency matrices of one basis, beyond which
-    // the basis is refused: their number grows with the fourth power of the
-    // basis size.
-    static const std::size_t maxEntries = 200000;
-    // Entries the dense dependency matrices of one basis may hold in memory
-    // together (each matrix is n x n), beyond which the basis is refused.
-    static const std::size_t maxDenseEntries = 20000000;
+    // Directions of one basis beyond which it is refused: each becomes a
+    // free variable of the SDP, whose solver needs memory growing with the
+    // square of their number and time with its cube.
+    static const std::size_t maxDirections = 10000;
 
     struct Data {
         explicit Data(unsigned dimension_) : dimension(dimension_) {}
@@ -56,7 +56,7 @@ public:
     };
 
     // Raises SolverException, naming the sizes, when the basis or its
-    // dependencies exceed the limits above; nothing is allocated then.
+    // directions exceed their limits; no matrix is made then.
     explicit SOSDependencies(const Basis& basis);
     SOSDependencies(const SOSDependencies&) = default;
     SOSDependencies& operator=(const SOSDependencies&) = default;

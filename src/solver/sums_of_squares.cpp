@@ -113,15 +113,9 @@ void SumsOfSquares::reverse(const Basis& basis, ParamPolynomial& polynomial) con
 {
     std::vector<ParamMonomial> terms;
     for (const auto& entry : data_->entries) {
-        const Matrix& matrix = entry.second;
-        for (unsigned i = 0; i < matrix.rows(); ++i) {
-            for (unsigned j = 0; j < matrix.columns(); ++j) {
-                const math::Decimal value = matrix.at(i, j);
-                if (!math::is_zero<math::Decimal>(value)) {
-                    terms.emplace_back(basis.at(i) * basis.at(j) * value, entry.first);
-                }
-            }
-        }
+        entry.second.forEachNonZero([&](std::uint32_t i, std::uint32_t j, const math::Decimal& value) {
+            terms.emplace_back(basis.at(i) * basis.at(j) * value, entry.first);
+        });
     }
     if (!terms.empty()) {
         // One normalisation for the whole sum.

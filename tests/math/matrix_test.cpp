@@ -182,6 +182,69 @@ TEST(MatrixTest, NonZeroEntries)
     EXPECT_EQ("", seen.str());
 }
 
+TEST(MatrixTest, OnlyNonZeroEntriesAreStored)
+{
+    // Far too large to hold densely: every operation here must visit the
+    // few stored entries only.
+    const std::uint32_t n = 1000000;
+    const std::uint32_t last = n - 1;
+    Matrix big(n, n, Decimal(0));
+    EXPECT_TRUE(big.data().empty());
+    EXPECT_TRUE(big.isZero());
+    big.at(last, 0) = Decimal(3);
+    big.at(2, last) = Decimal(-1);
+    big.at(5, 5) = Decimal(0); // a stored zero counts as absent
+    EXPECT_EQ(Decimal(0), std::as_const(big).at(7, 7));
+    std::ostringstream seen;
+    big.forEachNonZero([&seen](std::uint32_t r, std::uint32_t c, const Decimal& v) {
+        seen << "(" << r << "," << c << ")=" << v << " ";
+    });
+    EXPECT_EQ("(2,999999)=-1 (999999,0)=3 ", seen.str());
+
+    Matrix same(n, n, Decimal(0));
+    same.at(2, last) = Decimal(-1);
+    same.at(last, 0) = Decimal(3);
+    EXPECT_EQ(same, big);
+    EXPECT_FALSE(same < big);
+    EXPECT_FALSE(big < same);
+    // The first difference row by row decides, an absent entry being 0.
+    Matrix less(same);
+    less.at(0, 1) = Decimal(-7);
+    EXPECT_TRUE(less < big);
+    EXPECT_FALSE(big < less);
+    Matrix more(same);
+    more.at(2, last) = Decimal(0);
+    EXPECT_TRUE(big < more);
+    EXPECT_FALSE(more == big);
+
+    // Cancelled sums leave nothing stored; a zero factor clears.
+    Matrix sum(same);
+    sum -= big;
+    EXPECT_TRUE(sum.data().empty());
+    Matrix scaled(big);
+    scaled *= Decimal(0);
+    EXPECT_TRUE(scaled.data().empty());
+
+    Matrix column(n, 1, Decimal(0));
+    column.at(0, 0) = Decimal(5);
+    // Row 999999 of big times the column: 3 * 5 at (999999, 0) only.
+    const Matrix product = big * column;
+    EXPECT_EQ(n, product.rows());
+    EXPECT_EQ(1u, product.columns());
+    EXPECT_EQ(1u, product.data().size());
+    EXPECT_EQ(Decimal(15), product.at(last, 0));
+
+    const Matrix row = big.row(2);
+    EXPECT_EQ(1u, row.rows());
+    EXPECT_EQ(n, row.columns());
+    EXPECT_EQ(Decimal(-1), row.at(0, last));
+    EXPECT_EQ(1u, row.data().size());
+    EXPECT_EQ(make({{0, 3}, {-1, 0}, {0, 3}}), big.submatrix({last, 2, last}, {last, 0}));
+    EXPECT_EQ("Out of bounds (1000000,0) >= (1000000,1000000)", messageOf([&] { big.submatrix({0, n}, {0, 1}); }));
+    EXPECT_EQ("Out of bounds (1000000,1000000) >= (1000000,1000000)", messageOf([&] { big.submatrix({n}, {n, 0}); }));
+    EXPECT_EQ("Out of bounds (0,1000000) >= (1000000,1000000)", messageOf([&] { big.submatrix({0, n}, {0, n}); }));
+}
+
 TEST(MatrixTest, LaTeX)
 {
     std::ostringstream out;

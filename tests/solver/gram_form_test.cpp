@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/test_helpers.h"
@@ -125,22 +128,117 @@ std::vector<std::string> dependencyEntries(const SOSDependencies& dependencies)
     return out;
 }
 
-TEST(SOSDependenciesTest, EveryTwoEqualProductsGiveOneMatrix)
+TEST(SOSDependenciesTest, EachProductMovesAgainstTheFirstOfItsEqualProducts)
 {
     EXPECT_EQ(dependencyEntries(SOSDependencies(basis({"1", "x", "x^2"}))),
               std::vector<std::string>{"(0,2)=1 (1,1)=-2 (2,0)=1"});
-    // x^4 is (0,4), (1,3) and (2,2): three matrices, not two. Ordered by
-    // the earlier product, then the later one.
+    // x^4 is (0,4), (1,3) and (2,2): two directions, both against (0,4).
+    // Ordered by the earlier product, then the later one.
     EXPECT_EQ(dependencyEntries(SOSDependencies(basis({"1", "x", "x^2", "x^3", "x^4"}))),
               (std::vector<std::string>{
                   "(0,2)=1 (1,1)=-2 (2,0)=1",
                   "(0,3)=1 (1,2)=-1 (2,1)=-1 (3,0)=1",
                   "(0,4)=1 (1,3)=-1 (3,1)=-1 (4,0)=1",
                   "(0,4)=1 (2,2)=-2 (4,0)=1",
-                  "(1,3)=1 (2,2)=-2 (3,1)=1",
                   "(1,4)=1 (2,3)=-1 (3,2)=-1 (4,1)=1",
                   "(2,4)=1 (3,3)=-2 (4,2)=1",
               }));
+}
+
+// The rank of matrices taken as vectors of their entries, by exact
+// elimination.
+std::size_t rank(const std::vector<Matrix>& matrices)
+{
+    std::vector<std::map<std::uint64_t, Decimal> > rows;
+    for (const Matrix& m : matrices) {
+        std::map<std::uint64_t, Decimal> row;
+        m.forEachNonZero([&row, &m](std::uint32_t r, std::uint32_t c, const Decimal& v) {
+            row.emplace(std::uint64_t(r) * m.columns() + c, v);
+        });
+        rows.push_back(row);
+    }
+    std::size_t rank = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].empty()) {
+            continue;
+        }
+        ++rank;
+        const auto [pivot, value] = *rows[i].begin();
+        for (std::size_t k = i + 1; k < rows.size(); ++k) {
+            const auto found = rows[k].find(pivot);
+            if (found == rows[k].end()) {
+                continue;
+            }
+            const Decimal factor = found->second / value;
+            for (const auto& [at, v] : rows[i]) {
+                Decimal& entry = rows[k][at];
+                entry = entry - factor * v;
+                if (entry == Decimal(0)) {
+                    rows[k].erase(at);
+                }
+            }
+        }
+    }
+    return rank;
+}
+
+// Every difference of two equal products that differ in both indices: the
+// directions the spanning set has to reach.
+std::vector<Matrix> allDifferences(const std::vector<Monomial>& b)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(b.size());
+    std::vector<std::pair<std::uint32_t, std::uint32_t> > products;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t j = i; j < n; ++j) {
+            products.emplace_back(i, j);
+        }
+    }
+    std::vector<Matrix> out;
+    for (std::size_t p = 0; p < products.size(); ++p) {
+        for (std::size_t q = p + 1; q < products.size(); ++q) {
+            const auto [i, j] = products[p];
+            const auto [k, l] = products[q];
+            if (i == k || j == l || !(b[i] * b[j] == b[k] * b[l])) {
+                continue;
+            }
+            Matrix d(n, n, Decimal(0));
+            d.at(i, j) += Decimal(1);
+            d.at(j, i) += Decimal(1);
+            d.at(k, l) -= Decimal(1);
+            d.at(l, k) -= Decimal(1);
+            out.push_back(d);
+        }
+    }
+    return out;
+}
+
+TEST(SOSDependenciesTest, TheDirectionsSpanEveryDifferenceOfEqualProducts)
+{
+    // Each case: basis, number of independent directions. With distinct
+    // monomials that is the number of products minus the number of distinct
+    // products. A repeated monomial gives products that share an index with
+    // the first of their group: in [x, x, x] they join it through the other
+    // members; in [1, x, x, x^2] the two products 1*x (and the two x*x^2)
+    // share an index and can never move against each other.
+    const std::vector<std::pair<std::vector<std::string>, std::size_t> > cases{
+        {{"1", "x", "x^2"}, 6 - 5},
+        {{"1", "x", "y", "x^2", "x*y", "y^2"}, 21 - 15},
+        {{"1", "x", "y", "z", "x^2", "x*y", "y^2", "x*z", "y*z", "z^2"}, 55 - 35},
+        {{"x", "x", "x"}, 6 - 1},
+        {{"1", "x", "x", "x^2"}, 3},
+    };
+    for (const auto& [texts, independent] : cases) {
+        const auto b = basis(texts);
+        const SOSDependencies dependencies(b);
+        const std::vector<Matrix> directions(dependencies.begin(), dependencies.end());
+        const std::vector<Matrix> all = allDifferences(b);
+        std::vector<Matrix> both(all);
+        both.insert(both.end(), directions.begin(), directions.end());
+        EXPECT_EQ(directions.size(), independent) << texts.size();
+        EXPECT_EQ(rank(directions), independent) << texts.size();
+        EXPECT_EQ(rank(all), independent) << texts.size();
+        EXPECT_EQ(rank(both), independent) << texts.size();
+    }
 }
 
 TEST(SOSDependenciesTest, EveryMatrixLeavesThePolynomialUnchanged)
@@ -149,37 +247,34 @@ TEST(SOSDependenciesTest, EveryMatrixLeavesThePolynomialUnchanged)
     const auto b10 = basis({"1", "x", "y", "z", "x^2", "x*y", "y^2", "x*z", "y*z", "z^2"});
     const SOSDependencies dependencies(b10);
     EXPECT_EQ(dependencies.dimension(), 10u);
-    EXPECT_EQ(dependencies.entries().size(), 21u);
+    EXPECT_EQ(dependencies.entries().size(), 20u);
     for (const Matrix& d : dependencies) {
         SumsOfSquares sos(poly("0"), b10);
-        for (unsigned i = 0; i < 10; ++i) {
-            for (unsigned j = 0; j < 10; ++j) {
-                // Visiting (i, j) and (j, i) adds up both halves.
-                sos.addEntry(a, i, j, d.at(i, j));
-            }
-        }
+        d.forEachNonZero([&sos](std::uint32_t i, std::uint32_t j, const Decimal& v) {
+            // Visiting (i, j) and (j, i) adds up both halves.
+            sos.addEntry(a, i, j, v);
+        });
         ParamPolynomial rebuilt;
         sos.reverse(b10, rebuilt);
         EXPECT_TRUE(rebuilt.isZero()) << entries(d);
     }
 }
 
-TEST(SOSDependenciesTest, RefusesTooManyEntriesBeforeAllocatingThem)
+TEST(SOSDependenciesTest, RefusesTooManyDirectionsBeforeMakingThem)
 {
-    // The basis of x^200: 84,575 matrices of 101 x 101 entries, about 14 GB.
+    // The basis of x^298: 11325 products with 299 distinct values.
     std::vector<std::string> powers;
-    for (unsigned k = 0; k <= 100; ++k) {
+    for (unsigned k = 0; k < 150; ++k) {
         powers.push_back("x^" + std::to_string(k));
     }
     EXPECT_EQ(messageOf<solver::SolverException>([&]() { SOSDependencies d(basis(powers)); }),
-              "Refusing 84575 dependency matrices over a Gram basis of 101 monomials: 335800 dependency entries "
-              "(limit 200000), 862749575 entries in dense matrices (limit 20000000)");
+              "Refusing 11026 dependency matrices over a Gram basis of 150 monomials (limit 10000)");
 }
 
-TEST(SOSDependenciesTest, RefusesDenseMatricesBeyondTheMemoryLimit)
+TEST(SOSDependenciesTest, ALargeBasisWithFewDirectionsIsCheap)
 {
-    // 99 dependencies (1 * x_i^2 against x_i * x_i) over 460 monomials: few
-    // entries, but 99 * 460^2 dense ones.
+    // 99 directions (1 * x_i^2 against x_i * x_i) over 460 monomials: each
+    // stores its three entries, not 460^2.
     std::vector<std::string> texts{"1"};
     for (unsigned i = 0; i < 360; ++i) {
         texts.push_back("x" + std::to_string(i));
@@ -187,9 +282,12 @@ TEST(SOSDependenciesTest, RefusesDenseMatricesBeyondTheMemoryLimit)
     for (unsigned i = 0; i < 99; ++i) {
         texts.push_back("x" + std::to_string(i) + "^2");
     }
-    EXPECT_EQ(messageOf<solver::SolverException>([&]() { SOSDependencies d(basis(texts)); }),
-              "Refusing 99 dependency matrices over a Gram basis of 460 monomials: 297 dependency entries (limit "
-              "200000), 20948400 entries in dense matrices (limit 20000000)");
+    const SOSDependencies dependencies(basis(texts));
+    ASSERT_EQ(dependencies.entries().size(), 99u);
+    for (const Matrix& d : dependencies) {
+        EXPECT_EQ(d.rows(), 460u);
+        EXPECT_EQ(d.data().size(), 3u);
+    }
 }
 
 } // namespace gram_form_test

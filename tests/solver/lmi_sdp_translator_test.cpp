@@ -5,6 +5,8 @@
 #include "optimization/lmi_problem.h"
 #include "optimization/sdpa_data.h"
 #include "solver/lmi_sdp_translator.h"
+#include "solver/solver_exception.h"
+#include "support/error_message.h"
 #include "solver_test_helpers.h"
 
 using math::Decimal;
@@ -92,4 +94,26 @@ TEST(LMISDPTranslator, VariablesInOrderOfFirstOccurrenceWithTheirNames)
     // Terms are held in the expression's normal form (by parameter); the
     // gap's terms come after the expression's.
     EXPECT_EQ(names, (std::vector<std::string>{"p_row0_col0", "r_row0_col0", "q_row0_col0"}));
+}
+
+TEST(LMISDPTranslator, RefusesMoreVariablesThanTheLibrariesCanHold)
+{
+    // One variable too many, spread over two constraints: the limit is on
+    // the whole SDP.
+    const std::size_t half = solver::LMISDPTranslator::maxVariables / 2;
+    LMIProblem problem;
+    for (std::size_t part = 0; part < 2; ++part) {
+        LMIConstraint::Expression::Terms terms;
+        const std::size_t count = part == 0 ? half : half + 1;
+        for (std::size_t k = 0; k < count; ++k) {
+            terms.emplace_back(Parameter("v" + std::to_string(part) + "_" + std::to_string(k), Parameter::NONE),
+                               matrix({{1}}));
+        }
+        LMIConstraint c(1, ConstraintNecessity::HARD);
+        c.expression(LMIConstraint::Expression(terms));
+        problem.addConstraint(c);
+    }
+    EXPECT_EQ(test_support::messageOf<solver::SolverException>(
+                  [&]() { solver::LMISDPTranslator().lmi2sdp(problem); }),
+              "Refusing an SDP of 20001 variables (limit 20000)");
 }

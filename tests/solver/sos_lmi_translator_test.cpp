@@ -166,8 +166,8 @@ TEST(SOSLMITranslatorTest, RefusesWhatItCanNotTranslate)
               }),
               "unhandled case");
     const std::string tooLarge = messageOf<solver::SolverException>(
-        [&]() { translator.sos2lmi(constraint("x^200 + 1", RelationType::GE), problem); });
-    EXPECT_EQ(tooLarge.substr(0, 71), "Refusing 84575 dependency matrices over a Gram basis of 101 monomials: ");
+        [&]() { translator.sos2lmi(constraint("x^300 + 1", RelationType::GE), problem); });
+    EXPECT_EQ(tooLarge, "Refusing 11175 dependency matrices over a Gram basis of 151 monomials (limit 10000)");
     EXPECT_EQ(messageOf<solver::SolverException>(
                   [&]() { translator.sos2lmi(constraint("x^3 + 1", RelationType::GE), basis({"1", "x^2"}), problem); })
                   .substr(0, 32),
