@@ -1,5 +1,6 @@
 #include "solver/exact_rounding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -7,6 +8,8 @@
 #include "math/matrix.h"
 #include "math/psd.h"
 #include "math/rounding.h"
+#include "solver/eigenvalue_solver.h"
+#include "solver/solver_factory.h"
 
 namespace solver {
 
@@ -76,6 +79,24 @@ bool signsHold(const std::set<math::Parameter>& parameters, const ExactRounding:
         }
     }
     return true;
+}
+
+// Whether floating-point eigenvalues show the matrix far from positive
+// semidefinite: a cheap way to skip the exact decomposition of values that
+// fail. It may only reject; acceptance is the exact check's alone.
+bool clearlyIndefinite(const Matrix& gram)
+{
+    // The backend of the configuration at the first use serves: this check
+    // decides nothing by itself.
+    static const std::shared_ptr<EigenvalueSolver> eigenvalues = SolverFactory::newEigenvalueSolver();
+    math::Decimal largest(0);
+    gram.forEachNonZero([&largest](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
+        if (r == c && largest < v) {
+            largest = v;
+        }
+    });
+    const double smallest = eigenvalues->checkPositivSemidefinite(gram).real().toDouble();
+    return smallest < -1e-6 * std::max(1.0, largest.toDouble());
 }
 
 } // namespace
@@ -170,7 +191,7 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
         if (holds) {
             Matrix gram(lmi.dimension(), lmi.dimension(), math::Decimal(0));
             addValueOf(lmi.expression(), at, gram);
-            holds = math::isPositiveSemidefinite(gram);
+            holds = !clearlyIndefinite(gram) && math::isPositiveSemidefinite(gram);
         }
         if (!holds) {
             refuted.insert(origin.constraint);
@@ -244,7 +265,7 @@ std::vector<LinearForm> ExactRounding::faces(const Values& values) const
     return result;
 }
 
-ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& answer) const
+ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& answer, std::size_t rungs) const
 {
     Result best{answer, {}};
     if (!answer || provable_.empty()) {
@@ -275,7 +296,8 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
                 break;
             }
         }
-        for (const double rung : ladder()) {
+        for (std::size_t step = 0; step < std::min(rungs, ladder().size()); ++step) {
+            const double rung = ladder()[step];
             const math::Decimal tolerance = scale * math::Decimal(rung);
             Values rounded;
             for (const auto& entry : exact) {

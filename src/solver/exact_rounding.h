@@ -2,6 +2,7 @@
 #define KORVANTH_SOLVER_EXACT_ROUNDING_H
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -56,7 +57,8 @@ public:
     // vanishing diagonal entries of its Gram matrices put to zero; else the
     // attempt that proves the most (the finer of equals); else the answer
     // unchanged.
-    Result round(const std::shared_ptr<LMISolution>& answer) const;
+    // `rungs` limits the ladder to its first rungs.
+    Result round(const std::shared_ptr<LMISolution>& answer, std::size_t rungs = SIZE_MAX) const;
 
     bool provesAll(const Result& result) const { return result.proven.size() == provable_.size(); }
 

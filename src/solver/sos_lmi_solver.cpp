@@ -9,6 +9,13 @@
 
 namespace solver {
 
+namespace {
+
+// The coarse rungs of the rounding ladder that an optimum gets.
+const std::size_t OPTIMUM_RUNGS = 2;
+
+} // namespace
+
 SOSLMISolver::SOSLMISolver(const std::shared_ptr<LMISolver>& lmiSolver)
     : lmiSolver_(lmiSolver)
 {
@@ -42,10 +49,11 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
         throw SolverException("LMISolver returned a nullpointer");
     }
     // The optimum itself first: rounded to short values it may land exactly
-    // on the face of the cone it lies on. Where it does not, a central
-    // point leaves the rounding room.
+    // on the face of the cone it lies on (finer values of a point on the
+    // boundary hardly ever do). Where it does not, a central point leaves
+    // the rounding room.
     const ExactRounding rounding(problem, translator);
-    ExactRounding::Result rounded = rounding.round(answer);
+    ExactRounding::Result rounded = rounding.round(answer, OPTIMUM_RUNGS);
     if (!rounding.provesAll(rounded)) {
         const std::shared_ptr<LMISolution> central = rounding.backOff(*lmiSolver_, answer);
         if (central != answer) {

@@ -267,10 +267,9 @@ SOSLMITranslator::LinMatExpr& SOSLMITranslator::sos2lmi(const ParamPolynomial& p
 {
     const SumsOfSquares sos(polynomial, basis);
     sos.toLinMatrixExpr(expression);
-    ParamPolynomial rebuilt;
-    sos.reverse(basis, rebuilt);
-    // Compared by difference: a lone term 0*p equals the zero polynomial.
-    if (!optimization::isZeroPolynomial(rebuilt - polynomial)) {
+    if (!sos.reproduces(basis, polynomial)) {
+        ParamPolynomial rebuilt;
+        sos.reverse(basis, rebuilt);
         std::ostringstream message;
         message << "SumsOfSquares-decomposition failed!\n"
                 << "Original expression:\t" << polynomial << std::endl

@@ -1,7 +1,10 @@
 #include "solver/sums_of_squares.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "math/helpers.h"
 #include "math/order.h"
@@ -121,6 +124,40 @@ void SumsOfSquares::reverse(const Basis& basis, ParamPolynomial& polynomial) con
         // One normalisation for the whole sum.
         polynomial += ParamPolynomial(terms);
     }
+}
+
+bool SumsOfSquares::reproduces(const Basis& basis, const ParamPolynomial& polynomial) const
+{
+    // Every product of two basis monomials gets a number, equal products
+    // the same one; the sums are then kept per parameter and product.
+    std::map<Monomial, std::size_t, math::Order<Monomial> > numbers{math::Order<Monomial>(math::DEG_REVLEX)};
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> productOf;
+    auto number = [&](const Monomial& m) {
+        return numbers.emplace(Monomial(m.terms(), math::Decimal(1)), numbers.size()).first->second;
+    };
+    std::map<std::pair<math::Parameter, std::size_t>, math::Decimal> sums;
+    for (const auto& entry : data_->entries) {
+        entry.second.forEachNonZero([&](std::uint32_t i, std::uint32_t j, const math::Decimal& value) {
+            const auto key = std::make_pair(std::min(i, j), std::max(i, j));
+            auto found = productOf.find(key);
+            if (found == productOf.end()) {
+                found = productOf.emplace(key, number(basis.at(i) * basis.at(j))).first;
+            }
+            sums[{entry.first, found->second}] += value;
+        });
+    }
+    for (const ParamMonomial& term : polynomial) {
+        if (math::is_zero<math::Decimal>(term.coefficient())) {
+            continue;
+        }
+        sums[{term.parameter(), number(term.monomial())}] -= term.coefficient();
+    }
+    for (const auto& entry : sums) {
+        if (!math::is_zero<math::Decimal>(entry.second)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void SumsOfSquares::toLinMatrixExpr(LinMatExpr& expression) const

@@ -60,6 +60,10 @@ public:
     // Adds the polynomial that the Gram form stands for over the basis.
     void reverse(const Basis& basis, ParamPolynomial& polynomial) const;
 
+    // Whether the Gram form stands for exactly this polynomial over the
+    // basis: the sum of reverse, compared term by term without building it.
+    bool reproduces(const Basis& basis, const ParamPolynomial& polynomial) const;
+
     // Adds one term (parameter, matrix) per entry, in parameter order.
     void toLinMatrixExpr(LinMatExpr& expression) const;
 
