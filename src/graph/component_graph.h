@@ -5,7 +5,6 @@
 // (vertices) and the edges between them (bridges).
 
 #include <cstdint>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -117,8 +116,9 @@ public:
         std::int32_t counter_ = 0;
     };
 
-    // Builds the whole condensation, announcing each component on standard
-    // output as it is found.
+    // Builds the whole condensation. components() lists the components in the
+    // order the search completes them: a component comes before those that
+    // lead into it.
     explicit ComponentGraph(const GraphPtr& graph) : data_(graph)
     {
         tarjan(data_->graph_, data_->cgraph_);
@@ -165,7 +165,6 @@ public:
             [&run](const typename Graph<V, E>::VertexSet& members) {
                 const auto view = Subgraph<V, E>::create(run.graph_, members);
                 const ComponentPtr component = run.cgraph_->addVertex(view);
-                std::cout << "Adding SCC: " << *component << std::endl;
                 for (const VertexPtr& member : members) {
                     run.components_[member] = component;
                 }

@@ -1,6 +1,5 @@
 #include "methods/sos_common.h"
 
-#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -24,14 +23,6 @@ std::string malformed(const char* kind, const std::string& name, const hsys::HSV
     text << "Malformed automaton! " << kind << " " << name << " is connected to " << target << " which is not a "
          << expected << " vertex";
     return text.str();
-}
-
-void writeRegions(const std::vector<model::CGRegion>& regions)
-{
-    std::cout << "Regions:" << std::endl;
-    for (const model::CGRegion& region : regions) {
-        std::cout << "\t" << region << std::endl;
-    }
 }
 
 const hsys::HSModePtr& requireMode(const hsys::HSModePtr& mode)
@@ -111,7 +102,7 @@ bool SOSCommon::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automat
 
     for (const hsys::HSModePtr& mode : automaton->modes()) {
         requireMode(mode);
-        std::cout << "Collecting data for " << mode->name() << std::endl;
+        reporter().collectingMode(*mode);
         std::vector<model::CGDynamic> dynamics = generateDynamics(mode);
         std::vector<model::CGRegion> regions = generateRegions(mode);
         model::collectConvergentVariables(problem.variables(), dynamics, convergent);
@@ -121,28 +112,18 @@ bool SOSCommon::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automat
     }
 
     const model::LFTemplate lfTemplate = problem.generateLyapunovTemplate(origin, 0.0);
-    std::cout << "Using Lyapunov Template:\n\t" << lfTemplate << std::endl;
-    std::cout << "Convergent Variables are:\n\t";
-    for (const math::Symbol& variable : convergent) {
-        std::cout << variable << " ";
-    }
-    std::cout << std::endl;
+    reporter().commonTemplate(lfTemplate, convergent);
 
     for (const auto& entry : modes) {
-        std::cout << "Mode " << entry.first->name() << " has:" << std::endl << "Dynamics:" << std::endl;
-        for (const model::CGDynamic& dynamic : entry.second.second) {
-            std::cout << "\t" << dynamic << std::endl;
-        }
-        writeRegions(entry.second.first);
+        reporter().modeConditions(*entry.first, entry.second.second, entry.second.first);
         problem.addConstraints(lfTemplate, entry.second.first, entry.second.second, convergent);
     }
 
     for (const JumpPair& pair : pairs) {
-        std::cout << "Generating constraints for " << *pair.first << " -- " << *pair.second << std::endl;
+        reporter().jump(*pair.first, *pair.second);
         const std::vector<model::CGRegion> regions = generateRegions(pair.first->guard());
         const model::CGUpdate update = generateUpdate(pair.second->update());
-        writeRegions(regions);
-        std::cout << "Update:" << std::endl << "\t" << update << std::endl;
+        reporter().jumpConditions(regions, update);
         problem.addConstraints(lfTemplate, regions, update, lfTemplate, convergent);
     }
 
@@ -150,7 +131,7 @@ bool SOSCommon::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automat
     if (!solution) {
         throw MethodException("no solution returned by the solver");
     }
-    std::cout << solution->insertInto(problem) << std::endl;
+    reporter().solvedProblem(solution->insertInto(problem));
     if (solution->lf_function(lfTemplate).isZero()) {
         return false;
     }
@@ -173,35 +154,27 @@ void SOSPiecewise::setupMode(const hsys::HSModePtr& mode, Templates& templates,
                              optimization::StabilityProblem& problem)
 {
     requireMode(mode);
-    std::cout << "Handling mode: " << mode->name() << std::endl;
+    reporter().handlingMode(*mode);
     const std::vector<model::CGDynamic> dynamics = generateDynamics(mode);
     const std::vector<model::CGRegion> regions = generateRegions(mode);
 
     std::set<math::Symbol> flowVariables;
     collectVariablesWithFlow(dynamics, flowVariables);
-    std::cout << "\tVariables with flow:";
-    for (const math::Symbol& variable : flowVariables) {
-        std::cout << " " << variable;
-    }
-    std::cout << std::endl;
+    reporter().flowVariables(flowVariables);
 
     const bool origin = containsOrigin(regions);
-    std::cout << (origin ? "\tThe mode contains the origin" : "\tThe mode does not contain the origin") << std::endl;
+    reporter().modeOrigin(origin);
 
     const model::LFTemplate lfTemplate = config::Config::instance().value<bool>(
                                              "ConstraintGeneration", "LyapunovTemplateHasFlowVarsOnly")
                                              ? problem.generateLyapunovTemplate(flowVariables, origin, 0.0)
                                              : problem.generateLyapunovTemplate(origin, 0.0);
     templates.emplace(mode, lfTemplate);
-    std::cout << "\tUsing this Lyapunov template: " << lfTemplate << std::endl;
+    reporter().modeTemplate(lfTemplate);
 
     std::set<math::Symbol> convergent;
     model::collectConvergentVariables(problem.variables(), dynamics, convergent);
-    std::cout << "\tConvergent variables:";
-    for (const math::Symbol& variable : convergent) {
-        std::cout << " " << variable;
-    }
-    std::cout << std::endl;
+    reporter().convergentVariables(convergent);
 
     problem.addConstraints(lfTemplate, regions, dynamics, convergent);
 }
@@ -235,12 +208,12 @@ bool SOSPiecewise::checkStability(const std::shared_ptr<hsys::HSAutomaton>& auto
         }
     }
 
-    std::cout << "Stability Problem:\n" << problem << std::endl;
+    reporter().stabilityProblem(problem);
     const SolutionPtr solution = solveProblem(problem);
     if (!solution) {
         throw MethodException("no solution returned by the solver");
     }
-    std::cout << solution->insertInto(problem) << std::endl;
+    reporter().solvedProblem(solution->insertInto(problem));
     for (const auto& entry : templates) {
         if (solution->lf_function(entry.second).isZero()) {
             return false;

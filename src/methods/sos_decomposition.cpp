@@ -1,6 +1,5 @@
 #include "methods/sos_decomposition.h"
 
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -23,8 +22,6 @@ namespace {
 using model::CGModePtr;
 using model::ConstraintGraphView;
 using Exporter = graph::dot::DotExporter<model::CGMode, model::CGEdge>;
-
-const char* const BANNER = "########################################################################";
 
 [[noreturn]] void malformedAutomaton(const std::string& message)
 {
@@ -146,6 +143,9 @@ bool SOSDecomposition::checkStability(const std::shared_ptr<hsys::HSAutomaton>& 
     Exporter::graphToDot("sos_graph_begin.dot", graph.graph());
 
     const Components components = graph.decompose();
+    for (const ComponentPtr& component : components.components()) {
+        reporter().component(component);
+    }
     // A run passes each bridge at most once; they are checked before any
     // component is solved, as they need no solve.
     for (const ComponentPtr& component : components.components()) {
@@ -192,8 +192,7 @@ bool SOSDecomposition::checkStability(ConstraintGraphView& view) const
     }
     for (std::uint64_t round = 0;; ++round) {
         if (round == MAX_ROUNDS) {
-            std::cerr << "[ WW ] Giving up the component after " << MAX_ROUNDS
-                      << " rounds of reducing and splitting." << std::endl;
+            reporter().givingUp(MAX_ROUNDS);
             return false;
         }
         exportGraph(view);
@@ -232,16 +231,10 @@ void SOSDecomposition::reduce(ConstraintGraphView& view, const CGModePtr& repres
     const CGModePtr mode = representative;
     const std::shared_ptr<model::CGMergedMode> merged = model::CGMergedMode::create(mode);
 
-    std::cout << std::endl << std::endl << BANNER << std::endl
-              << "#### begin of the reduction step" << std::endl
-              << "#### will reduce a simple cycle on mode " << *mode << std::endl;
-    std::cout << "#### the cycle contains: ";
     for (const CGModePtr& node : cycle.nodes()) {
         merged->addMergedMode(node);
-        std::cout << *node << " ";
     }
-    std::cout << std::endl;
-    std::cout << "#### the new mode will be " << *merged << std::endl;
+    reporter().reductionBegins(*mode, *merged);
 
     const optimization::StabilityProblem problem = generateProblem(cycle);
     std::set<math::Parameter> directions;
@@ -249,7 +242,7 @@ void SOSDecomposition::reduce(ConstraintGraphView& view, const CGModePtr& repres
     Solutions results;
     multiSolveProblem(problem, directions, results);
     for (const auto& result : results) {
-        addSolutions(cycle, result.first, result.second);
+        addSolutions(cycle, result.first, result.second, reporter());
     }
 
     if (mode->convexHull().isEmpty()) {
@@ -261,19 +254,13 @@ void SOSDecomposition::reduce(ConstraintGraphView& view, const CGModePtr& repres
         throw MethodException(message.str());
     }
 
-    std::cout << "#### replacing " << *mode << " with " << *merged << std::endl;
+    reporter().replacing(*mode, *merged);
     const ConstraintGraphView::GraphPtr graph = view.graph();
     graph->replace(mode, merged);
-    std::cout << "#### removing nodes: ";
     for (const CGModePtr& member : merged->mergedModes()) {
-        std::cout << *member << " ";
         graph->hide(member);
     }
-    std::cout << std::endl;
-    std::cout << "#### Lyapunov functions (" << mode->convexHull().size() << ") after reduction of mode " << *merged
-              << ": " << std::endl
-              << mode->convexHull() << std::endl;
-    std::cout << "#### end of the reduction step" << std::endl << BANNER << std::endl;
+    reporter().reductionEnds(*mode, *merged);
 }
 
 optimization::StabilityProblem SOSDecomposition::generateProblem(const ConstraintGraphView& view) const
@@ -281,7 +268,7 @@ optimization::StabilityProblem SOSDecomposition::generateProblem(const Constrain
     optimization::StabilityProblem problem = initProblem(view.data().variables());
     for (const CGModePtr& node : view.nodes()) {
         node->fillProblem(problem);
-        std::cout << "### Lyapunov Template of " << *node << " is " << node->lyapunovTemplate() << std::endl;
+        reporter().nodeTemplate(*node);
     }
     for (const CGModePtr& node : view.nodes()) {
         for (const model::CGEdgePtr& edge : view.outgoing(node)) {
@@ -313,8 +300,7 @@ bool SOSDecomposition::split(ConstraintGraphView& view) const
     // in x out copies take the node's place; the product is checked without
     // forming it, as it may not fit.
     if (others > MAX_NODES || (in != 0 && out > (MAX_NODES - others) / in)) {
-        std::cerr << "[ WW ] Will not split " << *node << ": its " << in << " x " << out
-                  << " copies would give the component more than " << MAX_NODES << " modes." << std::endl;
+        reporter().splitTooLarge(*node, in, out, MAX_NODES);
         return false;
     }
     // The copied modes take the place of the originals in the whole graph;
@@ -323,17 +309,13 @@ bool SOSDecomposition::split(ConstraintGraphView& view) const
     const std::uint64_t whole = static_cast<std::uint64_t>(wholeGraph(view)->vertices().size());
     const std::uint64_t grown = whole - copied + in * out * copied;
     if (grown > MAX_GRAPH_NODES) {
-        std::cerr << "[ WW ] Will not split " << *node << ": its " << in << " x " << out
-                  << " copies would give the constraint graph " << grown << " modes, more than "
-                  << MAX_GRAPH_NODES << "." << std::endl;
+        reporter().splitGrowsGraph(*node, in, out, grown, MAX_GRAPH_NODES);
         return false;
     }
 
-    std::cout << std::endl << std::endl << BANNER << std::endl
-              << "#### start of the splitting step" << std::endl
-              << "#### will split this mode: " << *node << std::endl;
+    reporter().splitBegins(*node);
     view.graph()->split(node);
-    std::cout << "#### end of the splitting step" << std::endl << BANNER << std::endl << std::endl << std::endl;
+    reporter().splitEnds();
     return true;
 }
 
@@ -351,8 +333,7 @@ bool SOSDecomposition::checkStability(const ConstraintGraphView& view, const Bri
     const std::set<math::Symbol> after = convergentIn(*edge->to(), variables);
     for (const model::CGSubEdge& piece : edge->subedges()) {
         if (!linearWithoutConstant(piece.update(), before, after)) {
-            std::cout << "Warning sublinearity check not implemented. Please check this edge manually: " << *edge
-                      << std::endl;
+            reporter().bridgeNotLinear(*edge);
             return false;
         }
     }
@@ -382,17 +363,12 @@ bool SOSDecomposition::checkStability(const ConstraintGraphView& view, const Com
 }
 
 bool addSolutions(const ConstraintGraphView& cycle, const std::shared_ptr<solver::StabilitySolution>& solution,
-                  const optimization::Objective& direction)
+                  const optimization::Objective& direction, const ProofReporter& reporter)
 {
-    if (!solution) {
-        std::cout << "### Found no solution minimizing " << direction << ": null pointer" << std::endl;
+    reporter.directionSolved(direction, solution.get());
+    if (!solution || !solution->isGood()) {
         return false;
     }
-    if (!solution->isGood()) {
-        std::cout << "### Found no solution minimizing " << direction << ": " << *solution << std::endl;
-        return false;
-    }
-    std::cout << "### Found a solution minimizing " << direction << ": " << *solution << std::endl;
 
     std::vector<std::pair<CGModePtr, model::Polynomial>> found;
     for (const CGModePtr& node : cycle.nodes()) {
@@ -404,7 +380,7 @@ bool addSolutions(const ConstraintGraphView& cycle, const std::shared_ptr<solver
         // A mode that no condition mentions got no function: no use either.
         const model::Polynomial p = function == functions.end() ? model::Polynomial() : function->second;
         if (p.isZero()) {
-            std::cerr << "[ WW ] Will not add " << p << " as Lyapunov Function." << std::endl;
+            reporter.zeroFunction(p);
             return false;
         }
         found.emplace_back(node, p);

@@ -30,7 +30,7 @@ namespace methods {
 // keeps the origin in place and stretches the state by a bounded factor at
 // most, which a linear reset without constant term does.
 //
-// Progress goes to standard output in banner-framed blocks; Graphviz
+// The reporter writes the progress in banner-framed blocks; Graphviz
 // snapshots of the graph go to "sos_graph_begin.dot", "sos_graph_stepN.dot"
 // and "sos_graph_end.dot" in the working directory.
 class SOSDecomposition : public SOSCommon {
@@ -96,9 +96,9 @@ private:
 
 // Adds the Lyapunov functions of one good solution to the hulls of the
 // cycle's modes; false, adding nothing, when the solution is missing, not
-// good, or gives some mode the zero function.
+// good, or gives some mode the zero function. The reporter tells which.
 bool addSolutions(const model::ConstraintGraphView& cycle, const std::shared_ptr<solver::StabilitySolution>& solution,
-                  const optimization::Objective& direction);
+                  const optimization::Objective& direction, const ProofReporter& reporter = ProofReporter());
 
 // Writes the view's graph to "sos_graph_step" n ".dot", n counting the
 // snapshots of the whole process from 0.

@@ -1,8 +1,6 @@
 #include "methods/stability_prover.h"
 
 #include <algorithm>
-#include <ios>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,21 +177,17 @@ void rejectNonPositiveBeta(const optimization::StabilityProblem& problem, solver
     }
 }
 
-void writeSolution(const solver::StabilitySolution& solution)
-{
-    std::cout << static_cast<const solver::SOSSolution&>(solution) << std::endl;
-}
-
 // The solution line and the line that says there is no proof; false when
 // the solution is good and the report goes on.
-bool reportedNoSolution(const optimization::StabilityProblem& problem, solver::StabilitySolution& solution)
+bool reportedNoSolution(const optimization::StabilityProblem& problem, solver::StabilitySolution& solution,
+                        const ProofReporter& reporter)
 {
     rejectNonPositiveBeta(problem, solution);
-    writeSolution(solution);
+    reporter.solution(solution);
     if (solution.isGood()) {
         return false;
     }
-    std::cout << "### No solution has been found or the solution has been invalidated" << std::endl;
+    reporter.noSolution();
     return true;
 }
 
@@ -235,17 +229,14 @@ math::Decimal dumpSolutionGetGamma(const optimization::StabilityProblem& problem
 
 void dumpSolutionInfoAlphaBetaGamma(math::Decimal alpha, math::Decimal beta, math::Decimal gamma)
 {
-    std::cout.setf(std::ios::scientific, std::ios::floatfield);
-    std::cout << "### A solution with rate=" << gamma / beta << " with alpha=" << alpha << " and beta=" << beta
-              << " and gamma=" << gamma << std::endl;
-    std::cout.unsetf(std::ios::floatfield);
+    ProofReporter().rates(alpha, beta, gamma);
 }
 
 void SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& problem,
                                           solver::StabilitySolution& solution,
                                           const model::LFTemplate& lfTemplate) const
 {
-    if (reportedNoSolution(problem, solution)) {
+    if (reportedNoSolution(problem, solution, reporter_)) {
         return;
     }
     math::Decimal alpha = dumpSolutionGetAlpha(problem, solution);
@@ -255,24 +246,22 @@ void SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& 
     gamma /= beta;
     model::Polynomial function = solution.lf_function(lfTemplate);
     function *= math::Decimal(1) / beta;
-    dumpSolutionInfoAlphaBetaGamma(alpha, math::Decimal(1), gamma);
-    std::cout << "### Common lyapunov function: " << function << std::endl;
+    reporter_.rates(alpha, math::Decimal(1), gamma);
+    reporter_.commonFunction(function);
 }
 
 void SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& problem,
                                           solver::StabilitySolution& solution, const Templates& templates) const
 {
-    if (reportedNoSolution(problem, solution)) {
+    if (reportedNoSolution(problem, solution, reporter_)) {
         return;
     }
     const math::Decimal alpha = dumpSolutionGetAlpha(problem, solution);
     const math::Decimal beta = dumpSolutionGetBeta(problem, solution);
     const math::Decimal gamma = dumpSolutionGetGamma(problem, solution);
-    dumpSolutionInfoAlphaBetaGamma(alpha, beta, gamma);
+    reporter_.rates(alpha, beta, gamma);
     for (const auto& entry : templates) {
-        std::cout << "### Lyapunov template for mode " << entry.first->name() << ": " << entry.second << std::endl;
-        std::cout << "### Lyapunov function for mode " << entry.first->name() << ": "
-                  << solution.lf_function(entry.second) << std::endl;
+        reporter_.modeFunction(*entry.first, entry.second, solution);
     }
 }
 

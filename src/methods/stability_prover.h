@@ -10,6 +10,7 @@
 #include "hybrid_system/automaton.h"
 #include "math/decimal.h"
 #include "math/symbol.h"
+#include "methods/proof_reporter.h"
 #include "model/algebra.h"
 #include "model/dynamic.h"
 #include "model/lf_template.h"
@@ -37,7 +38,9 @@ using StabilityProverPtr = std::shared_ptr<StabilityProver>;
 
 // The frame the sums-of-squares schemes share: the automaton's parts
 // translated through one compiler, problems solved by one solver, and the
-// "###" report of a solution. All report text goes to standard output.
+// "###" report of a solution. The schemes write nothing themselves: their
+// steps and results go to the reporter, which writes them on standard output
+// (warnings on standard error).
 class SOSStabilityProver : public StabilityProver {
 public:
     using SolverPtr = std::shared_ptr<solver::StabilityProblemSolver>;
@@ -50,6 +53,7 @@ public:
     ~SOSStabilityProver() override;
 
     const std::shared_ptr<compiler::Compiler>& compiler() const { return compiler_; }
+    const ProofReporter& reporter() const { return reporter_; }
 
     void collectVariables(const Variables& variables, std::set<math::Symbol>& out);
     optimization::StabilityProblem initProblem(const std::set<math::Symbol>& variables) const;
@@ -95,6 +99,7 @@ public:
 private:
     std::shared_ptr<compiler::Compiler> compiler_;
     SolverPtr solver_;
+    ProofReporter reporter_;
 };
 
 // The values of the report; a missing value raises MethodException.
@@ -104,7 +109,8 @@ math::Decimal dumpSolutionGetBeta(const optimization::StabilityProblem& problem,
                                   const solver::StabilitySolution& solution);
 math::Decimal dumpSolutionGetGamma(const optimization::StabilityProblem& problem,
                                    const solver::StabilitySolution& solution);
-// "### A solution with rate=" gamma/beta " with alpha=" ... on standard output.
+// "### A solution with rate=" gamma/beta " with alpha=" ... on standard output,
+// through a reporter of its own.
 void dumpSolutionInfoAlphaBetaGamma(math::Decimal alpha, math::Decimal beta, math::Decimal gamma);
 
 } // namespace methods

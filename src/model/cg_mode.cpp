@@ -6,7 +6,6 @@
 #include "config/config.h"
 #include "model/convergence.h"
 #include "model/erase_first.h"
-#include "optimization/stability_problem.h"
 #include "utils/exception.h"
 
 namespace model {
@@ -72,7 +71,7 @@ std::set<math::Symbol>& CGMode::collectVariablesWithFlow(std::set<math::Symbol>&
     return out;
 }
 
-void CGMode::fillProblem(optimization::StabilityProblem& problem)
+void CGMode::fillProblem(ConditionSink& problem)
 {
     setLyapunovTemplate(genLyapunovTemplate(problem));
     fillProblem(problem, lyapunovTemplate());
@@ -111,7 +110,7 @@ CGModePtr CGNormalMode::clone() const
     return clone(*this);
 }
 
-LFTemplate CGNormalMode::genLyapunovTemplate(optimization::StabilityProblem& problem) const
+LFTemplate CGNormalMode::genLyapunovTemplate(ConditionSink& problem) const
 {
     const bool flowVarsOnly =
         config::Config::instance().value<bool>("ConstraintGeneration", "LyapunovTemplateHasFlowVarsOnly");
@@ -122,7 +121,7 @@ LFTemplate CGNormalMode::genLyapunovTemplate(optimization::StabilityProblem& pro
     return problem.generateLyapunovTemplate(containsOrigin(), 0.0);
 }
 
-void CGNormalMode::fillProblem(optimization::StabilityProblem& problem, const LFTemplate& lfTemplate) const
+void CGNormalMode::fillProblem(ConditionSink& problem, const LFTemplate& lfTemplate) const
 {
     std::set<math::Symbol> convergent;
     collectConvergentVariables(problem.variables(), submodes(), convergent);
@@ -174,12 +173,12 @@ void CGMergedMode::addMergedMode(const CGModePtr& mode)
     merged_->modes.push_back(mode);
 }
 
-LFTemplate CGMergedMode::genLyapunovTemplate(optimization::StabilityProblem& problem) const
+LFTemplate CGMergedMode::genLyapunovTemplate(ConditionSink& problem) const
 {
     return problem.generateLyapunovTemplate(representative()->convexHull().cornerPoints(), 0.0);
 }
 
-void CGMergedMode::fillProblem(optimization::StabilityProblem&, const LFTemplate&) const {}
+void CGMergedMode::fillProblem(ConditionSink&, const LFTemplate&) const {}
 
 std::ostream& operator<<(std::ostream& os, const CGMode& mode)
 {

@@ -9,15 +9,12 @@
 
 #include "graph/graph.h"
 #include "math/symbol.h"
+#include "model/condition_sink.h"
 #include "model/convex_hull.h"
 #include "model/lf_template.h"
 #include "model/sub_edge.h"
 #include "model/sub_mode.h"
 #include "utils/shared_data.h"
-
-namespace optimization {
-class StabilityProblem;
-}
 
 namespace model {
 
@@ -41,9 +38,9 @@ public:
 
     // 0 an ordinary mode, 1 a merged mode.
     virtual int modeType() const = 0;
-    virtual LFTemplate genLyapunovTemplate(optimization::StabilityProblem& problem) const = 0;
+    virtual LFTemplate genLyapunovTemplate(ConditionSink& problem) const = 0;
     // Adds the mode's own conditions for the given template.
-    virtual void fillProblem(optimization::StabilityProblem& problem, const LFTemplate& lfTemplate) const = 0;
+    virtual void fillProblem(ConditionSink& problem, const LFTemplate& lfTemplate) const = 0;
 
     const LFTemplate& lyapunovTemplate() const { return data_->lfTemplate; }
     void setLyapunovTemplate(const LFTemplate& lfTemplate);
@@ -64,7 +61,7 @@ public:
 
     // Generates a fresh template, keeps it as the mode's template and adds
     // the mode's conditions for it.
-    void fillProblem(optimization::StabilityProblem& problem);
+    void fillProblem(ConditionSink& problem);
 
     // One template-and-hull record, or equal sub-modes.
     bool operator==(const CGMode& other) const;
@@ -111,10 +108,10 @@ public:
     using CGMode::fillProblem;
     // Over the mode's flow variables when [ConstraintGeneration]
     // LyapunovTemplateHasFlowVarsOnly is set, else over all the problem's.
-    LFTemplate genLyapunovTemplate(optimization::StabilityProblem& problem) const override;
+    LFTemplate genLyapunovTemplate(ConditionSink& problem) const override;
     // Per sub-mode the bounds and the decrease along its flow on its region,
     // then per self-loop the condition across the jump.
-    void fillProblem(optimization::StabilityProblem& problem, const LFTemplate& lfTemplate) const override;
+    void fillProblem(ConditionSink& problem, const LFTemplate& lfTemplate) const override;
 };
 
 // A reduced cycle: stands in the graph for its representative (the mode the
@@ -140,9 +137,9 @@ public:
     using CGMode::fillProblem;
     // A conic combination of the Lyapunov functions found for the
     // representative, one fresh weight per function.
-    LFTemplate genLyapunovTemplate(optimization::StabilityProblem& problem) const override;
+    LFTemplate genLyapunovTemplate(ConditionSink& problem) const override;
     // The cycle's conditions were solved when it was reduced: nothing to add.
-    void fillProblem(optimization::StabilityProblem& problem, const LFTemplate& lfTemplate) const override;
+    void fillProblem(ConditionSink& problem, const LFTemplate& lfTemplate) const override;
 
 private:
     struct Data {

@@ -14,6 +14,7 @@
 #include "math/param_monomial.h"
 #include "math/parameter.h"
 #include "math/symbol.h"
+#include "model/condition_sink.h"
 #include "model/dynamic.h"
 #include "model/lf_template.h"
 #include "model/region.h"
@@ -130,7 +131,8 @@ std::ostream& operator<<(std::ostream& os, const StabilityConstraint& constraint
 // variables, find the template coefficients and the problem parameters such
 // that every condition holds. Copies share the problem until one of them
 // adds a condition, changes its variables or hands out a fresh parameter.
-class StabilityProblem : public virtual Problem {
+// The constraint graph's modes fill it through the model's ConditionSink.
+class StabilityProblem : public virtual Problem, public model::ConditionSink {
 public:
     using Constraints = std::vector<StabilityConstraint>;
     using const_iterator = Constraints::const_iterator;
@@ -150,7 +152,7 @@ public:
     const math::Parameter& delta() const { return data_->delta; }
     const math::Parameter& theta() const { return data_->theta; }
 
-    const std::set<math::Symbol>& variables() const { return data_->vars; }
+    const std::set<math::Symbol>& variables() const override { return data_->vars; }
     void variables(const std::set<math::Symbol>& vars);
 
     const Constraints& constraints() const { return data_->constraints; }
@@ -181,21 +183,22 @@ public:
     // Degrees from the configuration; a region containing the origin gets no
     // constant term, and the maximum is at least the minimum.
     model::LFTemplate generateLyapunovTemplate(const std::set<math::Symbol>& vars, bool containsOrigin,
-                                               double weight);
-    model::LFTemplate generateLyapunovTemplate(bool containsOrigin, double weight);
+                                               double weight) override;
+    model::LFTemplate generateLyapunovTemplate(bool containsOrigin, double weight) override;
     // The conic combination of the corners with fresh Theta parameters;
     // appends the HARD condition that the Thetas sum up to at least the gap.
-    model::LFTemplate generateLyapunovTemplate(const std::vector<model::Polynomial>& corners, double weight);
+    model::LFTemplate generateLyapunovTemplate(const std::vector<model::Polynomial>& corners,
+                                               double weight) override;
     model::LFTemplate generateLyapunovTemplate(const model::Polynomial& p, double weight);
 
     void addType1Constraint(const model::LFTemplate& t, const model::CGRegion& r,
-                            const std::set<math::Symbol>& vars);
+                            const std::set<math::Symbol>& vars) override;
     void addType1Constraint(const model::LFTemplate& t, const model::CGRegion& r);
     void addType2Constraint(const model::LFTemplate& t, const model::CGDynamic& d, const model::CGRegion& r,
-                            const std::set<math::Symbol>& vars);
+                            const std::set<math::Symbol>& vars) override;
     void addType2Constraint(const model::LFTemplate& t, const model::CGDynamic& d, const model::CGRegion& r);
     void addType3Constraint(const model::LFTemplate& from, const model::CGRegion& r, const model::CGUpdate& u,
-                            const model::LFTemplate& to, const std::set<math::Symbol>& vars);
+                            const model::LFTemplate& to, const std::set<math::Symbol>& vars) override;
     void addType3Constraint(const model::LFTemplate& from, const model::CGRegion& r, const model::CGUpdate& u,
                             const model::LFTemplate& to);
 

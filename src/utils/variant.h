@@ -6,25 +6,18 @@
 #include <ostream>
 #include <type_traits>
 
-#include "config/enumerations.h"
-
 namespace utils {
 
 namespace VariantDetail {
 
 // The value types a Variant can hold; holders of other types are never made.
+// Enumerations come with their own stream operators (the configuration's
+// do), which the holder's text input and output use.
 template<class T>
 struct is_held_type
-    : std::integral_constant<bool,
-          std::is_same<T, bool>::value || std::is_same<T, int>::value
-              || std::is_same<T, unsigned int>::value || std::is_same<T, double>::value
-              || std::is_same<T, config::StabilityMethod>::value
-              || std::is_same<T, config::SplitHeuristic>::value
-              || std::is_same<T, config::SDPSolver>::value
-              || std::is_same<T, config::LPSolver>::value
-              || std::is_same<T, config::LMISolver>::value
-              || std::is_same<T, config::SOSSolver>::value
-              || std::is_same<T, config::EigenvalueBackend>::value> {};
+    : std::integral_constant<bool, std::is_same<T, bool>::value || std::is_same<T, int>::value
+                                       || std::is_same<T, unsigned int>::value
+                                       || std::is_same<T, double>::value || std::is_enum<T>::value> {};
 
 class BaseVariantImpl {
 public:
@@ -74,9 +67,10 @@ private:
 
 } // namespace VariantDetail
 
-// A typed value of one of the eleven configuration types, with text input and
-// output. Copies share the held value: `read` changes it for every copy,
-// `value(v)` gives only this Variant a new one.
+// A typed value of one of the configuration's types (a number, a boolean or
+// an enumeration), with text input and output. Copies share the held value:
+// `read` changes it for every copy, `value(v)` gives only this Variant a new
+// one.
 class Variant {
 public:
     template<class T>

@@ -16,14 +16,6 @@ namespace {
 
 using CG = graph::ComponentGraph<Node, Link>;
 
-// Builds the component graph and hands back what it announced.
-std::string build(const G::PtrType& g, std::unique_ptr<CG>& out)
-{
-    testing::internal::CaptureStdout();
-    out = std::make_unique<CG>(g);
-    return testing::internal::GetCapturedStdout();
-}
-
 std::string componentText(const CG::ComponentPtr& c)
 {
     std::ostringstream os;
@@ -31,16 +23,30 @@ std::string componentText(const CG::ComponentPtr& c)
     return os.str();
 }
 
+// Builds the component graph, which writes nothing, and hands back its
+// components in their order, each followed by a blank.
+std::string build(const G::PtrType& g, std::unique_ptr<CG>& out)
+{
+    testing::internal::CaptureStdout();
+    out = std::make_unique<CG>(g);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    std::string texts;
+    for (const auto& c : out->components()) {
+        texts += componentText(c) + " ";
+    }
+    return texts;
+}
+
 } // namespace
 
-TEST(ComponentGraph, EmptyGraphAnnouncesNothing)
+TEST(ComponentGraph, EmptyGraphHasNoComponent)
 {
     std::unique_ptr<CG> cg;
     EXPECT_EQ(build(MG::create(), cg), "");
     EXPECT_EQ(cg->components().size(), 0);
 }
 
-TEST(ComponentGraph, AnnouncesComponentsAsTarjanCompletesThem)
+TEST(ComponentGraph, ListsComponentsAsTarjanCompletesThem)
 {
     // {a, b} is a cycle entered from c; d hangs off b; e stands alone with a self-loop.
     auto g = MG::create();
@@ -53,17 +59,7 @@ TEST(ComponentGraph, AnnouncesComponentsAsTarjanCompletesThem)
     g->addEdge(e, e);
 
     std::unique_ptr<CG> cg;
-    EXPECT_EQ(build(g, cg),
-              "Adding SCC: {d,}\n"
-              "Adding SCC: {a,b,}\n"
-              "Adding SCC: {c,}\n"
-              "Adding SCC: {e,}\n");
-
-    std::vector<std::string> texts;
-    for (const auto& comp : cg->components()) {
-        texts.push_back(componentText(comp));
-    }
-    ASSERT_EQ(texts, (std::vector<std::string>{"{d,}", "{a,b,}", "{c,}", "{e,}"}));
+    ASSERT_EQ(build(g, cg), "{d,} {a,b,} {c,} {e,} ");
 
     const auto comps = collect(cg->components());
     const auto& cd = comps[0];
@@ -93,14 +89,14 @@ TEST(ComponentGraph, AnnouncesComponentsAsTarjanCompletesThem)
     EXPECT_EQ(cg->cgraph()->vertices().size(), 4);
 }
 
-TEST(ComponentGraph, ChainIsAnnouncedFromItsEnd)
+TEST(ComponentGraph, ChainIsListedFromItsEnd)
 {
     auto g = MG::create();
     auto a = node("a"), b = node("b"), c = node("c");
     g->addEdge(a, b);
     g->addEdge(b, c);
     std::unique_ptr<CG> cg;
-    EXPECT_EQ(build(g, cg), "Adding SCC: {c,}\nAdding SCC: {b,}\nAdding SCC: {a,}\n");
+    EXPECT_EQ(build(g, cg), "{c,} {b,} {a,} ");
 }
 
 TEST(ComponentGraph, OfAViewSeesOnlyTheEdgesInside)
@@ -114,7 +110,7 @@ TEST(ComponentGraph, OfAViewSeesOnlyTheEdgesInside)
     const auto view = graph::Subgraph<Node, Link>::create(g, NodeSet{a, c});
 
     std::unique_ptr<CG> cg;
-    EXPECT_EQ(build(view, cg), "Adding SCC: {a,}\nAdding SCC: {c,}\n");
+    EXPECT_EQ(build(view, cg), "{a,} {c,} ");
     const auto comps = collect(cg->components());
     ASSERT_EQ(comps.size(), 2u);
     EXPECT_EQ(arcs(comps[0]->subgraph()->outgoing(a)), "");

@@ -159,7 +159,8 @@ TEST(ConstraintGraphView, DecomposeFindsTheStronglyConnectedComponents)
         found.push_back(names(component->subgraph()->vertices()));
     }
     EXPECT_EQ((std::vector<std::string>{"{ A }{ B }{ C }", "{ D }"}), found);
-    EXPECT_EQ("Adding SCC: {{ A },{ B },{ C },}\nAdding SCC: {{ D },}\n", streams.out());
+    // Announcing them is the proof's reporter's business.
+    EXPECT_EQ("", streams.out());
 }
 
 TEST(ConstraintGraph, BuiltFromAViewHoldsItsModesAndClonesOfItsEdges)
