@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "config/config.h"
 #include "config/config_reader.h"
@@ -83,7 +84,12 @@ protected:
         return captured.err();
     }
 
-    static std::string iniName() { return ::testing::TempDir() + "config_reader_test.ini"; }
+    // One file per process: CTest runs the tests of this binary as
+    // separate processes at the same time.
+    static std::string iniName()
+    {
+        return ::testing::TempDir() + "config_reader_test." + std::to_string(::getpid()) + ".ini";
+    }
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "graph/dot.h"
 #include "graph/multigraph.h"
@@ -73,7 +74,7 @@ TEST(DotExporter, WritesFilesAndWarnsWhenItCannot)
 {
     auto g = MG::create();
     g->addVertex(node("only"));
-    const std::string name = testing::TempDir() + "korvanth_graph_dot_test.dot";
+    const std::string name = testing::TempDir() + "korvanth_graph_dot_test." + std::to_string(::getpid()) + ".dot";
     {
         std::ofstream stale(name);
         stale << "stale content that is longer than the graph text, to be truncated away";
