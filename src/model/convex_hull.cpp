@@ -6,8 +6,7 @@ CGConvexHull::CGConvexHull() = default;
 
 void CGConvexHull::addCornerPoint(const Polynomial& p)
 {
-    data_.prepareWrite();
-    data_->corners.push_back(p);
+    data_.write()->corners.push_back(p);
 }
 
 bool CGConvexHull::operator==(const CGConvexHull& other) const

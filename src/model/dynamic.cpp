@@ -6,8 +6,7 @@ CGDynamic::CGDynamic() = default;
 
 void CGDynamic::addDynamic(const math::Symbol& x, const Polynomial& p)
 {
-    data_.prepareWrite();
-    data_->flows[x] = p;
+    data_.write()->flows[x] = p;
 }
 
 void CGDynamic::addDynamic(const math::Symbol& x, const math::Symbol& y)

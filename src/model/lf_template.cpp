@@ -16,7 +16,7 @@ bool LFTemplate::operator==(const LFTemplate& other) const
 bool LFTemplate::operator<(const LFTemplate& other) const
 {
     static const math::Order<ParamPolynomial> order(math::DEG_REVLEX);
-    return order(polynomial(), other.polynomial());
+    return !data_.sameRecord(other.data_) && order(polynomial(), other.polynomial());
 }
 
 std::ostream& operator<<(std::ostream& os, const LFTemplate& lfTemplate)

@@ -22,21 +22,18 @@ void CGRegion::addConstraint(const PolynomialRelation& relation)
                 return r.type() == math::RelationType::GE && r.expression() == negated;
             });
         if (opposite == data_->relations.end()) {
-            data_.prepareWrite();
-            data_->relations.insert(relation);
+            data_.write()->relations.insert(relation);
             return;
         }
         // Taken out before the write: the iterator points into the shared record.
         const PolynomialRelation found = *opposite;
-        data_.prepareWrite();
-        data_->relations.erase(found);
+        data_.write()->relations.erase(found);
         addConstraint(PolynomialRelation(found.expression(), math::RelationType::EQ));
         return;
     }
     case math::RelationType::GT:
     case math::RelationType::EQ:
-        data_.prepareWrite();
-        data_->relations.insert(relation);
+        data_.write()->relations.insert(relation);
         return;
     }
     throw utils::InternalError("unhandled case in switch");
@@ -146,7 +143,9 @@ std::map<math::Symbol, Polynomial>& CGRegion::collectProjections(std::map<math::
 
 bool CGRegion::operator<(const CGRegion& other) const
 {
-    return std::lexicographical_compare(begin(), end(), other.begin(), other.end(), math::Order<PolynomialRelation>());
+    return !data_.sameRecord(other.data_)
+        && std::lexicographical_compare(begin(), end(), other.begin(), other.end(),
+                                        math::Order<PolynomialRelation>());
 }
 
 bool CGRegion::operator==(const CGRegion& other) const

@@ -86,8 +86,8 @@ public:
     {
         // Held apart: the range may be this constraint's own premises.
         const Premises added(first, last);
-        premises_.prepareWrite();
-        premises_->premises.insert(premises_->premises.end(), added.begin(), added.end());
+        Premises& own = premises_.write()->premises;
+        own.insert(own.end(), added.begin(), added.end());
     }
 
     const Premises& premises() const { return premises_->premises; }
@@ -151,7 +151,7 @@ public:
     void assignConstraints(Iterator first, Iterator last)
     {
         ConstraintSystem fresh;
-        fresh.data_->constraints.assign(first, last);
+        fresh.data_.write()->constraints.assign(first, last);
         data_ = fresh.data_;
     }
 

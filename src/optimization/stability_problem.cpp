@@ -92,37 +92,41 @@ StabilityConstraint::StabilityConstraint() : StabilityConstraint(ConstraintNeces
 StabilityConstraint::StabilityConstraint(const PolynomialConstraint& constraint)
     : Constraint(constraint), data_(Data())
 {
-    data_->type = StabilityConstraintType::SIMPLE;
-    data_->simple = constraint;
+    Data& d = *data_.write();
+    d.type = StabilityConstraintType::SIMPLE;
+    d.simple = constraint;
 }
 
 StabilityConstraint::StabilityConstraint(const model::CGRegion& region, const model::LFTemplate& lfTemplate)
     : StabilityConstraint(ConstraintNecessity::SOFT, Data())
 {
-    data_->type = StabilityConstraintType::TYPE1;
-    data_->region = region;
-    data_->from = lfTemplate;
+    Data& d = *data_.write();
+    d.type = StabilityConstraintType::TYPE1;
+    d.region = region;
+    d.from = lfTemplate;
 }
 
 StabilityConstraint::StabilityConstraint(const model::CGRegion& region, const model::CGDynamic& dynamic,
                                          const model::LFTemplate& lfTemplate)
     : StabilityConstraint(ConstraintNecessity::SOFT, Data())
 {
-    data_->type = StabilityConstraintType::TYPE2;
-    data_->region = region;
-    data_->dynamic = dynamic;
-    data_->from = lfTemplate;
+    Data& d = *data_.write();
+    d.type = StabilityConstraintType::TYPE2;
+    d.region = region;
+    d.dynamic = dynamic;
+    d.from = lfTemplate;
 }
 
 StabilityConstraint::StabilityConstraint(const model::LFTemplate& from, const model::CGRegion& region,
                                          const model::CGUpdate& update, const model::LFTemplate& to)
     : StabilityConstraint(ConstraintNecessity::HARD, Data())
 {
-    data_->type = StabilityConstraintType::TYPE3;
-    data_->from = from;
-    data_->region = region;
-    data_->update = update;
-    data_->to = to;
+    Data& d = *data_.write();
+    d.type = StabilityConstraintType::TYPE3;
+    d.from = from;
+    d.region = region;
+    d.update = update;
+    d.to = to;
 }
 
 StabilityConstraint::~StabilityConstraint() = default;
@@ -134,20 +138,17 @@ void StabilityConstraint::lf_template(const model::LFTemplate& lfTemplate)
 
 void StabilityConstraint::fromLFTemplate(const model::LFTemplate& lfTemplate)
 {
-    data_.prepareWrite();
-    data_->from = lfTemplate;
+    data_.write()->from = lfTemplate;
 }
 
 void StabilityConstraint::toLFTemplate(const model::LFTemplate& lfTemplate)
 {
-    data_.prepareWrite();
-    data_->to = lfTemplate;
+    data_.write()->to = lfTemplate;
 }
 
 void StabilityConstraint::varsRequiredToConverge(const std::set<math::Symbol>& vars)
 {
-    data_.prepareWrite();
-    data_->converge = vars;
+    data_.write()->converge = vars;
 }
 
 template<class Substitution>
@@ -162,19 +163,18 @@ void StabilityConstraint::apply(const Substitution& substitution)
     case StabilityConstraintType::NONE:
         return;
     case StabilityConstraintType::SIMPLE:
-        data_.prepareWrite();
-        substitution(data_->simple);
+        substitution(data_.write()->simple);
         return;
     case StabilityConstraintType::TYPE1:
     case StabilityConstraintType::TYPE2:
-        data_.prepareWrite();
-        data_->from = substituted(data_->from);
+        data_.write()->from = substituted(data_->from);
         return;
-    case StabilityConstraintType::TYPE3:
-        data_.prepareWrite();
-        data_->from = substituted(data_->from);
-        data_->to = substituted(data_->to);
+    case StabilityConstraintType::TYPE3: {
+        Data& d = *data_.write();
+        d.from = substituted(d.from);
+        d.to = substituted(d.to);
         return;
+    }
     }
     throw utils::InternalError("unhandled case");
 }
@@ -264,14 +264,12 @@ StabilityProblem::~StabilityProblem() = default;
 
 void StabilityProblem::variables(const std::set<math::Symbol>& vars)
 {
-    data_.prepareWrite();
-    data_->vars = vars;
+    data_.write()->vars = vars;
 }
 
 void StabilityProblem::addConstraint(const StabilityConstraint& constraint)
 {
-    data_.prepareWrite();
-    data_->constraints.push_back(constraint);
+    data_.write()->constraints.push_back(constraint);
 }
 
 void StabilityProblem::addConstraint(const PolynomialConstraint& constraint)
@@ -281,8 +279,7 @@ void StabilityProblem::addConstraint(const PolynomialConstraint& constraint)
 
 void StabilityProblem::assignConstraints(Constraints&& constraints)
 {
-    data_.prepareWrite();
-    data_->constraints = std::move(constraints);
+    data_.write()->constraints = std::move(constraints);
 }
 
 std::set<math::Parameter>& StabilityProblem::parameters(std::set<math::Parameter>& out) const
@@ -348,16 +345,14 @@ Objective& StabilityProblem::objective(Objective& out) const
 
 math::Parameter StabilityProblem::generateTheta(double weight)
 {
-    data_.prepareWrite();
-    const std::uint64_t n = ++data_->thetaCounter;
+    const std::uint64_t n = ++data_.write()->thetaCounter;
     return math::Parameter("Theta_" + std::to_string(n), math::Parameter::POSITIVE, weight, false,
                            math::Parameter::ResolutionType::ROUNDING);
 }
 
 math::Parameter StabilityProblem::generateLyapunovParameter(double weight)
 {
-    data_.prepareWrite();
-    const std::uint64_t n = ++data_->lyapunovCounter;
+    const std::uint64_t n = ++data_.write()->lyapunovCounter;
     return math::Parameter("V_" + std::to_string(n), math::Parameter::NONE, weight, false,
                            math::Parameter::ResolutionType::ROUNDING);
 }

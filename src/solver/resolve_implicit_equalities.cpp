@@ -141,8 +141,7 @@ void ResolveImplicitEqualities::reset()
 
 void ResolveImplicitEqualities::preprocess(optimization::StabilityProblem& problem)
 {
-    data_.prepareWrite();
-    problem.collectTemplates(data_->templates);
+    problem.collectTemplates(data_.write()->templates);
     // Jumps that must decrease keep every condition: dropping one whose
     // difference vanishes would drop its -delta with it.
     if (utils::Singleton<config::Config>::instance().value<bool>("ConstraintGeneration", "StrictlyDecreasingJumps")) {
@@ -234,17 +233,18 @@ void ResolveImplicitEqualities::eliminate(const optimization::StabilityProblem& 
         return;
     }
 
-    const Data before = *data_.operator->();
-    for (auto& entry : data_->replacements) {
+    const Data before = *data_;
+    Data& d = *data_.write();
+    for (auto& entry : d.replacements) {
         entry.second.substitute(isolated.monomial, isolated.replacement);
     }
-    data_->eliminated.insert(isolated.monomial.parameter());
-    data_->replacements.emplace(isolated.monomial, isolated.replacement);
+    d.eliminated.insert(isolated.monomial.parameter());
+    d.replacements.emplace(isolated.monomial, isolated.replacement);
     // The replacement catches only terms divisible by the isolated monomial;
     // where a template keeps the parameter in another term, the elimination
     // is left out and the conditions stay as they are.
     if (!resolves(problem)) {
-        *data_.operator->() = before;
+        *data_.write() = before;
     }
 }
 

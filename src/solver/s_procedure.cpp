@@ -39,12 +39,12 @@ SProcedure::SProcedure(unsigned config) : data_(Data(config)) {}
 
 unsigned SProcedure::cfg() const { return data_->config; }
 
-void SProcedure::apply(optimization::BaseConstraint<>& constraint, double weight)
+void SProcedure::apply(optimization::BaseConstraint<>& constraint, double weight) const
 {
     apply(constraint, -1, static_cast<int>(constraint.expression().degree()), weight);
 }
 
-void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight)
+void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight) const
 {
     const unsigned config = data_->config;
     if (constraint.premises().empty() || config == 0) {
@@ -106,7 +106,7 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
 }
 
 std::vector<optimization::BaseConstraint<> >
-SProcedure::removePremises(const optimization::BaseConstraint<>& constraint, double weight)
+SProcedure::removePremises(const optimization::BaseConstraint<>& constraint, double weight) const
 {
     std::vector<optimization::BaseConstraint<> > result;
     if (constraint.type() == math::RelationType::EQ && (data_->config & POSITIVE_INEQUALITY_MULTIPLIERS) != 0 &&

@@ -124,8 +124,7 @@ void SOSLMITranslator::sos2lmi(const Constraint& constraint, optimization::LMIPr
 void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vector<std::size_t>& owners,
                                  optimization::LMIProblem& problem)
 {
-    data_.prepareWrite();
-    LinearEqualities& equalities = data_->equalities;
+    LinearEqualities& equalities = data_.write()->equalities;
     const std::size_t residualBefore = equalities.residual().size();
 
     // First every equality the parts demand of the parameters: an equality
@@ -160,7 +159,7 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const Constraint& part = parts[i];
         if (part.type() == math::RelationType::EQ) {
-            data_->unprovable.insert(owners[i]);
+            data_.write()->unprovable.insert(owners[i]);
             continue;
         }
         const ParamPolynomial expression = equalities.apply(part.expression());
@@ -172,9 +171,9 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
         if (part.type() == math::RelationType::GT) {
             // Its proof needs the gap, which the Gram form of the
             // expression alone does not show.
-            data_->unprovable.insert(owners[i]);
+            data_.write()->unprovable.insert(owners[i]);
         }
-        data_->origins.push_back(LMIOrigin{owners[i], before, restrictTo(expression, representable[i], false)});
+        data_.write()->origins.push_back(LMIOrigin{owners[i], before, restrictTo(expression, representable[i], false)});
     }
 
     // Equalities that no free parameter could carry are demanded as two
@@ -186,7 +185,7 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
         problem.addConstraint(scalarLMI(residual[k], optimization::ConstraintNecessity::HARD));
         problem.addConstraint(scalarLMI(negated, optimization::ConstraintNecessity::HARD));
     }
-    problem.parameters(data_->lmiParameters);
+    problem.parameters(data_.write()->lmiParameters);
 }
 
 std::set<std::size_t> SOSLMITranslator::provable() const

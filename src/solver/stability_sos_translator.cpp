@@ -251,8 +251,7 @@ StabilitySOSTranslator::StabilitySOSTranslator() = default;
 math::Parameter StabilitySOSTranslator::fresh(const std::string& prefix, unsigned Data::*counter, int type,
                                               double weight)
 {
-    data_.prepareWrite();
-    const std::string name = genNameIncrement(prefix, data_.operator->()->*counter);
+    const std::string name = genNameIncrement(prefix, data_.write()->*counter);
     return math::Parameter(name, type, weight, false, math::Parameter::ResolutionType::ROUNDING);
 }
 
@@ -288,8 +287,7 @@ void StabilitySOSTranslator::stability2sos(const optimization::StabilityProblem&
         // smallest scale the gaps allow), and the solver ends in noise.
         // Beta = 1 fixes it.
         system.substituteParam({{problem.beta(), math::Decimal(1)}});
-        data_.prepareWrite();
-        data_->betaFixed = true;
+        data_.write()->betaFixed = true;
     }
 }
 
