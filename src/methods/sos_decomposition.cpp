@@ -63,7 +63,7 @@ bool linearWithoutConstant(const model::CGUpdate& update, const std::set<math::S
             }
             continue;
         }
-        for (const model::Monomial& monomial : reset->second) {
+        for (const math::Monomial& monomial : reset->second) {
             if (monomial.isZero()) {
                 continue;
             }
@@ -394,7 +394,7 @@ bool addSolutions(const ConstraintGraphView& cycle, const std::shared_ptr<solver
     }
     std::cout << "### Found a solution minimizing " << direction << ": " << *solution << std::endl;
 
-    std::vector<std::pair<CGModePtr, model::Polynomial>> found;
+    std::vector<std::pair<CGModePtr, math::Polynomial>> found;
     for (const CGModePtr& node : cycle.nodes()) {
         if (!node) {
             throw ModelException("model contains nullpointer as mode");
@@ -402,7 +402,7 @@ bool addSolutions(const ConstraintGraphView& cycle, const std::shared_ptr<solver
         const auto& functions = solution->lf_functions();
         const auto function = functions.find(node->lyapunovTemplate());
         // A mode that no condition mentions got no function: no use either.
-        const model::Polynomial p = function == functions.end() ? model::Polynomial() : function->second;
+        const math::Polynomial p = function == functions.end() ? math::Polynomial() : function->second;
         if (p.isZero()) {
             std::cerr << "[ WW ] Will not add " << p << " as Lyapunov Function." << std::endl;
             return false;

@@ -176,8 +176,8 @@ std::set<math::Parameter>& LMIProblem::parameters(std::set<math::Parameter>& out
 
 std::ostream& operator<<(std::ostream& os, const LMIProblem& problem)
 {
-    typedef math::TLinTerm<math::Parameter, double> ObjectiveTerm;
-    math::TLinExpr<math::Parameter, double, ObjectiveTerm> objective;
+    typedef math::DoubleLinTerm ObjectiveTerm;
+    math::DoubleLinExpr objective;
     std::set<math::Parameter> parameters;
     unsigned n = 0;
     for (const LMIConstraint& constraint : problem.constraints()) {

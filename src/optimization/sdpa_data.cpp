@@ -295,7 +295,7 @@ const unsigned long max_latex_block_size = 1000;
 // Matrix k as a block matrix over blocks 1 to n, symmetric entries mirrored.
 math::BlockMatrix denseMatrix(const SDPAData& data, const SDPAData::MatrixContent& blocks)
 {
-    typedef math::TMatrix<math::Decimal> Matrix;
+    typedef math::Matrix Matrix;
     math::BlockMatrix result;
     for (unsigned long block = 1; block <= data.no_of_blocks(); ++block) {
         const std::uint32_t size = static_cast<std::uint32_t>(data.blocksize(block));
@@ -330,8 +330,8 @@ writer::LaTeX& operator<<(writer::LaTeX& latex, const SDPAData& data)
     }
 
     // Weights of matrices without a variable of their own get fresh ones.
-    typedef math::TLinTerm<math::Parameter, double> ObjectiveTerm;
-    math::TLinExpr<math::Parameter, double, ObjectiveTerm> objective;
+    typedef math::DoubleLinTerm ObjectiveTerm;
+    math::DoubleLinExpr objective;
     std::vector<VarInfo> variables(data.variables());
     const math::ParameterGenerator generator("Var");
     for (const auto& [matrix, weight] : data.weights()) {

@@ -10,17 +10,15 @@
 namespace optimization {
 
 const model::CGRegion DUMMY_REGION;
-const ParamPolynomial DUMMY_TEMPLATE;
+const math::ParamPolynomial DUMMY_TEMPLATE;
 const PolynomialConstraint DUMMY_CONSTRAINT(DUMMY_TEMPLATE, math::RelationType::GE, ConstraintNecessity::NONE);
 
 namespace {
 
-using Polynomial = model::Polynomial;
-using Monomial = model::Monomial;
 
-ParamPolynomial constant(const math::Decimal& value)
+math::ParamPolynomial constant(const math::Decimal& value)
 {
-    return ParamPolynomial(value, ParamMonomial::getDefaultParameter());
+    return math::ParamPolynomial(value, math::ParamMonomial::getDefaultParameter());
 }
 
 // The configured gap of simple conditions, as the exact value of its double.
@@ -36,9 +34,9 @@ void writeVariables(std::ostream& os, const std::set<math::Symbol>& vars)
 
 // The target template with the reset applied; a variable without a reset
 // keeps its value across the jump.
-ParamPolynomial afterReset(const model::LFTemplate& to, const model::CGUpdate& update)
+math::ParamPolynomial afterReset(const model::LFTemplate& to, const model::CGUpdate& update)
 {
-    ParamPolynomial result = to.polynomial();
+    math::ParamPolynomial result = to.polynomial();
     if (!update.isEmpty()) {
         result.substituteSymbol(update.updatePerVariable());
     }
@@ -155,7 +153,7 @@ template<class Substitution>
 void StabilityConstraint::apply(const Substitution& substitution)
 {
     const auto substituted = [&substitution](const model::LFTemplate& t) {
-        ParamPolynomial p = t.polynomial();
+        math::ParamPolynomial p = t.polynomial();
         substitution(p);
         return model::LFTemplate(p);
     };
@@ -179,7 +177,7 @@ void StabilityConstraint::apply(const Substitution& substitution)
     throw utils::InternalError("unhandled case");
 }
 
-void StabilityConstraint::substitute(const ParamMonomial& monomial, const ParamPolynomial& replacement)
+void StabilityConstraint::substitute(const math::ParamMonomial& monomial, const math::ParamPolynomial& replacement)
 {
     apply([&](auto& target) { target.substitute(monomial, replacement); });
 }
@@ -196,14 +194,14 @@ void StabilityConstraint::substitute(const std::map<math::Parameter, math::Decim
     apply([&](auto& target) { target.substituteParam(values); });
 }
 
-void StabilityConstraint::flatten(ParamPolynomial& out, bool useProjections) const
+void StabilityConstraint::flatten(math::ParamPolynomial& out, bool useProjections) const
 {
     if (!isType3()) {
         throw utils::NotYetImplementedException("NotYetImplemented");
     }
     out = fromLFTemplate().polynomial() - afterReset(toLFTemplate(), update());
     if (useProjections && !region().isEmpty()) {
-        std::map<math::Symbol, Polynomial> projections;
+        std::map<math::Symbol, math::Polynomial> projections;
         region().collectProjections(projections);
         out.substituteSymbol(projections);
     }
@@ -338,7 +336,7 @@ Objective& StabilityProblem::objective(Objective& out) const
     std::set<math::Parameter> params;
     parameters(params);
     for (const math::Parameter& p : params) {
-        out += math::TLinTerm<math::Parameter, math::Decimal>(p, math::Decimal(p.weight()));
+        out += math::LinTerm(p, math::Decimal(p.weight()));
     }
     return out;
 }
@@ -368,37 +366,37 @@ model::LFTemplate StabilityProblem::generateLyapunovTemplate(const std::set<math
                                     std::to_string(vars.size()) + " variables has more than " +
                                     std::to_string(MAX_TEMPLATE_MONOMIALS) + " monomials");
     }
-    std::vector<Monomial> list{Monomial(math::getOne<math::Decimal>())};
+    std::vector<math::Monomial> list{math::Monomial(math::getOne<math::Decimal>())};
     std::vector<std::uint64_t> degrees{0};
-    std::set<Monomial, math::Order<Monomial>> seen{math::Order<Monomial>(math::DEG_REVLEX)};
+    std::set<math::Monomial, math::Order<math::Monomial>> seen{math::Order<math::Monomial>(math::DEG_REVLEX)};
     // Once the list holds every monomial up to max no step can add one.
     for (std::uint64_t i = 1; i <= max && list.size() < total; ++i) {
         for (const math::Symbol& s : vars) {
-            const Monomial power(s, static_cast<unsigned>(i), math::getOne<math::Decimal>());
-            std::vector<Monomial> step;
+            const math::Monomial power(s, static_cast<unsigned>(i), math::getOne<math::Decimal>());
+            std::vector<math::Monomial> step;
             const std::size_t before = list.size();
             for (std::size_t j = 0; j < before; ++j) {
                 if (i + degrees[j] > max) {
                     continue;
                 }
-                const Monomial product = power * list[j];
+                const math::Monomial product = power * list[j];
                 if (seen.insert(product).second) {
                     step.push_back(product);
                 }
             }
-            for (const Monomial& m : step) {
+            for (const math::Monomial& m : step) {
                 list.push_back(m);
                 degrees.push_back(m.degree());
             }
         }
     }
-    std::vector<ParamMonomial> terms;
+    std::vector<math::ParamMonomial> terms;
     for (std::size_t j = 0; j < list.size(); ++j) {
         if (degrees[j] >= min) {
             terms.emplace_back(list[j], generateLyapunovParameter(weight));
         }
     }
-    return model::LFTemplate(ParamPolynomial(terms));
+    return model::LFTemplate(math::ParamPolynomial(terms));
 }
 
 model::LFTemplate StabilityProblem::generateLyapunovTemplate(unsigned min, unsigned max, double weight)
@@ -433,26 +431,26 @@ model::LFTemplate StabilityProblem::generateLyapunovTemplate(bool containsOrigin
     return generateLyapunovTemplate(vars, containsOrigin, weight);
 }
 
-model::LFTemplate StabilityProblem::generateLyapunovTemplate(const std::vector<model::Polynomial>& corners,
+model::LFTemplate StabilityProblem::generateLyapunovTemplate(const std::vector<math::Polynomial>& corners,
                                                              double weight)
 {
-    ParamPolynomial sum;
-    ParamPolynomial result;
-    for (const model::Polynomial& corner : corners) {
+    math::ParamPolynomial sum;
+    math::ParamPolynomial result;
+    for (const math::Polynomial& corner : corners) {
         const math::Parameter theta = generateTheta(weight);
         sum += theta;
-        result += ParamPolynomial(corner, theta);
+        result += math::ParamPolynomial(corner, theta);
     }
     appendGapCondition(sum);
     return model::LFTemplate(result);
 }
 
-model::LFTemplate StabilityProblem::generateLyapunovTemplate(const model::Polynomial& p, double weight)
+model::LFTemplate StabilityProblem::generateLyapunovTemplate(const math::Polynomial& p, double weight)
 {
-    return model::LFTemplate(ParamPolynomial(p, generateTheta(weight)));
+    return model::LFTemplate(math::ParamPolynomial(p, generateTheta(weight)));
 }
 
-void StabilityProblem::appendGapCondition(const ParamPolynomial& expression)
+void StabilityProblem::appendGapCondition(const math::ParamPolynomial& expression)
 {
     addConstraint(PolynomialConstraint(expression, constant(-simpleGap()), math::RelationType::GE,
                                        ConstraintNecessity::HARD));
@@ -544,7 +542,7 @@ void StabilityProblem::addConstraints(const model::LFTemplate& from, const std::
 
 void StabilityProblem::generateThetas(std::vector<math::Parameter>& out, int n, bool)
 {
-    ParamPolynomial sum(-math::getOne<math::Decimal>(), theta());
+    math::ParamPolynomial sum(-math::getOne<math::Decimal>(), theta());
     for (int i = 0; i < n; ++i) {
         const math::Parameter fresh = generateTheta(0.0);
         out.push_back(fresh);
@@ -553,7 +551,7 @@ void StabilityProblem::generateThetas(std::vector<math::Parameter>& out, int n, 
     appendGapCondition(sum);
 }
 
-model::LFTemplate StabilityProblem::generateConicCombination(const std::vector<model::Polynomial>& polys,
+model::LFTemplate StabilityProblem::generateConicCombination(const std::vector<math::Polynomial>& polys,
                                                              std::vector<math::Parameter>& params, bool flag)
 {
     if (polys.empty()) {
@@ -568,9 +566,9 @@ model::LFTemplate StabilityProblem::generateConicCombination(const std::vector<m
     if (params.size() > polys.size()) {
         throw SOSException("Failed to create conic combination: left over parameters");
     }
-    ParamPolynomial result;
+    math::ParamPolynomial result;
     for (std::size_t i = 0; i < polys.size(); ++i) {
-        result += ParamPolynomial(polys[i], params[i]);
+        result += math::ParamPolynomial(polys[i], params[i]);
     }
     return model::LFTemplate(result);
 }

@@ -48,7 +48,7 @@ std::ostream& operator<<(std::ostream& os, const EigenvalueSolution& solution);
 // and its unbounded iteration need not end).
 class EigenvalueSolver {
 public:
-    typedef math::TMatrix<math::Decimal> Matrix;
+    typedef math::Matrix Matrix;
     typedef EigenvalueSolution::Eigenvalue Eigenvalue;
 
     EigenvalueSolver() = default;

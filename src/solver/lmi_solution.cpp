@@ -9,9 +9,9 @@
 namespace solver {
 
 void addValueOf(const optimization::LMIConstraint::Expression& expression, const LMISolution& solution,
-                math::TMatrix<math::Decimal>& sum)
+                math::Matrix& sum)
 {
-    typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
+    typedef math::LinMatTerm Term;
     for (const Term& term : expression) {
         if (term.isZero()) {
             continue;

@@ -95,12 +95,12 @@ ParamPolynomial reduceDegree(const ParamPolynomial& e)
 {
     std::set<math::Symbol> symbols;
     e.symbols(symbols);
-    std::vector<model::BaseTerm> factor;
+    std::vector<math::BaseTerm> factor;
     for (const math::Symbol& s : symbols) {
         unsigned smallest = std::numeric_limits<unsigned>::max();
         for (const ParamMonomial& t : e) {
             unsigned exponent = 0;
-            for (const model::BaseTerm& power : t.terms()) {
+            for (const math::BaseTerm& power : t.terms()) {
                 if (power.symbol() == s) {
                     exponent = power.exponent();
                 }
@@ -111,7 +111,7 @@ ParamPolynomial reduceDegree(const ParamPolynomial& e)
             factor.emplace_back(s, smallest);
         }
     }
-    const model::Monomial divisor(factor, math::Decimal(1));
+    const math::Monomial divisor(factor, math::Decimal(1));
     std::vector<ParamMonomial> quotients;
     for (const ParamMonomial& t : e) {
         ParamMonomial q(t);
@@ -217,7 +217,7 @@ void ResolveImplicitEqualities::eliminate(const optimization::StabilityProblem& 
         return;
     }
     if (!region.isEmpty()) {
-        std::map<math::Symbol, model::Polynomial> projections;
+        std::map<math::Symbol, math::Polynomial> projections;
         region.collectProjections(projections);
         e.substituteSymbol(projections);
         if (isZero(e)) {

@@ -25,8 +25,7 @@ typedef optimization::LMIConstraint LMIConstraint;
 SOSLMITranslator::ParamPolynomial strictGap()
 {
     return SOSLMITranslator::ParamPolynomial(math::Decimal(-1) / math::Decimal(1000000),
-                                             math::TParamMonomial<math::Symbol, math::Parameter,
-                                                                  math::Decimal>::getDefaultParameter());
+                                             math::ParamMonomial::getDefaultParameter());
 }
 
 // The Gram basis of a constraint without premises: the half Newton
@@ -83,10 +82,10 @@ LMIConstraint scalarLMI(const LinearForm& form, optimization::ConstraintNecessit
     typedef SumsOfSquares::LinMatTerm Term;
     LMIConstraint lmi(1, necessity);
     for (const auto& term : form.terms) {
-        lmi.addTerm(Term(term.first, math::TMatrix<math::Decimal>(1, 1, term.second)));
+        lmi.addTerm(Term(term.first, math::Matrix(1, 1, term.second)));
     }
     if (!math::is_zero<math::Decimal>(form.constant)) {
-        lmi.addTerm(Term(math::TMatrix<math::Decimal>(1, 1, form.constant)));
+        lmi.addTerm(Term(math::Matrix(1, 1, form.constant)));
     }
     return lmi;
 }

@@ -15,7 +15,7 @@ namespace solver {
 namespace {
 
 typedef SumsOfSquares::Monomial Monomial;
-typedef math::TParamMonomial<math::Symbol, math::Parameter, math::Decimal> ParamMonomial;
+using math::ParamMonomial;
 
 // The fixed split of a monomial into a left and a right half: even
 // exponents in halves, odd ones alternately with the larger and the smaller
