@@ -159,43 +159,29 @@ std::ostream& operator<<(std::ostream& os, const HSBaseValue& value)
     return os << "unknown value type";
 }
 
-HSMinValue::HSMinValue() : HSBaseValue(NONE, CONST) {}
-HSMinValue::~HSMinValue() = default;
-
-std::shared_ptr<HSMinValue> HSMinValue::create()
+template<bool Upper>
+HSInfiniteValue<Upper>::HSInfiniteValue() : HSBaseValue(NONE, CONST)
 {
-    static const std::shared_ptr<HSMinValue> instance(new HSMinValue());
+}
+
+template<bool Upper>
+HSInfiniteValue<Upper>::~HSInfiniteValue() = default;
+
+template<bool Upper>
+std::shared_ptr<HSInfiniteValue<Upper>> HSInfiniteValue<Upper>::create()
+{
+    static const std::shared_ptr<HSInfiniteValue> instance(new HSInfiniteValue());
     return instance;
 }
 
-void HSMinValue::declaration(std::ostream& os) const
+template<bool Upper>
+void HSInfiniteValue<Upper>::declaration(std::ostream& os) const
 {
     os << *this;
 }
 
-HSMaxValue::HSMaxValue() : HSBaseValue(NONE, CONST) {}
-HSMaxValue::~HSMaxValue() = default;
-
-std::shared_ptr<HSMaxValue> HSMaxValue::create()
-{
-    static const std::shared_ptr<HSMaxValue> instance(new HSMaxValue());
-    return instance;
-}
-
-void HSMaxValue::declaration(std::ostream& os) const
-{
-    os << *this;
-}
-
-std::ostream& operator<<(std::ostream& os, const HSMinValue& value)
-{
-    return os << static_cast<const HSBaseValue&>(value);
-}
-
-std::ostream& operator<<(std::ostream& os, const HSMaxValue& value)
-{
-    return os << static_cast<const HSBaseValue&>(value);
-}
+template class HSInfiniteValue<false>;
+template class HSInfiniteValue<true>;
 
 // Interval
 

@@ -143,30 +143,30 @@ std::ostream& operator<<(std::ostream& os, const HSValue<T, E>& value)
     return os << static_cast<const HSBaseValue&>(value);
 }
 
-// Minus infinity: one object per process, reached through create().
-class HSMinValue : public HSBaseValue {
+// An infinite bound of an interval, minus infinity or (Upper) plus
+// infinity: one object per process each, reached through create().
+template<bool Upper>
+class HSInfiniteValue : public HSBaseValue {
 public:
-    ~HSMinValue() override;
-    static std::shared_ptr<HSMinValue> create();
+    ~HSInfiniteValue() override;
+    static std::shared_ptr<HSInfiniteValue> create();
     void declaration(std::ostream& os) const override;
 
 private:
-    HSMinValue();
+    HSInfiniteValue();
 };
 
-// Plus infinity: one object per process, reached through create().
-class HSMaxValue : public HSBaseValue {
-public:
-    ~HSMaxValue() override;
-    static std::shared_ptr<HSMaxValue> create();
-    void declaration(std::ostream& os) const override;
+extern template class HSInfiniteValue<false>;
+extern template class HSInfiniteValue<true>;
 
-private:
-    HSMaxValue();
-};
+using HSMinValue = HSInfiniteValue<false>;
+using HSMaxValue = HSInfiniteValue<true>;
 
-std::ostream& operator<<(std::ostream& os, const HSMinValue& value);
-std::ostream& operator<<(std::ostream& os, const HSMaxValue& value);
+template<bool Upper>
+std::ostream& operator<<(std::ostream& os, const HSInfiniteValue<Upper>& value)
+{
+    return os << static_cast<const HSBaseValue&>(value);
+}
 
 class HSInterval : public HSExpression {
 public:

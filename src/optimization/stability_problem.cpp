@@ -95,34 +95,33 @@ StabilityConstraint::StabilityConstraint(const PolynomialConstraint& constraint)
     d.simple = constraint;
 }
 
-StabilityConstraint::StabilityConstraint(const model::CGRegion& region, const model::LFTemplate& lfTemplate)
-    : StabilityConstraint(ConstraintNecessity::SOFT, Data())
+StabilityConstraint::Data StabilityConstraint::condition(StabilityConstraintType type, const model::CGRegion& region,
+                                                          const model::LFTemplate& from)
 {
-    Data& d = *data_.write();
-    d.type = StabilityConstraintType::TYPE1;
-    d.region = region;
-    d.from = lfTemplate;
+    Data data;
+    data.type = type;
+    data.region = region;
+    data.from = from;
+    return data;
+}
+
+StabilityConstraint::StabilityConstraint(const model::CGRegion& region, const model::LFTemplate& lfTemplate)
+    : StabilityConstraint(ConstraintNecessity::SOFT, condition(StabilityConstraintType::TYPE1, region, lfTemplate))
+{
 }
 
 StabilityConstraint::StabilityConstraint(const model::CGRegion& region, const model::CGDynamic& dynamic,
                                          const model::LFTemplate& lfTemplate)
-    : StabilityConstraint(ConstraintNecessity::SOFT, Data())
+    : StabilityConstraint(ConstraintNecessity::SOFT, condition(StabilityConstraintType::TYPE2, region, lfTemplate))
 {
-    Data& d = *data_.write();
-    d.type = StabilityConstraintType::TYPE2;
-    d.region = region;
-    d.dynamic = dynamic;
-    d.from = lfTemplate;
+    data_.write()->dynamic = dynamic;
 }
 
 StabilityConstraint::StabilityConstraint(const model::LFTemplate& from, const model::CGRegion& region,
                                          const model::CGUpdate& update, const model::LFTemplate& to)
-    : StabilityConstraint(ConstraintNecessity::HARD, Data())
+    : StabilityConstraint(ConstraintNecessity::HARD, condition(StabilityConstraintType::TYPE3, region, from))
 {
     Data& d = *data_.write();
-    d.type = StabilityConstraintType::TYPE3;
-    d.from = from;
-    d.region = region;
     d.update = update;
     d.to = to;
 }

@@ -113,6 +113,9 @@ private:
 
     StabilityConstraint(ConstraintNecessity necessity, const Data& data);
 
+    // The record of a condition on V(from) over a region.
+    static Data condition(StabilityConstraintType type, const model::CGRegion& region, const model::LFTemplate& from);
+
     template<class Substitution>
     void apply(const Substitution& substitution);
 
