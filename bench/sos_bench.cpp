@@ -40,7 +40,7 @@
 
 namespace {
 
-typedef math::TPolynomial<math::Symbol, math::Decimal> Polynomial;
+using math::Polynomial;
 typedef optimization::BaseConstraint<> Constraint;
 typedef optimization::ConstraintSystem<> System;
 

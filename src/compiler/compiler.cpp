@@ -57,7 +57,7 @@ math::Integer exactQuotient(const math::Integer& a, const math::Integer& b, cons
 std::uint64_t coefficientBits(const Polynomial& p)
 {
     std::uint64_t bits = 0;
-    for (const model::Monomial& m : p) {
+    for (const math::Monomial& m : p) {
         const mpq_class value = m.coefficient().toGMPRational();
         bits += mpz_sizeinbase(value.get_num_mpz_t(), 2) + mpz_sizeinbase(value.get_den_mpz_t(), 2);
     }
@@ -326,7 +326,7 @@ Compiler::DNF Compiler::toDNF(const hsys::HSExpressionPtr& expression)
     if (const auto* comparison = dynamic_cast<const hsys::HSComparison*>(&node)) {
         const Polynomial left = toPolynomial(comparison->expression1());
         const Polynomial difference = checkedSize(node, left - toPolynomial(comparison->expression2()));
-        return DNF(math::TDNFLiteral<Polynomial>(difference, comparison->comparator()));
+        return DNF(math::DNFLiteral(difference, comparison->comparator()));
     }
     if (const auto* unary = dynamic_cast<const hsys::HSUnaryLogicOperation*>(&node)) {
         if (unary->op() != math::UnaryLogicOperator::NOT) {

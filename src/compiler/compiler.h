@@ -53,8 +53,8 @@ namespace compiler {
 // algebra's own errors pass through).
 class Compiler {
 public:
-    using Polynomial = model::Polynomial;
-    using DNF = math::TDNFDisjunct<Polynomial>;
+    using Polynomial = math::Polynomial;
+    using DNF = math::DNFDisjunct;
 
     // Powers are multiplied out; one of higher degree than this is refused.
     static constexpr std::int64_t MAX_POWER_DEGREE = 64;
@@ -106,9 +106,9 @@ public:
 
     // Polynomials back into expressions: x^n, then coefficient * powers,
     // then the monomials summed (the literal 0 for the zero polynomial).
-    hsys::HSExpressionPtr toExpression(const model::BaseTerm& term);
-    hsys::HSExpressionPtr toExpression(const model::Monomial& monomial);
-    hsys::HSExpressionPtr toExpression(const model::Polynomial& polynomial);
+    hsys::HSExpressionPtr toExpression(const math::BaseTerm& term);
+    hsys::HSExpressionPtr toExpression(const math::Monomial& monomial);
+    hsys::HSExpressionPtr toExpression(const math::Polynomial& polynomial);
     // The conjunction of the region's comparisons with 0; null for the whole
     // state space. Only "== 0" and ">= 0" of the zero polynomial are left out,
     // as they always hold.

@@ -92,25 +92,25 @@ hsys::HSVariablePtr Compiler::variable(const math::Symbol& symbol)
     return made;
 }
 
-hsys::HSExpressionPtr Compiler::toExpression(const model::BaseTerm& term)
+hsys::HSExpressionPtr Compiler::toExpression(const math::BaseTerm& term)
 {
     return hsys::HSBinaryMathOperation::create(variable(term.symbol()), math::BinaryMathOperator::POW,
                                                IntValue::create(math::Integer(term.exponent())));
 }
 
-hsys::HSExpressionPtr Compiler::toExpression(const model::Monomial& monomial)
+hsys::HSExpressionPtr Compiler::toExpression(const math::Monomial& monomial)
 {
     hsys::HSExpressionPtr result = RealValue::create(monomial.coefficient());
-    for (const model::BaseTerm& term : monomial) {
+    for (const math::BaseTerm& term : monomial) {
         result = hsys::HSBinaryMathOperation::create(result, math::BinaryMathOperator::MUL, toExpression(term));
     }
     return result;
 }
 
-hsys::HSExpressionPtr Compiler::toExpression(const model::Polynomial& polynomial)
+hsys::HSExpressionPtr Compiler::toExpression(const math::Polynomial& polynomial)
 {
     hsys::HSExpressionPtr result;
-    for (const model::Monomial& monomial : polynomial) {
+    for (const math::Monomial& monomial : polynomial) {
         const hsys::HSExpressionPtr summand = toExpression(monomial);
         result = result ? hsys::HSBinaryMathOperation::create(result, math::BinaryMathOperator::ADD, summand)
                         : summand;
@@ -121,9 +121,9 @@ hsys::HSExpressionPtr Compiler::toExpression(const model::Polynomial& polynomial
 hsys::HSExpressionPtr Compiler::toExpression(const model::CGRegion& region)
 {
     hsys::HSExpressionPtr result;
-    for (const model::PolynomialRelation& relation : region.constraints()) {
+    for (const math::PolynomialRelation& relation : region.constraints()) {
         // The region means expression + gap compared with 0.
-        const model::Polynomial p = relation.expression() + relation.gap();
+        const math::Polynomial p = relation.expression() + relation.gap();
         // 0 == 0 and 0 >= 0 always hold; 0 > 0 never does and must stay.
         if (p.isZero() && relation.type() != math::RelationType::GT) {
             continue;

@@ -121,10 +121,11 @@ public:
     // lead into it.
     explicit ComponentGraph(const GraphPtr& graph) : data_(graph)
     {
-        tarjan(data_->graph_, data_->cgraph_);
-        for (const ComponentPtr& c : data_->cgraph_->vertices()) {
-            if (data_->cgraph_->indegree(c) == 0) {
-                data_->roots_.insert(c);
+        Data& d = *data_.write();
+        tarjan(d.graph_, d.cgraph_);
+        for (const ComponentPtr& c : d.cgraph_->vertices()) {
+            if (d.cgraph_->indegree(c) == 0) {
+                d.roots_.insert(c);
             }
         }
     }

@@ -35,13 +35,11 @@ public:
     const EdgeSet& outgoingEdges() const { return data_->outgoing_; }
     EdgeSet& incomingEdges()
     {
-        data_.prepareWrite();
-        return data_->incoming_;
+        return data_.write()->incoming_;
     }
     EdgeSet& outgoingEdges()
     {
-        data_.prepareWrite();
-        return data_->outgoing_;
+        return data_.write()->outgoing_;
     }
 
     template<class Filter>
@@ -116,8 +114,7 @@ public:
         if (this->hasVertex(v)) {
             return false;
         }
-        data_.prepareWrite();
-        data_->adjacency_.emplace(v, Edges());
+        data_.write()->adjacency_.emplace(v, Edges());
         return true;
     }
 
@@ -149,8 +146,7 @@ public:
         for (const EdgePtr& e : entry.incomingEdges()) {
             outgoingEdges(e->from()).erase(e);
         }
-        data_.prepareWrite();
-        data_->adjacency_.erase(v);
+        data_.write()->adjacency_.erase(v);
     }
 
     void remove(const EdgePtr& e) override
@@ -178,7 +174,6 @@ public:
         if (this->hasVertex(newVertex)) {
             throw utils::InternalError("Will not replace by a vertex of the graph");
         }
-        data_.prepareWrite();
         const Edges entry = data_->adjacency_.find(oldVertex)->second;
         for (const EdgePtr& e : entry.outgoingEdges()) {
             e->setFrom(newVertex);
@@ -186,8 +181,8 @@ public:
         for (const EdgePtr& e : entry.incomingEdges()) {
             e->setTo(newVertex);
         }
-        data_->adjacency_.emplace(newVertex, entry);
-        data_->adjacency_.erase(oldVertex);
+        data_.write()->adjacency_.emplace(newVertex, entry);
+        data_.write()->adjacency_.erase(oldVertex);
     }
 
     std::vector<VertexPtr> splitSCC(const VertexPtr& v, std::uint64_t k) override
@@ -257,8 +252,7 @@ private:
     Edges& edges(const VertexPtr& v)
     {
         checkSearch(v);
-        data_.prepareWrite();
-        return data_->adjacency_[v];
+        return data_.write()->adjacency_[v];
     }
 
     const EdgeSet& incomingEdges(const VertexPtr& v) const { return edges(v).incomingEdges(); }

@@ -47,7 +47,7 @@ private:
     // the base graph whose collections the range walks, so it stays valid.
     struct Cell {
         Cell(const GraphPtr& base, const VertexSet& vertices) : data_(base, vertices) {}
-        const Data& data() const { return *data_.operator->(); }
+        const Data& data() const { return *data_; }
         utils::SharedData<Data> data_;
     };
 
@@ -189,8 +189,7 @@ private:
     const GraphPtr& base() const { return data().base_; }
     Data& writable()
     {
-        cell_->data_.prepareWrite();
-        return *cell_->data_.operator->();
+        return *cell_->data_.write();
     }
 
     std::shared_ptr<Cell> cell_;

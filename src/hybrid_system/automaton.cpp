@@ -57,28 +57,32 @@ std::ostream& operator<<(std::ostream& os, const HSBranch&)
 
 HSVertex::HSVertex(const HSModePtr& mode)
 {
-    data_->type = 0;
-    data_->mode = mode;
+    Data& d = *data_.write();
+    d.type = 0;
+    d.mode = mode;
 }
 
 HSVertex::HSVertex(const HSBranchPtr& branch)
 {
-    data_->type = 1;
-    data_->branch = branch;
+    Data& d = *data_.write();
+    d.type = 1;
+    d.branch = branch;
 }
 
 HSVertex::HSVertex(const HSInterfacePtr& interface, const HSInterfacePortPtr& port)
 {
-    data_->type = 2;
-    data_->interface = interface;
-    data_->interfacePort = port;
+    Data& d = *data_.write();
+    d.type = 2;
+    d.interface = interface;
+    d.interfacePort = port;
 }
 
 HSVertex::HSVertex(const HSSubmodulePtr& submodule, const HSSubmodulePortPtr& port)
 {
-    data_->type = 3;
-    data_->submodule = submodule;
-    data_->submodulePort = port;
+    Data& d = *data_.write();
+    d.type = 3;
+    d.submodule = submodule;
+    d.submodulePort = port;
 }
 
 HSVertex::~HSVertex() = default;
@@ -115,17 +119,19 @@ std::ostream& operator<<(std::ostream& os, const HSVertex& vertex)
 HSEdgeLabel::HSEdgeLabel(const HSVertexPtr& from, const HSVertexPtr& to, const HSGuardPtr& guard)
     : graph::Edge<HSVertex, HSEdgeLabel>(from, to)
 {
-    data_->type = MODE2BRANCH;
-    data_->guard = guard;
+    Data& d = *data_.write();
+    d.type = MODE2BRANCH;
+    d.guard = guard;
 }
 
 HSEdgeLabel::HSEdgeLabel(const HSVertexPtr& from, const HSVertexPtr& to, const HSUpdatePtr& update,
                          const math::Decimal& probability)
     : graph::Edge<HSVertex, HSEdgeLabel>(from, to)
 {
-    data_->type = BRANCH2MODE;
-    data_->update = update;
-    data_->probability = probability;
+    Data& d = *data_.write();
+    d.type = BRANCH2MODE;
+    d.update = update;
+    d.probability = probability;
 }
 
 HSEdgeLabel::~HSEdgeLabel() = default;
@@ -198,10 +204,13 @@ std::ostream& operator<<(std::ostream& os, const HSEdgeLabel& label)
 
 // Automaton
 
+// Copies of an automaton are the same automaton, so every change is made in
+// the shared record (data_.shared()), never in a private copy.
+
 // The multigraph is made here so that only this file instantiates it.
 HSAutomaton::HSAutomaton()
 {
-    data_->graph = graph::MultiGraph<HSVertex, HSEdgeLabel>::create();
+    data_.shared()->graph = graph::MultiGraph<HSVertex, HSEdgeLabel>::create();
 }
 
 HSAutomatonPtr HSAutomaton::create()
@@ -224,7 +233,7 @@ bool HSAutomaton::addVariable(const HSVariablePtr& variable)
     if (!variable) {
         throw utils::NullPointerException("Will not add a null pointer as variable to the automaton");
     }
-    return data_->variables.add(variable->name(), variable, false);
+    return data_.shared()->variables.add(variable->name(), variable, false);
 }
 
 const HSVariablePtr& HSAutomaton::variable(const std::string& name) const
@@ -249,7 +258,7 @@ bool HSAutomaton::hasModes() const
 bool HSAutomaton::addMode(const HSModePtr& mode)
 {
     addVertex(mode);
-    return data_->modeNames.add(mode->name(), mode, false);
+    return data_.shared()->modeNames.add(mode->name(), mode, false);
 }
 
 HSModePtr HSAutomaton::mode(const std::string& name) const
@@ -288,7 +297,7 @@ bool HSAutomaton::addSubmodule(const HSSubmodulePtr& submodule)
     if (!submodule) {
         throw HSException("Will not add an null pointer as submodule to the automaton");
     }
-    return data_->submodules.add(submodule->name(), submodule, false);
+    return data_.shared()->submodules.add(submodule->name(), submodule, false);
 }
 
 const HSSubmodulePtr& HSAutomaton::submodule(const std::string& name) const
@@ -308,7 +317,7 @@ bool HSAutomaton::hasInterface() const
 
 void HSAutomaton::setInterface(const HSInterfacePtr& interface)
 {
-    data_->interface = interface;
+    data_.shared()->interface = interface;
 }
 
 utils::Iteratable<const HSInterfacePortPtr> HSAutomaton::interfacePorts() const
@@ -324,27 +333,27 @@ utils::Iteratable<const HSSubmodulePortPtr> HSAutomaton::submodulePorts() const
 HSVertexPtr HSAutomaton::addVertex(const HSModePtr& mode)
 {
     requireNonNull(mode, "mode");
-    return vertexOf(data_->modes, mode, mode);
+    return vertexOf(data_.shared()->modes, mode, mode);
 }
 
 HSVertexPtr HSAutomaton::addVertex(const HSBranchPtr& branch)
 {
     requireNonNull(branch, "branch");
-    return vertexOf(data_->branches, branch, branch);
+    return vertexOf(data_.shared()->branches, branch, branch);
 }
 
 HSVertexPtr HSAutomaton::addVertex(const HSInterfacePtr& interface, const HSInterfacePortPtr& port)
 {
     requireNonNull(interface, "interface");
     requireNonNull(port, "interface port");
-    return vertexOf(data_->interfacePorts, port, interface, port);
+    return vertexOf(data_.shared()->interfacePorts, port, interface, port);
 }
 
 HSVertexPtr HSAutomaton::addVertex(const HSSubmodulePtr& submodule, const HSSubmodulePortPtr& port)
 {
     requireNonNull(submodule, "submodule");
     requireNonNull(port, "submodule port");
-    return vertexOf(data_->submodulePorts, port, submodule, port);
+    return vertexOf(data_.shared()->submodulePorts, port, submodule, port);
 }
 
 HSVertexPtr HSAutomaton::vertex(const HSModePtr& mode) const

@@ -33,34 +33,6 @@ void requireOperand(const HSExpressionPtr& operand)
     }
 }
 
-template<class Op>
-void writeBinary(std::ostream& os, const HSExpressionPtr& left, const Op& op, const HSExpressionPtr& right)
-{
-    os << "(";
-    os << detail::deref(left) << ") " << op << " (";
-    os << detail::deref(right) << ")";
-}
-
-template<class Op>
-void writeUnary(std::ostream& os, const Op& op, const HSExpressionPtr& operand)
-{
-    os << op << "(";
-    os << detail::deref(operand) << ")";
-}
-
-bool unaryHasVariable(const HSExpressionPtr& operand, const HSVariablePtr& variable)
-{
-    requireOperand(operand);
-    return operand->hasVariable(variable);
-}
-
-bool binaryHasVariable(const HSExpressionPtr& left, const HSExpressionPtr& right, const HSVariablePtr& variable)
-{
-    requireOperand(left);
-    requireOperand(right);
-    return left->hasVariable(variable) || right->hasVariable(variable);
-}
-
 } // namespace
 
 std::ostream& operator<<(std::ostream& os, const ExpressionType& type)
@@ -187,43 +159,29 @@ std::ostream& operator<<(std::ostream& os, const HSBaseValue& value)
     return os << "unknown value type";
 }
 
-HSMinValue::HSMinValue() : HSBaseValue(NONE, CONST) {}
-HSMinValue::~HSMinValue() = default;
-
-std::shared_ptr<HSMinValue> HSMinValue::create()
+template<bool Upper>
+HSInfiniteValue<Upper>::HSInfiniteValue() : HSBaseValue(NONE, CONST)
 {
-    static const std::shared_ptr<HSMinValue> instance(new HSMinValue());
+}
+
+template<bool Upper>
+HSInfiniteValue<Upper>::~HSInfiniteValue() = default;
+
+template<bool Upper>
+std::shared_ptr<HSInfiniteValue<Upper>> HSInfiniteValue<Upper>::create()
+{
+    static const std::shared_ptr<HSInfiniteValue> instance(new HSInfiniteValue());
     return instance;
 }
 
-void HSMinValue::declaration(std::ostream& os) const
+template<bool Upper>
+void HSInfiniteValue<Upper>::declaration(std::ostream& os) const
 {
     os << *this;
 }
 
-HSMaxValue::HSMaxValue() : HSBaseValue(NONE, CONST) {}
-HSMaxValue::~HSMaxValue() = default;
-
-std::shared_ptr<HSMaxValue> HSMaxValue::create()
-{
-    static const std::shared_ptr<HSMaxValue> instance(new HSMaxValue());
-    return instance;
-}
-
-void HSMaxValue::declaration(std::ostream& os) const
-{
-    os << *this;
-}
-
-std::ostream& operator<<(std::ostream& os, const HSMinValue& value)
-{
-    return os << static_cast<const HSBaseValue&>(value);
-}
-
-std::ostream& operator<<(std::ostream& os, const HSMaxValue& value)
-{
-    return os << static_cast<const HSBaseValue&>(value);
-}
+template class HSInfiniteValue<false>;
+template class HSInfiniteValue<true>;
 
 // Interval
 
@@ -283,76 +241,86 @@ std::ostream& operator<<(std::ostream& os, const HSInterval& interval)
 
 // Arithmetic and logic nodes
 
-HSUnaryMathOperation::HSUnaryMathOperation(math::UnaryMathOperator op, const HSExpressionPtr& expression)
-    : HSExpression(getExpressionType(expression), getModifer(expression)), op_(op), expression_(expression)
+HSOperation::~HSOperation() = default;
+
+std::ostream& operator<<(std::ostream& os, const HSOperation& expression)
+{
+    expression.declaration(os);
+    return os;
+}
+
+template<class Op>
+HSUnaryOperation<Op>::HSUnaryOperation(Op op, const HSExpressionPtr& expression)
+    : HSOperation(yields_boolean<Op> ? BOOL : getExpressionType(expression), getModifer(expression)), op_(op),
+      expression_(expression)
 {
     setDepth(expression);
 }
 
-HSUnaryMathOperation::~HSUnaryMathOperation() = default;
+template<class Op>
+HSUnaryOperation<Op>::~HSUnaryOperation() = default;
 
-std::shared_ptr<HSUnaryMathOperation> HSUnaryMathOperation::create(math::UnaryMathOperator op,
-                                                                   const HSExpressionPtr& expression)
+template<class Op>
+std::shared_ptr<HSUnaryOperation<Op>> HSUnaryOperation<Op>::create(Op op, const HSExpressionPtr& expression)
 {
-    return std::make_shared<HSUnaryMathOperation>(op, expression);
+    return std::make_shared<HSUnaryOperation>(op, expression);
 }
 
-bool HSUnaryMathOperation::hasVariable(const std::shared_ptr<HSVariable>& variable) const
+template<class Op>
+bool HSUnaryOperation<Op>::hasVariable(const std::shared_ptr<HSVariable>& variable) const
 {
-    return unaryHasVariable(expression_, variable);
+    requireOperand(expression_);
+    return expression_->hasVariable(variable);
 }
 
-void HSUnaryMathOperation::declaration(std::ostream& os) const
+template<class Op>
+void HSUnaryOperation<Op>::declaration(std::ostream& os) const
 {
-    os << *this;
+    os << op_ << "(";
+    os << detail::deref(expression_) << ")";
 }
 
-std::ostream& operator<<(std::ostream& os, const HSUnaryMathOperation& expression)
-{
-    writeUnary(os, expression.op(), expression.expression());
-    return os;
-}
-
-HSBinaryMathOperation::HSBinaryMathOperation(const HSExpressionPtr& expression1, math::BinaryMathOperator op,
-                                             const HSExpressionPtr& expression2)
-    : HSExpression(getExpressionType(expression1, expression2), getModifer(expression1, expression2)),
+template<class Op>
+HSBinaryOperation<Op>::HSBinaryOperation(const HSExpressionPtr& expression1, Op op,
+                                         const HSExpressionPtr& expression2)
+    : HSOperation(yields_boolean<Op> ? BOOL : getExpressionType(expression1, expression2),
+                  getModifer(expression1, expression2)),
       expression1_(expression1), op_(op), expression2_(expression2)
 {
     setDepth(expression1, expression2);
 }
 
-HSBinaryMathOperation::~HSBinaryMathOperation() = default;
+template<class Op>
+HSBinaryOperation<Op>::~HSBinaryOperation() = default;
 
-std::shared_ptr<HSBinaryMathOperation> HSBinaryMathOperation::create(const HSExpressionPtr& expression1,
-                                                                     math::BinaryMathOperator op,
+template<class Op>
+std::shared_ptr<HSBinaryOperation<Op>> HSBinaryOperation<Op>::create(const HSExpressionPtr& expression1, Op op,
                                                                      const HSExpressionPtr& expression2)
 {
-    return std::make_shared<HSBinaryMathOperation>(expression1, op, expression2);
+    return std::make_shared<HSBinaryOperation>(expression1, op, expression2);
 }
 
-bool HSBinaryMathOperation::hasVariable(const std::shared_ptr<HSVariable>& variable) const
+template<class Op>
+bool HSBinaryOperation<Op>::hasVariable(const std::shared_ptr<HSVariable>& variable) const
 {
-    return binaryHasVariable(expression1_, expression2_, variable);
+    requireOperand(expression1_);
+    requireOperand(expression2_);
+    return expression1_->hasVariable(variable) || expression2_->hasVariable(variable);
 }
 
-void HSBinaryMathOperation::declaration(std::ostream& os) const
+template<class Op>
+void HSBinaryOperation<Op>::declaration(std::ostream& os) const
 {
-    os << *this;
+    os << "(";
+    os << detail::deref(expression1_) << ") " << op_ << " (";
+    os << detail::deref(expression2_) << ")";
 }
 
-std::ostream& operator<<(std::ostream& os, const HSBinaryMathOperation& expression)
-{
-    writeBinary(os, expression.expression1(), expression.op(), expression.expression2());
-    return os;
-}
-
-HSComparison::HSComparison(const HSExpressionPtr& expression1, math::Comparator comparator,
-                           const HSExpressionPtr& expression2)
-    : HSExpression(BOOL, getModifer(expression1, expression2)), expression1_(expression1), comparator_(comparator),
-      expression2_(expression2)
-{
-    setDepth(expression1, expression2);
-}
+template class HSUnaryOperation<math::UnaryMathOperator>;
+template class HSUnaryOperation<math::UnaryLogicOperator>;
+template class HSBinaryOperation<math::BinaryMathOperator>;
+template class HSBinaryOperation<math::BinaryLogicOperator>;
+template class HSBinaryOperation<math::Comparator>;
 
 HSComparison::~HSComparison() = default;
 
@@ -362,100 +330,9 @@ std::shared_ptr<HSComparison> HSComparison::create(const HSExpressionPtr& expres
     return std::make_shared<HSComparison>(expression1, comparator, expression2);
 }
 
-bool HSComparison::hasVariable(const std::shared_ptr<HSVariable>& variable) const
-{
-    return binaryHasVariable(expression1_, expression2_, variable);
-}
-
-void HSComparison::declaration(std::ostream& os) const
-{
-    os << *this;
-}
-
-std::ostream& operator<<(std::ostream& os, const HSComparison& expression)
-{
-    writeBinary(os, expression.expression1(), expression.comparator(), expression.expression2());
-    return os;
-}
-
-HSUnaryLogicOperation::HSUnaryLogicOperation(math::UnaryLogicOperator op, const HSExpressionPtr& expression)
-    : HSExpression(BOOL, getModifer(expression)), op_(op), expression_(expression)
-{
-    setDepth(expression);
-}
-
-HSUnaryLogicOperation::~HSUnaryLogicOperation() = default;
-
-std::shared_ptr<HSUnaryLogicOperation> HSUnaryLogicOperation::create(math::UnaryLogicOperator op,
-                                                                     const HSExpressionPtr& expression)
-{
-    return std::make_shared<HSUnaryLogicOperation>(op, expression);
-}
-
-bool HSUnaryLogicOperation::hasVariable(const std::shared_ptr<HSVariable>& variable) const
-{
-    return unaryHasVariable(expression_, variable);
-}
-
-void HSUnaryLogicOperation::declaration(std::ostream& os) const
-{
-    os << *this;
-}
-
-std::ostream& operator<<(std::ostream& os, const HSUnaryLogicOperation& expression)
-{
-    writeUnary(os, expression.op(), expression.expression());
-    return os;
-}
-
-HSBinaryLogicOperation::HSBinaryLogicOperation(const HSExpressionPtr& expression1, math::BinaryLogicOperator op,
-                                               const HSExpressionPtr& expression2)
-    : HSExpression(BOOL, getModifer(expression1, expression2)), expression1_(expression1), op_(op),
-      expression2_(expression2)
-{
-    setDepth(expression1, expression2);
-}
-
-HSBinaryLogicOperation::~HSBinaryLogicOperation() = default;
-
-std::shared_ptr<HSBinaryLogicOperation> HSBinaryLogicOperation::create(const HSExpressionPtr& expression1,
-                                                                       math::BinaryLogicOperator op,
-                                                                       const HSExpressionPtr& expression2)
-{
-    return std::make_shared<HSBinaryLogicOperation>(expression1, op, expression2);
-}
-
-bool HSBinaryLogicOperation::hasVariable(const std::shared_ptr<HSVariable>& variable) const
-{
-    return binaryHasVariable(expression1_, expression2_, variable);
-}
-
-void HSBinaryLogicOperation::declaration(std::ostream& os) const
-{
-    os << *this;
-}
-
-std::ostream& operator<<(std::ostream& os, const HSBinaryLogicOperation& expression)
-{
-    writeBinary(os, expression.expression1(), expression.op(), expression.expression2());
-    return os;
-}
-
 std::ostream& operator<<(std::ostream& os, const HSExpression& expression)
 {
-    if (const auto* e = dynamic_cast<const HSUnaryMathOperation*>(&expression)) {
-        return os << *e;
-    }
-    if (const auto* e = dynamic_cast<const HSBinaryMathOperation*>(&expression)) {
-        return os << *e;
-    }
-    if (const auto* e = dynamic_cast<const HSComparison*>(&expression)) {
-        return os << *e;
-    }
-    if (const auto* e = dynamic_cast<const HSUnaryLogicOperation*>(&expression)) {
-        return os << *e;
-    }
-    if (const auto* e = dynamic_cast<const HSBinaryLogicOperation*>(&expression)) {
+    if (const auto* e = dynamic_cast<const HSOperation*>(&expression)) {
         return os << *e;
     }
     if (const auto* e = dynamic_cast<const HSVariable*>(&expression)) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <ostream>
+#include <type_traits>
 
 #include "math/decimal.h"
 #include "math/integer.h"
@@ -142,30 +143,30 @@ std::ostream& operator<<(std::ostream& os, const HSValue<T, E>& value)
     return os << static_cast<const HSBaseValue&>(value);
 }
 
-// Minus infinity: one object per process, reached through create().
-class HSMinValue : public HSBaseValue {
+// An infinite bound of an interval, minus infinity or (Upper) plus
+// infinity: one object per process each, reached through create().
+template<bool Upper>
+class HSInfiniteValue : public HSBaseValue {
 public:
-    ~HSMinValue() override;
-    static std::shared_ptr<HSMinValue> create();
+    ~HSInfiniteValue() override;
+    static std::shared_ptr<HSInfiniteValue> create();
     void declaration(std::ostream& os) const override;
 
 private:
-    HSMinValue();
+    HSInfiniteValue();
 };
 
-// Plus infinity: one object per process, reached through create().
-class HSMaxValue : public HSBaseValue {
-public:
-    ~HSMaxValue() override;
-    static std::shared_ptr<HSMaxValue> create();
-    void declaration(std::ostream& os) const override;
+extern template class HSInfiniteValue<false>;
+extern template class HSInfiniteValue<true>;
 
-private:
-    HSMaxValue();
-};
+using HSMinValue = HSInfiniteValue<false>;
+using HSMaxValue = HSInfiniteValue<true>;
 
-std::ostream& operator<<(std::ostream& os, const HSMinValue& value);
-std::ostream& operator<<(std::ostream& os, const HSMaxValue& value);
+template<bool Upper>
+std::ostream& operator<<(std::ostream& os, const HSInfiniteValue<Upper>& value)
+{
+    return os << static_cast<const HSBaseValue&>(value);
+}
 
 class HSInterval : public HSExpression {
 public:
@@ -197,37 +198,53 @@ private:
 
 std::ostream& operator<<(std::ostream& os, const HSInterval& interval);
 
-class HSUnaryMathOperation : public HSExpression {
+// The value of an operation is boolean for logic operators and comparators;
+// arithmetic keeps the merged type of its operands.
+template<class Op>
+constexpr bool yields_boolean = !std::is_same_v<Op, math::UnaryMathOperator>
+                                && !std::is_same_v<Op, math::BinaryMathOperator>;
+
+// An operation node; its declaration is its printed form.
+class HSOperation : public HSExpression {
 public:
-    HSUnaryMathOperation(math::UnaryMathOperator op, const HSExpressionPtr& expression);
-    ~HSUnaryMathOperation() override;
+    ~HSOperation() override;
 
-    static std::shared_ptr<HSUnaryMathOperation> create(math::UnaryMathOperator op,
-                                                        const HSExpressionPtr& expression);
+protected:
+    using HSExpression::HSExpression;
+};
 
-    math::UnaryMathOperator op() const { return op_; }
+// An operation node over one operand: "op(x)".
+template<class Op>
+class HSUnaryOperation : public HSOperation {
+public:
+    HSUnaryOperation(Op op, const HSExpressionPtr& expression);
+    ~HSUnaryOperation() override;
+
+    static std::shared_ptr<HSUnaryOperation> create(Op op, const HSExpressionPtr& expression);
+
+    Op op() const { return op_; }
     const HSExpressionPtr& expression() const { return expression_; }
 
     bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
     void declaration(std::ostream& os) const override;
 
 private:
-    math::UnaryMathOperator op_;
+    Op op_;
     HSExpressionPtr expression_;
 };
 
-class HSBinaryMathOperation : public HSExpression {
+// An operation node over two operands: "(l) op (r)".
+template<class Op>
+class HSBinaryOperation : public HSOperation {
 public:
-    HSBinaryMathOperation(const HSExpressionPtr& expression1, math::BinaryMathOperator op,
-                          const HSExpressionPtr& expression2);
-    ~HSBinaryMathOperation() override;
+    HSBinaryOperation(const HSExpressionPtr& expression1, Op op, const HSExpressionPtr& expression2);
+    ~HSBinaryOperation() override;
 
-    static std::shared_ptr<HSBinaryMathOperation> create(const HSExpressionPtr& expression1,
-                                                         math::BinaryMathOperator op,
-                                                         const HSExpressionPtr& expression2);
+    static std::shared_ptr<HSBinaryOperation> create(const HSExpressionPtr& expression1, Op op,
+                                                     const HSExpressionPtr& expression2);
 
     const HSExpressionPtr& expression1() const { return expression1_; }
-    math::BinaryMathOperator op() const { return op_; }
+    Op op() const { return op_; }
     const HSExpressionPtr& expression2() const { return expression2_; }
 
     bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
@@ -235,83 +252,39 @@ public:
 
 private:
     HSExpressionPtr expression1_;
-    math::BinaryMathOperator op_;
+    Op op_;
     HSExpressionPtr expression2_;
 };
 
-class HSComparison : public HSExpression {
+// The node types are instantiated once, in expression.cpp.
+extern template class HSUnaryOperation<math::UnaryMathOperator>;
+extern template class HSUnaryOperation<math::UnaryLogicOperator>;
+extern template class HSBinaryOperation<math::BinaryMathOperator>;
+extern template class HSBinaryOperation<math::BinaryLogicOperator>;
+extern template class HSBinaryOperation<math::Comparator>;
+
+using HSUnaryMathOperation = HSUnaryOperation<math::UnaryMathOperator>;
+using HSBinaryMathOperation = HSBinaryOperation<math::BinaryMathOperator>;
+using HSUnaryLogicOperation = HSUnaryOperation<math::UnaryLogicOperator>;
+using HSBinaryLogicOperation = HSBinaryOperation<math::BinaryLogicOperator>;
+
+// A comparison of two operands, whose operator is its comparator.
+class HSComparison : public HSBinaryOperation<math::Comparator> {
 public:
-    HSComparison(const HSExpressionPtr& expression1, math::Comparator comparator,
-                 const HSExpressionPtr& expression2);
+    using HSBinaryOperation::HSBinaryOperation;
     ~HSComparison() override;
 
     static std::shared_ptr<HSComparison> create(const HSExpressionPtr& expression1, math::Comparator comparator,
                                                 const HSExpressionPtr& expression2);
 
-    const HSExpressionPtr& expression1() const { return expression1_; }
-    math::Comparator comparator() const { return comparator_; }
-    const HSExpressionPtr& expression2() const { return expression2_; }
-
-    bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
-    void declaration(std::ostream& os) const override;
-
-private:
-    HSExpressionPtr expression1_;
-    math::Comparator comparator_;
-    HSExpressionPtr expression2_;
-};
-
-class HSUnaryLogicOperation : public HSExpression {
-public:
-    HSUnaryLogicOperation(math::UnaryLogicOperator op, const HSExpressionPtr& expression);
-    ~HSUnaryLogicOperation() override;
-
-    static std::shared_ptr<HSUnaryLogicOperation> create(math::UnaryLogicOperator op,
-                                                         const HSExpressionPtr& expression);
-
-    math::UnaryLogicOperator op() const { return op_; }
-    const HSExpressionPtr& expression() const { return expression_; }
-
-    bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
-    void declaration(std::ostream& os) const override;
-
-private:
-    math::UnaryLogicOperator op_;
-    HSExpressionPtr expression_;
-};
-
-class HSBinaryLogicOperation : public HSExpression {
-public:
-    HSBinaryLogicOperation(const HSExpressionPtr& expression1, math::BinaryLogicOperator op,
-                           const HSExpressionPtr& expression2);
-    ~HSBinaryLogicOperation() override;
-
-    static std::shared_ptr<HSBinaryLogicOperation> create(const HSExpressionPtr& expression1,
-                                                          math::BinaryLogicOperator op,
-                                                          const HSExpressionPtr& expression2);
-
-    const HSExpressionPtr& expression1() const { return expression1_; }
-    math::BinaryLogicOperator op() const { return op_; }
-    const HSExpressionPtr& expression2() const { return expression2_; }
-
-    bool hasVariable(const std::shared_ptr<HSVariable>& variable) const override;
-    void declaration(std::ostream& os) const override;
-
-private:
-    HSExpressionPtr expression1_;
-    math::BinaryLogicOperator op_;
-    HSExpressionPtr expression2_;
+    math::Comparator comparator() const { return op(); }
 };
 
 // Printed forms: "(l) op (r)" for binary nodes, "op(x)" for unary ones, the
 // name for a variable. A null operand raises utils::NullPointerException after
 // the text before it has been written.
 std::ostream& operator<<(std::ostream& os, const HSExpression& expression);
-std::ostream& operator<<(std::ostream& os, const HSUnaryMathOperation& expression);
-std::ostream& operator<<(std::ostream& os, const HSBinaryMathOperation& expression);
-std::ostream& operator<<(std::ostream& os, const HSComparison& expression);
-std::ostream& operator<<(std::ostream& os, const HSUnaryLogicOperation& expression);
-std::ostream& operator<<(std::ostream& os, const HSBinaryLogicOperation& expression);
+std::ostream& operator<<(std::ostream& os, const HSOperation& expression);
 
 } // namespace hsys
 

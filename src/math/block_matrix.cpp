@@ -8,8 +8,7 @@ BlockMatrix::BlockMatrix() = default;
 
 void BlockMatrix::addBlock(const TMatrix<Decimal>& matrix)
 {
-    data_.prepareWrite();
-    data_->blocks.push_back(matrix);
+    data_.write()->blocks.push_back(matrix);
 }
 
 std::uint64_t BlockMatrix::rows() const

@@ -32,7 +32,9 @@ public:
 
         unsigned int dimension;
         std::map<Symbol, unsigned int> index;
-        Hull hull;
+        // The library's location query is not const (it marks the simplices
+        // it visits) though it leaves the hull as it was.
+        mutable Hull hull;
         // The one distinct point of a hull of affine dimension 0: the
         // library cannot locate points against such a hull, so it is
         // answered here.

@@ -35,13 +35,13 @@ public:
     TLinExpr() { normalize(); }
     explicit TLinExpr(const Term& term)
     {
-        data_->terms.push_back(term);
+        data_.write()->terms.push_back(term);
         normalize();
     }
     // The sum of all the terms, normalised once.
     explicit TLinExpr(const Terms& terms)
     {
-        data_->terms = terms;
+        data_.write()->terms = terms;
         normalize();
     }
     // Moves copy on purpose: a moved-from handle must stay usable.
@@ -56,9 +56,8 @@ public:
     TLinExpr& operator+=(const Term& term)
     {
         const Term added(term);
-        data_.prepareWrite();
         if (!addToNormalForm(added)) {
-            data_->terms.push_back(added);
+            data_.write()->terms.push_back(added);
             normalize();
         }
         return *this;
@@ -70,8 +69,8 @@ public:
     {
         // Held apart, so that adding an expression to itself is safe.
         const Terms added = other.data_->terms;
-        data_.prepareWrite();
-        data_->terms.insert(data_->terms.end(), added.begin(), added.end());
+        Terms& terms = data_.write()->terms;
+        terms.insert(terms.end(), added.begin(), added.end());
         normalize();
         return *this;
     }
@@ -133,7 +132,7 @@ private:
     // alone, for the cases that take the general path.
     bool addToNormalForm(const Term& term)
     {
-        Terms& terms = data_->terms;
+        Terms& terms = data_.write()->terms;
         if (terms.size() < 2 || is_zero<Term>(term)) {
             return false;
         }
@@ -165,8 +164,7 @@ private:
 template<class P, class C, class Term>
 void TLinExpr<P, C, Term>::normalize()
 {
-    data_.prepareWrite();
-    Terms& terms = data_->terms;
+    Terms& terms = data_.write()->terms;
     if (terms.size() == 1) {
         return;
     }

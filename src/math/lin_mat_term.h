@@ -212,16 +212,14 @@ public:
         }
         // Every kind that is left adds into its second matrix.
         const Matrix added(other.data_->second);
-        data_.prepareWrite();
-        data_->second += added;
+        data_.write()->second += added;
         normalize();
         return *this;
     }
 
     void normalize()
     {
-        data_.prepareWrite();
-        Data& d = *data_.operator->();
+        Data& d = *data_.write();
         switch (checkedType()) {
         case Type::NONE:
             d.zero = true;

@@ -50,8 +50,7 @@ public:
     void normalize()
     {
         if (isZero() && data_->parameter != getDefaultParam()) {
-            data_.prepareWrite();
-            data_->parameter = getDefaultParam();
+            data_.write()->parameter = getDefaultParam();
         }
     }
 
@@ -74,11 +73,10 @@ public:
             throw LinearExpressionException(message.str());
         }
         const TLinTerm added(other);
-        data_.prepareWrite();
         if (isZero()) {
-            data_->parameter = added.parameter();
+            data_.write()->parameter = added.parameter();
         }
-        data_->value += added.value();
+        data_.write()->value += added.value();
         normalize();
         return *this;
     }

@@ -38,7 +38,7 @@ TMatrix<T>::TMatrix(std::uint32_t rows, std::uint32_t columns, const T& value)
     if (is_zero<T>(value)) {
         return;
     }
-    Entries& entries = data_->entries;
+    Entries& entries = data_.write()->entries;
     const std::uint64_t count = std::uint64_t(rows) * columns;
     for (std::uint64_t at = 0; at < count; ++at) {
         entries.emplace_hint(entries.end(), at, value);
@@ -87,8 +87,7 @@ template<class T>
 T& TMatrix<T>::at(std::uint32_t r, std::uint32_t c)
 {
     checkBounds(r, c);
-    data_.prepareWrite();
-    return data_->entries.try_emplace(key(r, c), getZero<T>()).first->second;
+    return data_.write()->entries.try_emplace(key(r, c), getZero<T>()).first->second;
 }
 
 template<class T>
@@ -133,8 +132,7 @@ TMatrix<T>& TMatrix<T>::addEntries(const TMatrix& other, bool subtract)
     assertSameDimensions(other);
     // Hold other's record: it may be this very record.
     const TMatrix right(other);
-    data_.prepareWrite();
-    Entries& entries = data_->entries;
+    Entries& entries = data_.write()->entries;
     auto hint = entries.begin();
     for (const auto& added : right.data_->entries) {
         if (is_zero<T>(added.second)) {
@@ -168,12 +166,11 @@ template<class T>
 TMatrix<T>& TMatrix<T>::operator*=(const T& d)
 {
     const T factor(d);
-    data_.prepareWrite();
     if (is_zero<T>(factor)) {
-        data_->entries.clear();
+        data_.write()->entries.clear();
         return *this;
     }
-    for (auto& entry : data_->entries) {
+    for (auto& entry : data_.write()->entries) {
         entry.second *= factor;
     }
     return *this;
@@ -216,9 +213,10 @@ TMatrix<T>& TMatrix<T>::operator*=(const TMatrix& other)
         }
     });
     utils::SharedData<Data> product;
+    Entries& entries = product.write()->entries;
     for (const auto& sum : sums) {
         if (sum.second != 0) {
-            product->entries.emplace_hint(product->entries.end(), sum.first, T(sum.second));
+            entries.emplace_hint(entries.end(), sum.first, T(sum.second));
         }
     }
     data_ = product;
@@ -263,7 +261,7 @@ TMatrix<T> TMatrix<T>::submatrix(std::uint32_t firstRow, std::uint32_t lastRow, 
     }
     result.rows_ = resultRows;
     result.columns_ = resultColumns;
-    Entries& entries = result.data_->entries;
+    Entries& entries = result.data_.write()->entries;
     const auto last = data_->entries.upper_bound(key(lastRow, lastColumn));
     for (auto entry = data_->entries.lower_bound(key(firstRow, firstColumn)); entry != last; ++entry) {
         const std::uint32_t r = rowOf(entry->first);
@@ -302,7 +300,7 @@ TMatrix<T> TMatrix<T>::submatrix(const std::vector<std::uint32_t>& rowIndices,
     for (std::uint32_t j = 0; j < columnIndices.size(); ++j) {
         columnsTo[columnIndices[j]].push_back(j);
     }
-    Entries& entries = result.data_->entries;
+    Entries& entries = result.data_.write()->entries;
     forEachNonZero([&](std::uint32_t r, std::uint32_t c, const T& value) {
         const auto toRows = rowsTo.find(r);
         const auto toColumns = columnsTo.find(c);
@@ -390,7 +388,7 @@ bool TMatrix<T>::operator==(const TMatrix& other) const
     if (rows_ != other.rows_ || columns_ != other.columns_) {
         return false;
     }
-    return compareEntries<T>(data_->entries, other.data_->entries) == 0;
+    return data_.sameRecord(other.data_) || compareEntries<T>(data_->entries, other.data_->entries) == 0;
 }
 
 template<class T>
@@ -403,7 +401,7 @@ bool TMatrix<T>::operator<(const TMatrix& other) const
         // consistently.
         return rows_ < other.rows_ || (rows_ == other.rows_ && columns_ < other.columns_);
     }
-    return compareEntries<T>(data_->entries, other.data_->entries) < 0;
+    return !data_.sameRecord(other.data_) && compareEntries<T>(data_->entries, other.data_->entries) < 0;
 }
 
 template<class T>

@@ -69,11 +69,14 @@ ParameterGenerator::ParameterGenerator(const std::string& prefix) : data_(prefix
 
 std::string ParameterGenerator::nextName() const
 {
-    if (data_->counter == std::numeric_limits<std::uint64_t>::max()) {
+    // Copies share the counter by design: a name handed out through one copy
+    // is never handed out again through another.
+    Data* data = data_.shared();
+    if (data->counter == std::numeric_limits<std::uint64_t>::max()) {
         throw MathException("Run out of unique parameter names");
     }
-    ++data_->counter;
-    return data_->prefix + std::to_string(data_->counter);
+    ++data->counter;
+    return data->prefix + std::to_string(data->counter);
 }
 
 } // namespace math

@@ -68,7 +68,10 @@ public:
     int type() const { return data_->type; }
     ResolutionType resolutionType() const { return data_->resolutionType; }
     double weight() const { return data_->weight; }
-    void weight(double w) const { data_->weight = w; }
+    // The weight is the one field meant to change for every copy at once
+    // (the objective reads it through whichever copy it holds), so it is
+    // written in the shared record.
+    void weight(double w) const { data_.shared()->weight = w; }
 
     bool isScalar() const { return dimension() == 1; }
     bool isType(int t, bool exact) const { return exact ? type() == t : (type() & t) == t; }
@@ -78,7 +81,7 @@ public:
     bool isStrictlyPositive() const { return isType(STRICTLY_POSITIVE, false); }
     bool isAlwaysFree() const { return data_->alwaysFree; }
 
-    bool operator==(const Parameter& other) const { return name() == other.name(); }
+    bool operator==(const Parameter& other) const { return data_.sameRecord(other.data_) || name() == other.name(); }
     bool operator!=(const Parameter& other) const { return name() != other.name(); }
     bool operator<(const Parameter& other) const { return name() < other.name(); }
     bool operator<=(const Parameter& other) const { return name() <= other.name(); }

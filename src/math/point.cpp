@@ -68,14 +68,13 @@ Point::Point() = default;
 Point::Point(const std::set<Symbol>& axes)
 {
     for (const Symbol& axis : axes) {
-        data_->coordinates.emplace(axis, 0);
+        data_.write()->coordinates.emplace(axis, 0);
     }
 }
 
 void Point::setPostion(const Symbol& axis, int value)
 {
-    data_.prepareWrite();
-    data_->coordinates[axis] = value;
+    data_.write()->coordinates[axis] = value;
 }
 
 int Point::position(const Symbol& axis) const
@@ -111,9 +110,8 @@ Point Point::add(const Point& other) const
     if (other.data_->coordinates.empty()) {
         return result;
     }
-    result.data_.prepareWrite();
     for (const auto& entry : other.data_->coordinates) {
-        int& value = result.data_->coordinates[entry.first];
+        int& value = result.data_.write()->coordinates[entry.first];
         value = checkedAdd(value, entry.second);
     }
     return result;
@@ -122,8 +120,7 @@ Point Point::add(const Point& other) const
 Point Point::add(int n) const
 {
     Point result(*this);
-    result.data_.prepareWrite();
-    for (auto& entry : result.data_->coordinates) {
+    for (auto& entry : result.data_.write()->coordinates) {
         entry.second = checkedAdd(entry.second, n);
     }
     return result;
@@ -132,8 +129,7 @@ Point Point::add(int n) const
 Point Point::multiply(int n) const
 {
     Point result(*this);
-    result.data_.prepareWrite();
-    for (auto& entry : result.data_->coordinates) {
+    for (auto& entry : result.data_.write()->coordinates) {
         if (entry.second != 0) {
             entry.second = checkedMultiply(entry.second, n);
         }
@@ -143,7 +139,8 @@ Point Point::multiply(int n) const
 
 bool Point::operator==(const Point& other) const
 {
-    return allPairs(positions(), other.positions(), [](int x, int y) { return x == y; });
+    return data_.sameRecord(other.data_)
+        || allPairs(positions(), other.positions(), [](int x, int y) { return x == y; });
 }
 
 bool Point::operator!=(const Point& other) const

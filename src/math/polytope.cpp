@@ -13,14 +13,12 @@ Polytope::PointSet Polytope::pointSet() const
 
 void Polytope::addPoint(const Point& point)
 {
-    data_.prepareWrite();
-    data_->points.insert(point);
+    data_.write()->points.insert(point);
 }
 
 void Polytope::delPoint(const Point& point)
 {
-    data_.prepareWrite();
-    data_->points.erase(point);
+    data_.write()->points.erase(point);
 }
 
 bool Polytope::empty() const

@@ -61,31 +61,29 @@ public:
 
     void expression(const T& expression)
     {
-        data_.prepareWrite();
-        data_->expression = expression;
+        data_.write()->expression = expression;
     }
 
     void gap(const T& gap)
     {
         checkGap(data_->type, gap);
-        data_.prepareWrite();
-        data_->gap = gap;
+        data_.write()->gap = gap;
     }
 
     template<class M, class P>
     void substitute(const M& monomial, const P& polynomial)
     {
-        data_.prepareWrite();
-        data_->expression.substitute(monomial, polynomial);
-        data_->gap.substitute(monomial, polynomial);
+        Data& d = *data_.write();
+        d.expression.substitute(monomial, polynomial);
+        d.gap.substitute(monomial, polynomial);
     }
 
     template<class Map>
     void substituteParam(const Map& values)
     {
-        data_.prepareWrite();
-        data_->expression.substituteParam(values);
-        data_->gap.substituteParam(values);
+        Data& d = *data_.write();
+        d.expression.substituteParam(values);
+        d.gap.substituteParam(values);
     }
 
     template<class P>

@@ -46,7 +46,7 @@ public:
     bool convergent() const { return data_->convergent; }
     SymbolType type() const { return data_->type; }
 
-    bool operator==(const Symbol& other) const { return name() == other.name(); }
+    bool operator==(const Symbol& other) const { return data_.sameRecord(other.data_) || name() == other.name(); }
     bool operator!=(const Symbol& other) const { return name() != other.name(); }
     bool operator<(const Symbol& other) const { return name() < other.name(); }
     bool operator<=(const Symbol& other) const { return name() <= other.name(); }

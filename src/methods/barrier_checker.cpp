@@ -18,11 +18,11 @@ namespace methods {
 namespace {
 
 using optimization::PolynomialConstraint;
-using ParamPolynomial = model::ParamPolynomial;
+using math::ParamPolynomial;
 
 ParamPolynomial constant(const math::Decimal& value)
 {
-    return ParamPolynomial(value, optimization::ParamMonomial::getDefaultParameter());
+    return ParamPolynomial(value, math::ParamMonomial::getDefaultParameter());
 }
 
 // expression - 1/1000000 >= 0 wherever both regions hold.

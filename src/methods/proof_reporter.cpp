@@ -124,7 +124,7 @@ void ProofReporter::rates(const math::Decimal& alpha, const math::Decimal& beta,
     out_.unsetf(std::ios::floatfield);
 }
 
-void ProofReporter::commonFunction(const model::Polynomial& function) const
+void ProofReporter::commonFunction(const math::Polynomial& function) const
 {
     out_ << "### Common lyapunov function: " << function << std::endl;
 }
@@ -174,7 +174,7 @@ void ProofReporter::directionSolved(const optimization::Objective& direction,
     }
 }
 
-void ProofReporter::zeroFunction(const model::Polynomial& function) const
+void ProofReporter::zeroFunction(const math::Polynomial& function) const
 {
     err_ << "[ WW ] Will not add " << function << " as Lyapunov Function." << std::endl;
 }

@@ -63,7 +63,7 @@ public:
     void noSolution() const;
     // Scientific floating-point format for the line, cleared after it.
     void rates(const math::Decimal& alpha, const math::Decimal& beta, const math::Decimal& gamma) const;
-    void commonFunction(const model::Polynomial& function) const;
+    void commonFunction(const math::Polynomial& function) const;
     // The mode's template and the solution's function for it.
     void modeFunction(const hsys::HSMode& mode, const model::LFTemplate& lfTemplate,
                       const solver::StabilitySolution& solution) const;
@@ -74,7 +74,7 @@ public:
     void nodeTemplate(const model::CGMode& node) const;
     // One solve of a multi-solve: the solution may be missing.
     void directionSolved(const optimization::Objective& direction, const solver::StabilitySolution* solution) const;
-    void zeroFunction(const model::Polynomial& function) const;
+    void zeroFunction(const math::Polynomial& function) const;
     void replacing(const model::CGMode& mode, const model::CGMergedMode& merged) const;
     void reductionEnds(const model::CGMode& mode, const model::CGMergedMode& merged) const;
     void splitBegins(const model::CGMode& node) const;

@@ -60,7 +60,7 @@ bool linearWithoutConstant(const model::CGUpdate& update, const std::set<math::S
             }
             continue;
         }
-        for (const model::Monomial& monomial : reset->second) {
+        for (const math::Monomial& monomial : reset->second) {
             if (monomial.isZero()) {
                 continue;
             }
@@ -370,7 +370,7 @@ bool addSolutions(const ConstraintGraphView& cycle, const std::shared_ptr<solver
         return false;
     }
 
-    std::vector<std::pair<CGModePtr, model::Polynomial>> found;
+    std::vector<std::pair<CGModePtr, math::Polynomial>> found;
     for (const CGModePtr& node : cycle.nodes()) {
         if (!node) {
             throw ModelException("model contains nullpointer as mode");
@@ -378,7 +378,7 @@ bool addSolutions(const ConstraintGraphView& cycle, const std::shared_ptr<solver
         const auto& functions = solution->lf_functions();
         const auto function = functions.find(node->lyapunovTemplate());
         // A mode that no condition mentions got no function: no use either.
-        const model::Polynomial p = function == functions.end() ? model::Polynomial() : function->second;
+        const math::Polynomial p = function == functions.end() ? math::Polynomial() : function->second;
         if (p.isZero()) {
             reporter.zeroFunction(p);
             return false;

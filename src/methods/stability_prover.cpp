@@ -65,10 +65,10 @@ model::CGUpdate SOSStabilityProver::generateUpdate(const hsys::HSUpdatePtr& upda
     return compiler_->generateUpdate(update);
 }
 
-std::vector<model::Polynomial> SOSStabilityProver::generatePolynomials(
+std::vector<math::Polynomial> SOSStabilityProver::generatePolynomials(
     const std::vector<hsys::HSExpressionPtr>& expressions)
 {
-    std::vector<model::Polynomial> polynomials;
+    std::vector<math::Polynomial> polynomials;
     polynomials.reserve(expressions.size());
     for (const hsys::HSExpressionPtr& expression : expressions) {
         polynomials.push_back(compiler_->toPolynomial(expression));
@@ -244,7 +244,7 @@ void SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& 
     math::Decimal gamma = dumpSolutionGetGamma(problem, solution);
     alpha /= beta;
     gamma /= beta;
-    model::Polynomial function = solution.lf_function(lfTemplate);
+    math::Polynomial function = solution.lf_function(lfTemplate);
     function *= math::Decimal(1) / beta;
     reporter_.rates(alpha, math::Decimal(1), gamma);
     reporter_.commonFunction(function);

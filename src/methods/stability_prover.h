@@ -68,7 +68,7 @@ public:
     std::vector<model::CGRegion> generateRegions(const hsys::HSModePtr& mode);
     // No reset for a null update.
     model::CGUpdate generateUpdate(const hsys::HSUpdatePtr& update);
-    std::vector<model::Polynomial> generatePolynomials(const std::vector<hsys::HSExpressionPtr>& expressions);
+    std::vector<math::Polynomial> generatePolynomials(const std::vector<hsys::HSExpressionPtr>& expressions);
 
     static void collectVariablesWithFlow(const model::CGDynamic& dynamic, std::set<math::Symbol>& out);
     static void collectVariablesWithFlow(const std::vector<model::CGDynamic>& dynamics, std::set<math::Symbol>& out);

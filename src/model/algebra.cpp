@@ -2,7 +2,7 @@
 
 namespace model {
 
-std::ostream& writeAssignments(std::ostream& os, const std::map<math::Symbol, Polynomial>& entries,
+std::ostream& writeAssignments(std::ostream& os, const std::map<math::Symbol, math::Polynomial>& entries,
                                const char* assign)
 {
     const char* separator = "";

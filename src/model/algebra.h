@@ -4,6 +4,8 @@
 #include <map>
 #include <ostream>
 
+// The algebra the constraint-graph pieces are made of (its instances are
+// named in math/fwd.h).
 #include "math/decimal.h"
 #include "math/param_polynomial.h"
 #include "math/parameter.h"
@@ -13,16 +15,9 @@
 
 namespace model {
 
-// The algebra instances the constraint-graph pieces are made of.
-using Polynomial = math::TPolynomial<math::Symbol, math::Decimal>;
-using Monomial = math::TMonomial<math::Symbol, math::Decimal>;
-using BaseTerm = math::TBaseTerm<math::Symbol, math::Decimal>;
-using ParamPolynomial = math::TParamPolynomial<math::Symbol, math::Parameter, math::Decimal>;
-using PolynomialRelation = math::Relation<Polynomial>;
-
 // "x" assign "p" for every entry, in variable order, joined by ", ": the
 // printed form of flows and resets.
-std::ostream& writeAssignments(std::ostream& os, const std::map<math::Symbol, Polynomial>& entries,
+std::ostream& writeAssignments(std::ostream& os, const std::map<math::Symbol, math::Polynomial>& entries,
                                const char* assign);
 
 } // namespace model

@@ -20,8 +20,7 @@ std::shared_ptr<CGEdge> CGEdge::clone() const
 
 void CGEdge::addSubedge(const CGSubEdge& subedge)
 {
-    data_.prepareWrite();
-    data_->subedges.push_back(subedge);
+    data_.write()->subedges.push_back(subedge);
 }
 
 void CGEdge::removeSubedge(const CGSubEdge& subedge)

@@ -28,20 +28,17 @@ CGMode::~CGMode() = default;
 
 void CGMode::setLyapunovTemplate(const LFTemplate& lfTemplate)
 {
-    data_.prepareWrite();
-    data_->lfTemplate = lfTemplate;
+    data_.write()->lfTemplate = lfTemplate;
 }
 
 CGConvexHull& CGMode::convexHull()
 {
-    data_.prepareWrite();
-    return data_->hull;
+    return data_.write()->hull;
 }
 
 void CGMode::addSubmode(const CGSubMode& submode)
 {
-    modeData_.prepareWrite();
-    modeData_->submodes.push_back(submode);
+    modeData_.write()->submodes.push_back(submode);
 }
 
 void CGMode::removeSubmode(const CGSubMode& submode)
@@ -53,8 +50,7 @@ void CGMode::removeSubmode(const CGSubMode& submode)
 
 void CGMode::addSelfloop(const CGSubEdge& selfloop)
 {
-    modeData_.prepareWrite();
-    modeData_->selfloops.push_back(selfloop);
+    modeData_.write()->selfloops.push_back(selfloop);
 }
 
 bool CGMode::containsOrigin() const
@@ -169,8 +165,7 @@ CGModePtr CGMergedMode::clone() const
 
 void CGMergedMode::addMergedMode(const CGModePtr& mode)
 {
-    merged_.prepareWrite();
-    merged_->modes.push_back(mode);
+    merged_.write()->modes.push_back(mode);
 }
 
 LFTemplate CGMergedMode::genLyapunovTemplate(ConditionSink& problem) const

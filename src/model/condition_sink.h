@@ -27,7 +27,7 @@ public:
                                                 double weight) = 0;
     virtual LFTemplate generateLyapunovTemplate(bool containsOrigin, double weight) = 0;
     // A conic combination of the corners, one fresh weight each.
-    virtual LFTemplate generateLyapunovTemplate(const std::vector<Polynomial>& corners, double weight) = 0;
+    virtual LFTemplate generateLyapunovTemplate(const std::vector<math::Polynomial>& corners, double weight) = 0;
 
     virtual void addType1Constraint(const LFTemplate& t, const CGRegion& r, const std::set<math::Symbol>& vars) = 0;
     virtual void addType2Constraint(const LFTemplate& t, const CGDynamic& d, const CGRegion& r,

@@ -12,8 +12,7 @@ CGData::CGData() = default;
 
 std::set<math::Symbol>& CGData::variables()
 {
-    data_.prepareWrite();
-    return data_->variables;
+    return data_.write()->variables;
 }
 
 // View

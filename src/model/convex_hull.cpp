@@ -4,10 +4,9 @@ namespace model {
 
 CGConvexHull::CGConvexHull() = default;
 
-void CGConvexHull::addCornerPoint(const Polynomial& p)
+void CGConvexHull::addCornerPoint(const math::Polynomial& p)
 {
-    data_.prepareWrite();
-    data_->corners.push_back(p);
+    data_.write()->corners.push_back(p);
 }
 
 bool CGConvexHull::operator==(const CGConvexHull& other) const
@@ -19,7 +18,7 @@ std::ostream& operator<<(std::ostream& os, const CGConvexHull& hull)
 {
     os << "CONVEX\n{";
     const char* separator = "";
-    for (const Polynomial& corner : hull) {
+    for (const math::Polynomial& corner : hull) {
         os << separator << "\n\t" << corner;
         separator = ",";
     }

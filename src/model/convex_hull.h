@@ -13,14 +13,14 @@ namespace model {
 // The corner polynomials of a reduced cycle, in the order they were added.
 class CGConvexHull {
 public:
-    using Corners = std::vector<Polynomial>;
+    using Corners = std::vector<math::Polynomial>;
     using const_iterator = Corners::const_iterator;
 
     CGConvexHull();
 
     const Corners& cornerPoints() const { return data_->corners; }
     // Appends p, also when an equal corner is present.
-    void addCornerPoint(const Polynomial& p);
+    void addCornerPoint(const math::Polynomial& p);
     std::size_t size() const { return data_->corners.size(); }
     bool isEmpty() const { return data_->corners.empty(); }
     const_iterator begin() const { return data_->corners.begin(); }

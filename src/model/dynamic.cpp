@@ -4,15 +4,14 @@ namespace model {
 
 CGDynamic::CGDynamic() = default;
 
-void CGDynamic::addDynamic(const math::Symbol& x, const Polynomial& p)
+void CGDynamic::addDynamic(const math::Symbol& x, const math::Polynomial& p)
 {
-    data_.prepareWrite();
-    data_->flows[x] = p;
+    data_.write()->flows[x] = p;
 }
 
 void CGDynamic::addDynamic(const math::Symbol& x, const math::Symbol& y)
 {
-    addDynamic(x, Polynomial(y, 1, math::getOne<math::Decimal>()));
+    addDynamic(x, math::Polynomial(y, 1, math::getOne<math::Decimal>()));
 }
 
 void CGDynamic::sides(std::set<math::Symbol>& lhs, std::set<math::Symbol>& rhs, Dependencies& deps) const

@@ -14,7 +14,7 @@ namespace model {
 // share the flows until one of them changes.
 class CGDynamic {
 public:
-    using Flows = std::map<math::Symbol, Polynomial>;
+    using Flows = std::map<math::Symbol, math::Polynomial>;
     using Dependencies = std::map<math::Symbol, std::set<math::Symbol>>;
 
     CGDynamic();
@@ -22,11 +22,11 @@ public:
     const Flows& dynamicsPerVariable() const { return data_->flows; }
 
     // Sets the flow of x, replacing one already there.
-    void addDynamic(const math::Symbol& x, const Polynomial& p);
-    void addDynamic(const math::Symbol& x, const Monomial& m) { addDynamic(x, Polynomial(m)); }
-    void addDynamic(const math::Symbol& x, const BaseTerm& t) { addDynamic(x, Polynomial(t)); }
+    void addDynamic(const math::Symbol& x, const math::Polynomial& p);
+    void addDynamic(const math::Symbol& x, const math::Monomial& m) { addDynamic(x, math::Polynomial(m)); }
+    void addDynamic(const math::Symbol& x, const math::BaseTerm& t) { addDynamic(x, math::Polynomial(t)); }
     void addDynamic(const math::Symbol& x, const math::Symbol& y);
-    void addDynamic(const math::Symbol& x, const math::Decimal& c) { addDynamic(x, Polynomial(c)); }
+    void addDynamic(const math::Symbol& x, const math::Decimal& c) { addDynamic(x, math::Polynomial(c)); }
 
     template<class Flow>
     void replaceDynamic(const math::Symbol& x, const Flow& flow)

@@ -15,14 +15,13 @@ namespace model {
 template<class Data, class T>
 bool eraseFirst(utils::SharedData<Data>& record, std::vector<T> Data::*field, const T& value)
 {
-    const std::vector<T>& present = record.operator->()->*field;
+    const std::vector<T>& present = (*record).*field;
     const auto found = std::find(present.begin(), present.end(), value);
     if (found == present.end()) {
         return false;
     }
     const auto index = found - present.begin();
-    record.prepareWrite();
-    std::vector<T>& own = record.operator->()->*field;
+    std::vector<T>& own = record.write()->*field;
     own.erase(own.begin() + index);
     return true;
 }

@@ -2,9 +2,9 @@
 
 namespace model {
 
-LFTemplate::LFTemplate() : LFTemplate(ParamPolynomial()) {}
+LFTemplate::LFTemplate() : LFTemplate(math::ParamPolynomial()) {}
 
-LFTemplate::LFTemplate(const ParamPolynomial& polynomial) : data_(Data(polynomial)) {}
+LFTemplate::LFTemplate(const math::ParamPolynomial& polynomial) : data_(Data(polynomial)) {}
 
 LFTemplate::~LFTemplate() = default;
 
@@ -15,8 +15,8 @@ bool LFTemplate::operator==(const LFTemplate& other) const
 
 bool LFTemplate::operator<(const LFTemplate& other) const
 {
-    static const math::Order<ParamPolynomial> order(math::DEG_REVLEX);
-    return order(polynomial(), other.polynomial());
+    static const math::Order<math::ParamPolynomial> order(math::DEG_REVLEX);
+    return !data_.sameRecord(other.data_) && order(polynomial(), other.polynomial());
 }
 
 std::ostream& operator<<(std::ostream& os, const LFTemplate& lfTemplate)

@@ -15,12 +15,12 @@ namespace model {
 class LFTemplate {
 public:
     LFTemplate();
-    explicit LFTemplate(const ParamPolynomial& polynomial);
+    explicit LFTemplate(const math::ParamPolynomial& polynomial);
     LFTemplate(const LFTemplate&) = default;
     LFTemplate& operator=(const LFTemplate&) = default;
     virtual ~LFTemplate();
 
-    const ParamPolynomial& polynomial() const { return data_->polynomial; }
+    const math::ParamPolynomial& polynomial() const { return data_->polynomial; }
 
     bool operator==(const LFTemplate& other) const;
     bool operator!=(const LFTemplate& other) const { return !(*this == other); }
@@ -30,9 +30,9 @@ public:
 
 private:
     struct Data {
-        explicit Data(const ParamPolynomial& polynomial) : polynomial(polynomial) {}
+        explicit Data(const math::ParamPolynomial& polynomial) : polynomial(polynomial) {}
 
-        ParamPolynomial polynomial;
+        math::ParamPolynomial polynomial;
     };
 
     utils::SharedData<Data> data_;

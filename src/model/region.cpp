@@ -9,53 +9,50 @@ namespace model {
 
 CGRegion::CGRegion() = default;
 
-void CGRegion::addConstraint(const PolynomialRelation& relation)
+void CGRegion::addConstraint(const math::PolynomialRelation& relation)
 {
     if (data_->relations.count(relation) != 0) {
         return;
     }
     switch (relation.type()) {
     case math::RelationType::GE: {
-        const Polynomial negated = -relation.expression();
-        const auto opposite =
-            std::find_if(data_->relations.begin(), data_->relations.end(), [&negated](const PolynomialRelation& r) {
-                return r.type() == math::RelationType::GE && r.expression() == negated;
-            });
+        const math::Polynomial negated = -relation.expression();
+        const auto opposite = std::find_if(data_->relations.begin(), data_->relations.end(),
+                                           [&negated](const math::PolynomialRelation& r) {
+                                               return r.type() == math::RelationType::GE && r.expression() == negated;
+                                           });
         if (opposite == data_->relations.end()) {
-            data_.prepareWrite();
-            data_->relations.insert(relation);
+            data_.write()->relations.insert(relation);
             return;
         }
         // Taken out before the write: the iterator points into the shared record.
-        const PolynomialRelation found = *opposite;
-        data_.prepareWrite();
-        data_->relations.erase(found);
-        addConstraint(PolynomialRelation(found.expression(), math::RelationType::EQ));
+        const math::PolynomialRelation found = *opposite;
+        data_.write()->relations.erase(found);
+        addConstraint(math::PolynomialRelation(found.expression(), math::RelationType::EQ));
         return;
     }
     case math::RelationType::GT:
     case math::RelationType::EQ:
-        data_.prepareWrite();
-        data_->relations.insert(relation);
+        data_.write()->relations.insert(relation);
         return;
     }
     throw utils::InternalError("unhandled case in switch");
 }
 
-void CGRegion::addConstraint(const Polynomial& p, math::RelationType type)
+void CGRegion::addConstraint(const math::Polynomial& p, math::RelationType type)
 {
-    addConstraint(PolynomialRelation(p, type));
+    addConstraint(math::PolynomialRelation(p, type));
 }
 
-void CGRegion::addConstraint(const Polynomial& p, const math::Comparator& comparator)
+void CGRegion::addConstraint(const math::Polynomial& p, const math::Comparator& comparator)
 {
     switch (comparator) {
     case math::Comparator::EQ:
         return addConstraint(p, math::RelationType::EQ);
     case math::Comparator::LT:
-        return addConstraint(Polynomial() - p, math::RelationType::GT);
+        return addConstraint(math::Polynomial() - p, math::RelationType::GT);
     case math::Comparator::LE:
-        return addConstraint(Polynomial() - p, math::RelationType::GE);
+        return addConstraint(math::Polynomial() - p, math::RelationType::GE);
     case math::Comparator::GT:
         return addConstraint(p, math::RelationType::GT);
     case math::Comparator::GE:
@@ -66,7 +63,7 @@ void CGRegion::addConstraint(const Polynomial& p, const math::Comparator& compar
     throw utils::NotYetImplementedException("NotYetImplemented");
 }
 
-void CGRegion::addConstraint(const Polynomial& p, const math::Comparator& comparator, const Polynomial& q)
+void CGRegion::addConstraint(const math::Polynomial& p, const math::Comparator& comparator, const math::Polynomial& q)
 {
     if (comparator == math::Comparator::NE) {
         throw utils::NotYetImplementedException("NotYetImplemented");
@@ -76,18 +73,18 @@ void CGRegion::addConstraint(const Polynomial& p, const math::Comparator& compar
 
 void CGRegion::addConstraint(const math::Symbol& x, const math::Comparator& comparator, const math::Decimal& value)
 {
-    addConstraint(Polynomial(x, 1, math::getOne<math::Decimal>()), comparator, Polynomial(value));
+    addConstraint(math::Polynomial(x, 1, math::getOne<math::Decimal>()), comparator, math::Polynomial(value));
 }
 
 void CGRegion::addConstraint(const math::Decimal& value, const math::Comparator& comparator, const math::Symbol& x)
 {
-    addConstraint(Polynomial(value), comparator, Polynomial(x, 1, math::getOne<math::Decimal>()));
+    addConstraint(math::Polynomial(value), comparator, math::Polynomial(x, 1, math::getOne<math::Decimal>()));
 }
 
 bool CGRegion::containsOrigin() const
 {
     std::set<math::Symbol> symbols;
-    for (const PolynomialRelation& r : data_->relations) {
+    for (const math::PolynomialRelation& r : data_->relations) {
         r.symbols(symbols);
     }
     std::map<math::Symbol, math::Decimal> origin;
@@ -95,7 +92,7 @@ bool CGRegion::containsOrigin() const
         origin.emplace(s, math::getZero<math::Decimal>());
     }
     const math::Decimal zero = math::getZero<math::Decimal>();
-    for (const PolynomialRelation& r : data_->relations) {
+    for (const math::PolynomialRelation& r : data_->relations) {
         // The gap belongs to the relation: expression + gap is compared.
         const math::Decimal v = r.expression().evaluate(origin) + r.gap().evaluate(origin);
         switch (r.type()) {
@@ -123,20 +120,21 @@ bool CGRegion::containsOrigin() const
 
 std::set<math::Symbol>& CGRegion::collectVariables(std::set<math::Symbol>& out) const
 {
-    for (const PolynomialRelation& r : data_->relations) {
+    for (const math::PolynomialRelation& r : data_->relations) {
         r.expression().symbols(out);
     }
     return out;
 }
 
-std::map<math::Symbol, Polynomial>& CGRegion::collectProjections(std::map<math::Symbol, Polynomial>& out) const
+std::map<math::Symbol, math::Polynomial>& CGRegion::collectProjections(
+    std::map<math::Symbol, math::Polynomial>& out) const
 {
-    for (const PolynomialRelation& r : data_->relations) {
+    for (const math::PolynomialRelation& r : data_->relations) {
         if (r.type() != math::RelationType::EQ) {
             continue;
         }
         math::Symbol s;
-        Polynomial projection;
+        math::Polynomial projection;
         if (math::solveForLinearSymbol(r.expression(), s, projection)) {
             out[s] = projection;
         }
@@ -146,7 +144,9 @@ std::map<math::Symbol, Polynomial>& CGRegion::collectProjections(std::map<math::
 
 bool CGRegion::operator<(const CGRegion& other) const
 {
-    return std::lexicographical_compare(begin(), end(), other.begin(), other.end(), math::Order<PolynomialRelation>());
+    return !data_.sameRecord(other.data_)
+        && std::lexicographical_compare(begin(), end(), other.begin(), other.end(),
+                                        math::Order<math::PolynomialRelation>());
 }
 
 bool CGRegion::operator==(const CGRegion& other) const

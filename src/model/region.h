@@ -16,7 +16,7 @@ namespace model {
 // whole state space. Copies share the relations until one of them changes.
 class CGRegion {
 public:
-    using Relations = std::set<PolynomialRelation, math::Order<PolynomialRelation>>;
+    using Relations = std::set<math::PolynomialRelation, math::Order<math::PolynomialRelation>>;
     using const_iterator = Relations::const_iterator;
 
     CGRegion();
@@ -27,13 +27,13 @@ public:
 
     // Adds the relation unless it is present; p >= 0 next to -p >= 0 becomes
     // the single equation p == 0 (the expression already present is kept).
-    void addConstraint(const PolynomialRelation& relation);
-    void addConstraint(const Polynomial& p, math::RelationType type);
+    void addConstraint(const math::PolynomialRelation& relation);
+    void addConstraint(const math::Polynomial& p, math::RelationType type);
     // p compared with zero; "!=0" (or a comparator outside the table) raises
     // utils::NotYetImplementedException.
-    void addConstraint(const Polynomial& p, const math::Comparator& comparator);
+    void addConstraint(const math::Polynomial& p, const math::Comparator& comparator);
     // p compared with q.
-    void addConstraint(const Polynomial& p, const math::Comparator& comparator, const Polynomial& q);
+    void addConstraint(const math::Polynomial& p, const math::Comparator& comparator, const math::Polynomial& q);
     void addConstraint(const math::Symbol& x, const math::Comparator& comparator, const math::Decimal& value);
     void addConstraint(const math::Decimal& value, const math::Comparator& comparator, const math::Symbol& x);
 
@@ -46,7 +46,8 @@ public:
     // (the first by name whose largest exponent is 1): s := (p - c*s) / (-c),
     // with c the coefficient of the first monomial of p that holds s. On the
     // region the projection equals s, also where it still mentions s.
-    std::map<math::Symbol, Polynomial>& collectProjections(std::map<math::Symbol, Polynomial>& out) const;
+    std::map<math::Symbol, math::Polynomial>& collectProjections(
+        std::map<math::Symbol, math::Polynomial>& out) const;
 
     // Lexicographic over the relation sets: the key order of maps of regions.
     bool operator<(const CGRegion& other) const;

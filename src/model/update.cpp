@@ -6,13 +6,12 @@ namespace model {
 
 CGUpdate::CGUpdate() = default;
 
-void CGUpdate::addUpdate(const math::Symbol& x, const Polynomial& p)
+void CGUpdate::addUpdate(const math::Symbol& x, const math::Polynomial& p)
 {
     if (data_->resets.count(x) != 0) {
         throw ModelException("Handling of multiple projections in a single update is not implemented");
     }
-    data_.prepareWrite();
-    data_->resets.emplace(x, p);
+    data_.write()->resets.emplace(x, p);
 }
 
 bool CGUpdate::operator==(const CGUpdate& other) const

@@ -14,14 +14,14 @@ namespace model {
 // of them changes.
 class CGUpdate {
 public:
-    using Resets = std::map<math::Symbol, Polynomial>;
+    using Resets = std::map<math::Symbol, math::Polynomial>;
 
     CGUpdate();
 
     const Resets& updatePerVariable() const { return data_->resets; }
     // A second reset of the same variable raises ModelException and keeps
     // the first.
-    void addUpdate(const math::Symbol& x, const Polynomial& p);
+    void addUpdate(const math::Symbol& x, const math::Polynomial& p);
     bool isEmpty() const { return data_->resets.empty(); }
 
     bool operator==(const CGUpdate& other) const;

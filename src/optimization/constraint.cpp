@@ -28,8 +28,7 @@ Constraint::~Constraint() = default;
 
 void Constraint::necessity(ConstraintNecessity necessity)
 {
-    data_.prepareWrite();
-    data_->necessity = necessity;
+    data_.write()->necessity = necessity;
 }
 
 } // namespace optimization

@@ -50,16 +50,14 @@ template<class Core>
 void BaseConstraint<Core>::addPremise(const Premise& premise)
 {
     const Premise added(premise);
-    premises_.prepareWrite();
-    premises_->premises.push_back(added);
+    premises_.write()->premises.push_back(added);
 }
 
 template<class Core>
 void BaseConstraint<Core>::premises(const Premises& premises)
 {
     const Premises replacement(premises);
-    premises_.prepareWrite();
-    premises_->premises = replacement;
+    premises_.write()->premises = replacement;
 }
 
 template<class Core>
@@ -120,8 +118,8 @@ void ConstraintSystem<Core>::addConstraint(const ConstraintType& constraint)
             ConstraintType fused(opposite.expression(), math::RelationType::EQ,
                                  merge(constraint.necessity(), opposite.necessity()));
             fused.premises(opposite.premises());
-            data_.prepareWrite();
-            data_->constraints.erase(data_->constraints.begin() + static_cast<std::ptrdiff_t>(i));
+            auto& own = data_.write()->constraints;
+            own.erase(own.begin() + static_cast<std::ptrdiff_t>(i));
             addConstraint(fused);
             return;
         }
@@ -134,8 +132,7 @@ void ConstraintSystem<Core>::addConstraint(const ConstraintType& constraint)
         throw utils::InternalError("unhandled case in switch");
     }
     const ConstraintType added(constraint);
-    data_.prepareWrite();
-    data_->constraints.push_back(added);
+    data_.write()->constraints.push_back(added);
 }
 
 template<class Core>

@@ -13,6 +13,7 @@
 #include "math/relation.h"
 #include "math/symbol.h"
 #include "optimization/constraint.h"
+#include "optimization/fwd.h"
 #include "optimization/problem.h"
 #include "utils/shared_data.h"
 
@@ -33,9 +34,6 @@ struct PolynomialCore {
     typedef math::Relation<ParamPolynomial> ParamRelation;
 };
 
-// The one bundle the solver chain uses.
-typedef PolynomialCore<math::Parameter, math::Symbol, math::Decimal> DefaultPolynomialCore;
-
 // True when every coefficient is exactly 0. Unlike isZero(), this also holds
 // for a lone term 0*p, which a parametric polynomial may keep.
 template<class P, class S, class V>
@@ -52,7 +50,7 @@ bool isZeroPolynomial(const math::TParamPolynomial<S, P, V>& polynomial)
 // One polynomial constraint: wherever every premise holds, expression + gap
 // compared with zero holds. Relation, necessity and premises are three
 // records that copies share until each is written.
-template<class Core = DefaultPolynomialCore>
+template<class Core>
 class BaseConstraint : public Core::ParamRelation, public Constraint {
 public:
     typedef typename Core::ParamRelation ParamRelation;
@@ -86,8 +84,8 @@ public:
     {
         // Held apart: the range may be this constraint's own premises.
         const Premises added(first, last);
-        premises_.prepareWrite();
-        premises_->premises.insert(premises_->premises.end(), added.begin(), added.end());
+        Premises& own = premises_.write()->premises;
+        own.insert(own.end(), added.begin(), added.end());
     }
 
     const Premises& premises() const { return premises_->premises; }
@@ -114,7 +112,7 @@ std::ostream& operator<<(std::ostream& os, const BaseConstraint<Core>& constrain
 
 // The problem of the sums-of-squares level: an ordered list of polynomial
 // constraints without zero constraints, duplicates or opposite inequalities.
-template<class Core = DefaultPolynomialCore>
+template<class Core>
 class ConstraintSystem : public virtual Problem {
 public:
     typedef typename Core::Parameter Parameter;
@@ -151,7 +149,7 @@ public:
     void assignConstraints(Iterator first, Iterator last)
     {
         ConstraintSystem fresh;
-        fresh.data_->constraints.assign(first, last);
+        fresh.data_.write()->constraints.assign(first, last);
         data_ = fresh.data_;
     }
 

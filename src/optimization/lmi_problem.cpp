@@ -53,29 +53,25 @@ void LMIConstraint::checkSize(const Expression& expression) const
 void LMIConstraint::expression(const Expression& expression)
 {
     checkSize(expression);
-    data_.prepareWrite();
-    data_->expression = expression;
+    data_.write()->expression = expression;
 }
 
 void LMIConstraint::gap(const Expression& gap)
 {
     checkSize(gap);
-    data_.prepareWrite();
-    data_->gap = gap;
+    data_.write()->gap = gap;
 }
 
 void LMIConstraint::addTerm(const Term& term)
 {
     checkSize(term);
-    data_.prepareWrite();
-    data_->expression += term;
+    data_.write()->expression += term;
 }
 
 void LMIConstraint::addGapTerm(const Term& term)
 {
     checkSize(term);
-    data_.prepareWrite();
-    data_->gap += term;
+    data_.write()->gap += term;
 }
 
 namespace {
@@ -111,9 +107,9 @@ void LMIConstraint::substituteParam(const std::map<math::Parameter, Matrix>& val
     if (mentions(gap, values)) {
         gap.substitute(values);
     }
-    data_.prepareWrite();
-    data_->expression = expression;
-    data_->gap = gap;
+    Data& d = *data_.write();
+    d.expression = expression;
+    d.gap = gap;
 }
 
 std::set<math::Parameter>& LMIConstraint::parameters(std::set<math::Parameter>& out) const
@@ -156,8 +152,7 @@ LMIProblem::~LMIProblem() = default;
 void LMIProblem::addConstraint(const LMIConstraint& constraint)
 {
     const LMIConstraint added(constraint);
-    data_.prepareWrite();
-    data_->constraints.push_back(added);
+    data_.write()->constraints.push_back(added);
 }
 
 void LMIProblem::substituteParam(const std::map<math::Parameter, LMIConstraint::Matrix>& values)
@@ -168,8 +163,7 @@ void LMIProblem::substituteParam(const std::map<math::Parameter, LMIConstraint::
     for (LMIConstraint& constraint : substituted) {
         constraint.substituteParam(values);
     }
-    data_.prepareWrite();
-    data_->constraints = substituted;
+    data_.write()->constraints = substituted;
 }
 
 std::set<math::Parameter>& LMIProblem::parameters(std::set<math::Parameter>& out) const
@@ -182,8 +176,8 @@ std::set<math::Parameter>& LMIProblem::parameters(std::set<math::Parameter>& out
 
 std::ostream& operator<<(std::ostream& os, const LMIProblem& problem)
 {
-    typedef math::TLinTerm<math::Parameter, double> ObjectiveTerm;
-    math::TLinExpr<math::Parameter, double, ObjectiveTerm> objective;
+    typedef math::DoubleLinTerm ObjectiveTerm;
+    math::DoubleLinExpr objective;
     std::set<math::Parameter> parameters;
     unsigned n = 0;
     for (const LMIConstraint& constraint : problem.constraints()) {

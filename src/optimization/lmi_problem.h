@@ -25,9 +25,9 @@ namespace optimization {
 // Every term is a square matrix of the constraint's dimension.
 class LMIConstraint : public Constraint {
 public:
-    typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
-    typedef math::TLinExpr<math::Parameter, math::Decimal, Term> Expression;
-    typedef math::TMatrix<math::Decimal> Matrix;
+    typedef math::LinMatTerm Term;
+    typedef math::LinMatExpr Expression;
+    typedef math::Matrix Matrix;
 
     struct Data {
         explicit Data(unsigned dimension_);

@@ -44,8 +44,9 @@ SDPAData::SDPAData() = default;
 
 SDPAData::SDPAData(unsigned matrices, unsigned blocks)
 {
-    data_->matrices = matrices;
-    data_->blocks = blocks;
+    Data& d = *data_.write();
+    d.matrices = matrices;
+    d.blocks = blocks;
 }
 
 SDPAData::SDPAData(const std::string& text)
@@ -56,20 +57,17 @@ SDPAData::SDPAData(const std::string& text)
 
 void SDPAData::addVariable(const VarInfo& variable)
 {
-    data_.prepareWrite();
-    data_->variables.push_back(variable);
+    data_.write()->variables.push_back(variable);
 }
 
 void SDPAData::no_of_matrices(unsigned long matrices)
 {
-    data_.prepareWrite();
-    data_->matrices = matrices;
+    data_.write()->matrices = matrices;
 }
 
 void SDPAData::no_of_blocks(unsigned long blocks)
 {
-    data_.prepareWrite();
-    data_->blocks = blocks;
+    data_.write()->blocks = blocks;
 }
 
 unsigned long SDPAData::blocksize(unsigned long block) const
@@ -80,11 +78,10 @@ unsigned long SDPAData::blocksize(unsigned long block) const
 
 void SDPAData::blocksize(unsigned long block, unsigned long size)
 {
-    data_.prepareWrite();
     if (size == 0) {
-        data_->blocksizes.erase(block);
+        data_.write()->blocksizes.erase(block);
     } else {
-        data_->blocksizes[block] = size;
+        data_.write()->blocksizes[block] = size;
     }
 }
 
@@ -102,11 +99,10 @@ void SDPAData::weight(unsigned long matrix, double weight)
         message << "Weight of matrix " << matrix << " is not a finite number: " << weight;
         throw SDPADataException(message.str());
     }
-    data_.prepareWrite();
     if (weight == 0.0) {
-        data_->weights.erase(matrix);
+        data_.write()->weights.erase(matrix);
     } else {
-        data_->weights[matrix] = weight;
+        data_.write()->weights[matrix] = weight;
     }
 }
 
@@ -127,10 +123,9 @@ void SDPAData::addLine(unsigned matrix, unsigned block, unsigned row, unsigned c
     if (math::is_zero<math::Decimal>(value)) {
         return;
     }
-    data_.prepareWrite();
-    data_->content[matrix][block].insert_or_assign(utils::Position(row, column), value);
+    data_.write()->content[matrix][block].insert_or_assign(utils::Position(row, column), value);
     if (row != column) {
-        data_->diagonal[block] = false;
+        data_.write()->diagonal[block] = false;
     }
 }
 
@@ -300,7 +295,7 @@ const unsigned long max_latex_block_size = 1000;
 // Matrix k as a block matrix over blocks 1 to n, symmetric entries mirrored.
 math::BlockMatrix denseMatrix(const SDPAData& data, const SDPAData::MatrixContent& blocks)
 {
-    typedef math::TMatrix<math::Decimal> Matrix;
+    typedef math::Matrix Matrix;
     math::BlockMatrix result;
     for (unsigned long block = 1; block <= data.no_of_blocks(); ++block) {
         const std::uint32_t size = static_cast<std::uint32_t>(data.blocksize(block));
@@ -335,8 +330,8 @@ writer::LaTeX& operator<<(writer::LaTeX& latex, const SDPAData& data)
     }
 
     // Weights of matrices without a variable of their own get fresh ones.
-    typedef math::TLinTerm<math::Parameter, double> ObjectiveTerm;
-    math::TLinExpr<math::Parameter, double, ObjectiveTerm> objective;
+    typedef math::DoubleLinTerm ObjectiveTerm;
+    math::DoubleLinExpr objective;
     std::vector<VarInfo> variables(data.variables());
     const math::ParameterGenerator generator("Var");
     for (const auto& [matrix, weight] : data.weights()) {

@@ -10,17 +10,15 @@
 namespace optimization {
 
 const model::CGRegion DUMMY_REGION;
-const ParamPolynomial DUMMY_TEMPLATE;
+const math::ParamPolynomial DUMMY_TEMPLATE;
 const PolynomialConstraint DUMMY_CONSTRAINT(DUMMY_TEMPLATE, math::RelationType::GE, ConstraintNecessity::NONE);
 
 namespace {
 
-using Polynomial = model::Polynomial;
-using Monomial = model::Monomial;
 
-ParamPolynomial constant(const math::Decimal& value)
+math::ParamPolynomial constant(const math::Decimal& value)
 {
-    return ParamPolynomial(value, ParamMonomial::getDefaultParameter());
+    return math::ParamPolynomial(value, math::ParamMonomial::getDefaultParameter());
 }
 
 // The configured gap of simple conditions, as the exact value of its double.
@@ -36,9 +34,9 @@ void writeVariables(std::ostream& os, const std::set<math::Symbol>& vars)
 
 // The target template with the reset applied; a variable without a reset
 // keeps its value across the jump.
-ParamPolynomial afterReset(const model::LFTemplate& to, const model::CGUpdate& update)
+math::ParamPolynomial afterReset(const model::LFTemplate& to, const model::CGUpdate& update)
 {
-    ParamPolynomial result = to.polynomial();
+    math::ParamPolynomial result = to.polynomial();
     if (!update.isEmpty()) {
         result.substituteSymbol(update.updatePerVariable());
     }
@@ -92,37 +90,40 @@ StabilityConstraint::StabilityConstraint() : StabilityConstraint(ConstraintNeces
 StabilityConstraint::StabilityConstraint(const PolynomialConstraint& constraint)
     : Constraint(constraint), data_(Data())
 {
-    data_->type = StabilityConstraintType::SIMPLE;
-    data_->simple = constraint;
+    Data& d = *data_.write();
+    d.type = StabilityConstraintType::SIMPLE;
+    d.simple = constraint;
+}
+
+StabilityConstraint::Data StabilityConstraint::condition(StabilityConstraintType type, const model::CGRegion& region,
+                                                          const model::LFTemplate& from)
+{
+    Data data;
+    data.type = type;
+    data.region = region;
+    data.from = from;
+    return data;
 }
 
 StabilityConstraint::StabilityConstraint(const model::CGRegion& region, const model::LFTemplate& lfTemplate)
-    : StabilityConstraint(ConstraintNecessity::SOFT, Data())
+    : StabilityConstraint(ConstraintNecessity::SOFT, condition(StabilityConstraintType::TYPE1, region, lfTemplate))
 {
-    data_->type = StabilityConstraintType::TYPE1;
-    data_->region = region;
-    data_->from = lfTemplate;
 }
 
 StabilityConstraint::StabilityConstraint(const model::CGRegion& region, const model::CGDynamic& dynamic,
                                          const model::LFTemplate& lfTemplate)
-    : StabilityConstraint(ConstraintNecessity::SOFT, Data())
+    : StabilityConstraint(ConstraintNecessity::SOFT, condition(StabilityConstraintType::TYPE2, region, lfTemplate))
 {
-    data_->type = StabilityConstraintType::TYPE2;
-    data_->region = region;
-    data_->dynamic = dynamic;
-    data_->from = lfTemplate;
+    data_.write()->dynamic = dynamic;
 }
 
 StabilityConstraint::StabilityConstraint(const model::LFTemplate& from, const model::CGRegion& region,
                                          const model::CGUpdate& update, const model::LFTemplate& to)
-    : StabilityConstraint(ConstraintNecessity::HARD, Data())
+    : StabilityConstraint(ConstraintNecessity::HARD, condition(StabilityConstraintType::TYPE3, region, from))
 {
-    data_->type = StabilityConstraintType::TYPE3;
-    data_->from = from;
-    data_->region = region;
-    data_->update = update;
-    data_->to = to;
+    Data& d = *data_.write();
+    d.update = update;
+    d.to = to;
 }
 
 StabilityConstraint::~StabilityConstraint() = default;
@@ -134,27 +135,24 @@ void StabilityConstraint::lf_template(const model::LFTemplate& lfTemplate)
 
 void StabilityConstraint::fromLFTemplate(const model::LFTemplate& lfTemplate)
 {
-    data_.prepareWrite();
-    data_->from = lfTemplate;
+    data_.write()->from = lfTemplate;
 }
 
 void StabilityConstraint::toLFTemplate(const model::LFTemplate& lfTemplate)
 {
-    data_.prepareWrite();
-    data_->to = lfTemplate;
+    data_.write()->to = lfTemplate;
 }
 
 void StabilityConstraint::varsRequiredToConverge(const std::set<math::Symbol>& vars)
 {
-    data_.prepareWrite();
-    data_->converge = vars;
+    data_.write()->converge = vars;
 }
 
 template<class Substitution>
 void StabilityConstraint::apply(const Substitution& substitution)
 {
     const auto substituted = [&substitution](const model::LFTemplate& t) {
-        ParamPolynomial p = t.polynomial();
+        math::ParamPolynomial p = t.polynomial();
         substitution(p);
         return model::LFTemplate(p);
     };
@@ -162,24 +160,23 @@ void StabilityConstraint::apply(const Substitution& substitution)
     case StabilityConstraintType::NONE:
         return;
     case StabilityConstraintType::SIMPLE:
-        data_.prepareWrite();
-        substitution(data_->simple);
+        substitution(data_.write()->simple);
         return;
     case StabilityConstraintType::TYPE1:
     case StabilityConstraintType::TYPE2:
-        data_.prepareWrite();
-        data_->from = substituted(data_->from);
+        data_.write()->from = substituted(data_->from);
         return;
-    case StabilityConstraintType::TYPE3:
-        data_.prepareWrite();
-        data_->from = substituted(data_->from);
-        data_->to = substituted(data_->to);
+    case StabilityConstraintType::TYPE3: {
+        Data& d = *data_.write();
+        d.from = substituted(d.from);
+        d.to = substituted(d.to);
         return;
+    }
     }
     throw utils::InternalError("unhandled case");
 }
 
-void StabilityConstraint::substitute(const ParamMonomial& monomial, const ParamPolynomial& replacement)
+void StabilityConstraint::substitute(const math::ParamMonomial& monomial, const math::ParamPolynomial& replacement)
 {
     apply([&](auto& target) { target.substitute(monomial, replacement); });
 }
@@ -196,14 +193,14 @@ void StabilityConstraint::substitute(const std::map<math::Parameter, math::Decim
     apply([&](auto& target) { target.substituteParam(values); });
 }
 
-void StabilityConstraint::flatten(ParamPolynomial& out, bool useProjections) const
+void StabilityConstraint::flatten(math::ParamPolynomial& out, bool useProjections) const
 {
     if (!isType3()) {
         throw utils::NotYetImplementedException("NotYetImplemented");
     }
     out = fromLFTemplate().polynomial() - afterReset(toLFTemplate(), update());
     if (useProjections && !region().isEmpty()) {
-        std::map<math::Symbol, Polynomial> projections;
+        std::map<math::Symbol, math::Polynomial> projections;
         region().collectProjections(projections);
         out.substituteSymbol(projections);
     }
@@ -264,14 +261,12 @@ StabilityProblem::~StabilityProblem() = default;
 
 void StabilityProblem::variables(const std::set<math::Symbol>& vars)
 {
-    data_.prepareWrite();
-    data_->vars = vars;
+    data_.write()->vars = vars;
 }
 
 void StabilityProblem::addConstraint(const StabilityConstraint& constraint)
 {
-    data_.prepareWrite();
-    data_->constraints.push_back(constraint);
+    data_.write()->constraints.push_back(constraint);
 }
 
 void StabilityProblem::addConstraint(const PolynomialConstraint& constraint)
@@ -281,8 +276,7 @@ void StabilityProblem::addConstraint(const PolynomialConstraint& constraint)
 
 void StabilityProblem::assignConstraints(Constraints&& constraints)
 {
-    data_.prepareWrite();
-    data_->constraints = std::move(constraints);
+    data_.write()->constraints = std::move(constraints);
 }
 
 std::set<math::Parameter>& StabilityProblem::parameters(std::set<math::Parameter>& out) const
@@ -341,23 +335,21 @@ Objective& StabilityProblem::objective(Objective& out) const
     std::set<math::Parameter> params;
     parameters(params);
     for (const math::Parameter& p : params) {
-        out += math::TLinTerm<math::Parameter, math::Decimal>(p, math::Decimal(p.weight()));
+        out += math::LinTerm(p, math::Decimal(p.weight()));
     }
     return out;
 }
 
 math::Parameter StabilityProblem::generateTheta(double weight)
 {
-    data_.prepareWrite();
-    const std::uint64_t n = ++data_->thetaCounter;
+    const std::uint64_t n = ++data_.write()->thetaCounter;
     return math::Parameter("Theta_" + std::to_string(n), math::Parameter::POSITIVE, weight, false,
                            math::Parameter::ResolutionType::ROUNDING);
 }
 
 math::Parameter StabilityProblem::generateLyapunovParameter(double weight)
 {
-    data_.prepareWrite();
-    const std::uint64_t n = ++data_->lyapunovCounter;
+    const std::uint64_t n = ++data_.write()->lyapunovCounter;
     return math::Parameter("V_" + std::to_string(n), math::Parameter::NONE, weight, false,
                            math::Parameter::ResolutionType::ROUNDING);
 }
@@ -373,37 +365,37 @@ model::LFTemplate StabilityProblem::generateLyapunovTemplate(const std::set<math
                                     std::to_string(vars.size()) + " variables has more than " +
                                     std::to_string(MAX_TEMPLATE_MONOMIALS) + " monomials");
     }
-    std::vector<Monomial> list{Monomial(math::getOne<math::Decimal>())};
+    std::vector<math::Monomial> list{math::Monomial(math::getOne<math::Decimal>())};
     std::vector<std::uint64_t> degrees{0};
-    std::set<Monomial, math::Order<Monomial>> seen{math::Order<Monomial>(math::DEG_REVLEX)};
+    std::set<math::Monomial, math::Order<math::Monomial>> seen{math::Order<math::Monomial>(math::DEG_REVLEX)};
     // Once the list holds every monomial up to max no step can add one.
     for (std::uint64_t i = 1; i <= max && list.size() < total; ++i) {
         for (const math::Symbol& s : vars) {
-            const Monomial power(s, static_cast<unsigned>(i), math::getOne<math::Decimal>());
-            std::vector<Monomial> step;
+            const math::Monomial power(s, static_cast<unsigned>(i), math::getOne<math::Decimal>());
+            std::vector<math::Monomial> step;
             const std::size_t before = list.size();
             for (std::size_t j = 0; j < before; ++j) {
                 if (i + degrees[j] > max) {
                     continue;
                 }
-                const Monomial product = power * list[j];
+                const math::Monomial product = power * list[j];
                 if (seen.insert(product).second) {
                     step.push_back(product);
                 }
             }
-            for (const Monomial& m : step) {
+            for (const math::Monomial& m : step) {
                 list.push_back(m);
                 degrees.push_back(m.degree());
             }
         }
     }
-    std::vector<ParamMonomial> terms;
+    std::vector<math::ParamMonomial> terms;
     for (std::size_t j = 0; j < list.size(); ++j) {
         if (degrees[j] >= min) {
             terms.emplace_back(list[j], generateLyapunovParameter(weight));
         }
     }
-    return model::LFTemplate(ParamPolynomial(terms));
+    return model::LFTemplate(math::ParamPolynomial(terms));
 }
 
 model::LFTemplate StabilityProblem::generateLyapunovTemplate(unsigned min, unsigned max, double weight)
@@ -438,26 +430,26 @@ model::LFTemplate StabilityProblem::generateLyapunovTemplate(bool containsOrigin
     return generateLyapunovTemplate(vars, containsOrigin, weight);
 }
 
-model::LFTemplate StabilityProblem::generateLyapunovTemplate(const std::vector<model::Polynomial>& corners,
+model::LFTemplate StabilityProblem::generateLyapunovTemplate(const std::vector<math::Polynomial>& corners,
                                                              double weight)
 {
-    ParamPolynomial sum;
-    ParamPolynomial result;
-    for (const model::Polynomial& corner : corners) {
+    math::ParamPolynomial sum;
+    math::ParamPolynomial result;
+    for (const math::Polynomial& corner : corners) {
         const math::Parameter theta = generateTheta(weight);
         sum += theta;
-        result += ParamPolynomial(corner, theta);
+        result += math::ParamPolynomial(corner, theta);
     }
     appendGapCondition(sum);
     return model::LFTemplate(result);
 }
 
-model::LFTemplate StabilityProblem::generateLyapunovTemplate(const model::Polynomial& p, double weight)
+model::LFTemplate StabilityProblem::generateLyapunovTemplate(const math::Polynomial& p, double weight)
 {
-    return model::LFTemplate(ParamPolynomial(p, generateTheta(weight)));
+    return model::LFTemplate(math::ParamPolynomial(p, generateTheta(weight)));
 }
 
-void StabilityProblem::appendGapCondition(const ParamPolynomial& expression)
+void StabilityProblem::appendGapCondition(const math::ParamPolynomial& expression)
 {
     addConstraint(PolynomialConstraint(expression, constant(-simpleGap()), math::RelationType::GE,
                                        ConstraintNecessity::HARD));
@@ -549,7 +541,7 @@ void StabilityProblem::addConstraints(const model::LFTemplate& from, const std::
 
 void StabilityProblem::generateThetas(std::vector<math::Parameter>& out, int n, bool)
 {
-    ParamPolynomial sum(-math::getOne<math::Decimal>(), theta());
+    math::ParamPolynomial sum(-math::getOne<math::Decimal>(), theta());
     for (int i = 0; i < n; ++i) {
         const math::Parameter fresh = generateTheta(0.0);
         out.push_back(fresh);
@@ -558,7 +550,7 @@ void StabilityProblem::generateThetas(std::vector<math::Parameter>& out, int n, 
     appendGapCondition(sum);
 }
 
-model::LFTemplate StabilityProblem::generateConicCombination(const std::vector<model::Polynomial>& polys,
+model::LFTemplate StabilityProblem::generateConicCombination(const std::vector<math::Polynomial>& polys,
                                                              std::vector<math::Parameter>& params, bool flag)
 {
     if (polys.empty()) {
@@ -573,9 +565,9 @@ model::LFTemplate StabilityProblem::generateConicCombination(const std::vector<m
     if (params.size() > polys.size()) {
         throw SOSException("Failed to create conic combination: left over parameters");
     }
-    ParamPolynomial result;
+    math::ParamPolynomial result;
     for (std::size_t i = 0; i < polys.size(); ++i) {
-        result += ParamPolynomial(polys[i], params[i]);
+        result += math::ParamPolynomial(polys[i], params[i]);
     }
     return model::LFTemplate(result);
 }

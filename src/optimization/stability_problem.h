@@ -21,15 +21,11 @@
 #include "model/update.h"
 #include "optimization/constraint.h"
 #include "optimization/constraint_system.h"
+#include "optimization/fwd.h"
 #include "optimization/problem.h"
 #include "utils/shared_data.h"
 
 namespace optimization {
-
-using PolynomialConstraint = BaseConstraint<DefaultPolynomialCore>;
-using ParamPolynomial = model::ParamPolynomial;
-using ParamMonomial = math::TParamMonomial<math::Symbol, math::Parameter, math::Decimal>;
-using Objective = math::TLinExpr<math::Parameter, math::Decimal, math::TLinTerm<math::Parameter, math::Decimal>>;
 
 // The kind of a stability condition.
 enum class StabilityConstraintType : int {
@@ -46,7 +42,7 @@ std::ostream& operator<<(std::ostream& os, StabilityConstraintType type);
 // The whole state space, for a mode or jump without region.
 extern const model::CGRegion DUMMY_REGION;
 // The zero parametric polynomial.
-extern const ParamPolynomial DUMMY_TEMPLATE;
+extern const math::ParamPolynomial DUMMY_TEMPLATE;
 // DUMMY_TEMPLATE >= 0, nonessential: the simple constraint of every other kind.
 extern const PolynomialConstraint DUMMY_CONSTRAINT;
 
@@ -55,7 +51,7 @@ extern const PolynomialConstraint DUMMY_CONSTRAINT;
 // condition until one of them changes.
 class StabilityConstraint : public virtual Constraint {
 public:
-    using Substitutions = std::vector<std::pair<ParamMonomial, ParamPolynomial>>;
+    using Substitutions = std::vector<std::pair<math::ParamMonomial, math::ParamPolynomial>>;
 
     StabilityConstraint();
     explicit StabilityConstraint(const PolynomialConstraint& constraint);
@@ -94,7 +90,7 @@ public:
 
     // Replace in the simple constraint's relation, or in the templates;
     // regions, dynamics and updates never change.
-    void substitute(const ParamMonomial& monomial, const ParamPolynomial& replacement);
+    void substitute(const math::ParamMonomial& monomial, const math::ParamPolynomial& replacement);
     // The pairs one after another, each on the result of the previous.
     void substitute(const Substitutions& substitutions);
     void substitute(const std::map<math::Parameter, math::Decimal>& values);
@@ -102,7 +98,7 @@ public:
     // Type3 only: out := V_from - V_to(reset), where implicit equalities of
     // the jump show; with useProjections the region's equations are
     // substituted as well. Other kinds raise utils::NotYetImplementedException.
-    void flatten(ParamPolynomial& out, bool useProjections) const;
+    void flatten(math::ParamPolynomial& out, bool useProjections) const;
 
 private:
     struct Data {
@@ -117,6 +113,9 @@ private:
     };
 
     StabilityConstraint(ConstraintNecessity necessity, const Data& data);
+
+    // The record of a condition on V(from) over a region.
+    static Data condition(StabilityConstraintType type, const model::CGRegion& region, const model::LFTemplate& from);
 
     template<class Substitution>
     void apply(const Substitution& substitution);
@@ -187,9 +186,9 @@ public:
     model::LFTemplate generateLyapunovTemplate(bool containsOrigin, double weight) override;
     // The conic combination of the corners with fresh Theta parameters;
     // appends the HARD condition that the Thetas sum up to at least the gap.
-    model::LFTemplate generateLyapunovTemplate(const std::vector<model::Polynomial>& corners,
+    model::LFTemplate generateLyapunovTemplate(const std::vector<math::Polynomial>& corners,
                                                double weight) override;
-    model::LFTemplate generateLyapunovTemplate(const model::Polynomial& p, double weight);
+    model::LFTemplate generateLyapunovTemplate(const math::Polynomial& p, double weight);
 
     void addType1Constraint(const model::LFTemplate& t, const model::CGRegion& r,
                             const std::set<math::Symbol>& vars) override;
@@ -217,7 +216,7 @@ public:
     // n fresh Thetas into out, and the HARD condition that they exceed Theta
     // by the gap.
     void generateThetas(std::vector<math::Parameter>& out, int n, bool flag);
-    model::LFTemplate generateConicCombination(const std::vector<model::Polynomial>& polys,
+    model::LFTemplate generateConicCombination(const std::vector<math::Polynomial>& polys,
                                                std::vector<math::Parameter>& params, bool flag);
 
 private:
@@ -235,7 +234,7 @@ private:
         Constraints constraints;
     };
 
-    void appendGapCondition(const ParamPolynomial& expression);
+    void appendGapCondition(const math::ParamPolynomial& expression);
 
     utils::SharedData<Data> data_;
 };

@@ -7,7 +7,10 @@
 namespace solver {
 namespace eigen_backend {
 
-// Eigenvalues by Eigen's general eigenvalue solver ("EIGEN").
+// Eigenvalues of symmetric matrices by Eigen's self-adjoint eigenvalue
+// solver ("EIGEN"); a matrix that is not symmetric is refused with
+// SolverException. Every caller asks for the symmetric part of its matrix
+// (see EigenvalueSolver::checkPositivSemidefinite).
 class EigenBackend : public EigenvalueSolver, utils::NonCopyable<EigenBackend> {
 public:
     EigenBackend() = default;

@@ -15,8 +15,7 @@ EigenvalueSolution::~EigenvalueSolution() = default;
 
 void EigenvalueSolution::addEigenvalue(const Eigenvalue& eigenvalue)
 {
-    data_.prepareWrite();
-    data_->eigenvalues.push_back(eigenvalue);
+    data_.write()->eigenvalues.push_back(eigenvalue);
 }
 
 std::ostream& operator<<(std::ostream& os, const EigenvalueSolution& solution)

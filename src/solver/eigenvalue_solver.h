@@ -48,7 +48,7 @@ std::ostream& operator<<(std::ostream& os, const EigenvalueSolution& solution);
 // and its unbounded iteration need not end).
 class EigenvalueSolver {
 public:
-    typedef math::TMatrix<math::Decimal> Matrix;
+    typedef math::Matrix Matrix;
     typedef EigenvalueSolution::Eigenvalue Eigenvalue;
 
     EigenvalueSolver() = default;
@@ -77,8 +77,9 @@ public:
     std::vector<std::complex<double> > eigenvalues(std::uint32_t n, const std::vector<double>& entries) const;
 
 protected:
-    // The library call on finite input; reports a failed decomposition with
-    // SolverException.
+    // The library call on finite input; reports a failed decomposition, or a
+    // matrix of a kind the library does not take (Eigen's symmetric solver
+    // takes symmetric matrices only), with SolverException.
     virtual std::vector<std::complex<double> > computeEigenvalues(std::uint32_t n,
                                                                  const std::vector<double>& entries) const = 0;
 

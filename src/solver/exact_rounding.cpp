@@ -15,7 +15,7 @@ namespace solver {
 
 namespace {
 
-typedef math::TMatrix<math::Decimal> Matrix;
+using math::Matrix;
 
 bool isZero(const math::Decimal& value)
 {

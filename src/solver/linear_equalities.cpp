@@ -10,7 +10,7 @@ namespace solver {
 
 namespace {
 
-typedef math::TMonomial<math::Symbol, math::Decimal> Monomial;
+using math::Monomial;
 typedef LinearEqualities::ParamPolynomial::Term Term;
 
 bool isZero(const math::Decimal& value)

@@ -41,7 +41,7 @@ std::ostream& operator<<(std::ostream& os, const LinearForm& form);
 // exactly.
 class LinearEqualities {
 public:
-    typedef math::TParamPolynomial<math::Symbol, math::Parameter, math::Decimal> ParamPolynomial;
+    typedef math::ParamPolynomial ParamPolynomial;
 
     // The coefficients, monomial by monomial, of a parametric polynomial.
     static std::vector<LinearForm> coefficients(const ParamPolynomial& polynomial);

@@ -23,8 +23,7 @@ LMICounterExample::~LMICounterExample() = default;
 
 void LMICounterExample::error(const math::Decimal& value)
 {
-    data_.prepareWrite();
-    data_->error = value;
+    data_.write()->error = value;
 }
 
 } // namespace solver

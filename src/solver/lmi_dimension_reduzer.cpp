@@ -10,14 +10,12 @@ namespace solver {
 
 namespace {
 
-typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
-typedef math::TLinExpr<math::Parameter, math::Decimal, Term> Expression;
 
 // The indices whose row or column some term of the expression touches.
-std::vector<bool> touched(const Expression& expression, std::uint32_t dimension)
+std::vector<bool> touched(const math::LinMatExpr& expression, std::uint32_t dimension)
 {
     std::vector<bool> result(dimension, false);
-    for (const Term& term : expression) {
+    for (const math::LinMatTerm& term : expression) {
         if (term.isTypeNone()) {
             continue;
         }
@@ -37,10 +35,10 @@ std::vector<bool> touched(const Expression& expression, std::uint32_t dimension)
     return result;
 }
 
-Expression restricted(const Expression& expression, const std::vector<std::uint32_t>& kept)
+math::LinMatExpr restricted(const math::LinMatExpr& expression, const std::vector<std::uint32_t>& kept)
 {
-    Expression result;
-    for (const Term& term : expression) {
+    math::LinMatExpr result;
+    for (const math::LinMatTerm& term : expression) {
         result += term.subterm(kept);
     }
     return result;
@@ -63,8 +61,8 @@ bool LMIDimensionReduzer::preprocess(optimization::LMIConstraint& constraint)
         return false;
     }
     if (kept.empty()) {
-        constraint.expression(Expression());
-        constraint.gap(Expression());
+        constraint.expression(math::LinMatExpr());
+        constraint.gap(math::LinMatExpr());
         return true;
     }
     optimization::LMIConstraint reduced(static_cast<unsigned>(kept.size()), constraint.necessity());

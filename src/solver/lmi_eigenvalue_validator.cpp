@@ -15,8 +15,7 @@ namespace solver {
 
 namespace {
 
-typedef math::TMatrix<math::Decimal> Matrix;
-typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
+using math::Matrix;
 
 bool flag(const std::string& key)
 {
@@ -107,7 +106,7 @@ bool LMIEigenvalueValidator::resolve(const LMICounterExample& finding, const LMI
     if (expression.isZero() || expression.isConstant()) {
         throw utils::WrongUsage("Constraint does not containt a parameter");
     }
-    for (const Term& term : expression) {
+    for (const math::LinMatTerm& term : expression) {
         if (!term.isTypeScalar() || !term.parameter().isScalar()) {
             continue;
         }

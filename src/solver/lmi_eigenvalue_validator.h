@@ -43,7 +43,7 @@ public:
     // True when the smallest real part of the eigenvalues of the symmetric
     // part of the matrix is not below the margin. A matrix the backend cannot
     // decompose (too large for doubles, no convergence) is rejected.
-    bool checkPositivSemidefinite(const math::TMatrix<math::Decimal>& matrix, bool hard) const;
+    bool checkPositivSemidefinite(const math::Matrix& matrix, bool hard) const;
 
 private:
     std::shared_ptr<EigenvalueSolver> eigenvalueSolver_;

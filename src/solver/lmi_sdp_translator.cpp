@@ -76,8 +76,7 @@ optimization::SDPAData LMISDPTranslator::lmi2sdp(const optimization::LMIProblem&
                 << ")";
         throw SolverException(message.str());
     }
-    data_.prepareWrite();
-    Data& d = *data_.operator->();
+    Data& d = *data_.write();
     const std::vector<optimization::VarInfo> variables = d.sdp.variables();
     const unsigned long constraints = problem.constraints().size();
     d.sdp.no_of_matrices(variables.size());
@@ -119,11 +118,11 @@ void LMISDPTranslator::addVariable(const optimization::VarInfo& variable)
     if (data_->variables.count(variable.name()) != 0) {
         return;
     }
-    data_.prepareWrite();
-    data_->variables.emplace(variable.name(), data_->sdp.variables().size());
-    data_->sdp.addVariable(variable);
+    Data& d = *data_.write();
+    d.variables.emplace(variable.name(), d.sdp.variables().size());
+    d.sdp.addVariable(variable);
     if (variable.variable().isPositive()) {
-        ++data_->positive;
+        ++d.positive;
     }
 }
 
@@ -180,8 +179,7 @@ void LMISDPTranslator::collectVariables(const Term& term)
 
 void LMISDPTranslator::createMatrix(const optimization::LMIProblem& problem)
 {
-    data_.prepareWrite();
-    optimization::SDPAData& sdp = data_->sdp;
+    optimization::SDPAData& sdp = data_.write()->sdp;
     unsigned block = 0;
     for (const optimization::LMIConstraint& constraint : problem.constraints()) {
         ++block;

@@ -9,9 +9,9 @@
 namespace solver {
 
 void addValueOf(const optimization::LMIConstraint::Expression& expression, const LMISolution& solution,
-                math::TMatrix<math::Decimal>& sum)
+                math::Matrix& sum)
 {
-    typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
+    typedef math::LinMatTerm Term;
     for (const Term& term : expression) {
         if (term.isZero()) {
             continue;
@@ -49,20 +49,19 @@ const LMISolution::Matrix& LMISolution::value(const math::Parameter& parameter) 
 
 void LMISolution::setValue(const math::Parameter& parameter, const Matrix& value)
 {
-    data_.prepareWrite();
-    data_->values[parameter] = value;
+    data_.write()->values[parameter] = value;
 }
 
 void LMISolution::update(const LMISolution& other)
 {
     // Held apart: other may be this solution or share its record.
     const utils::SharedData<Data> taken = other.data_;
-    data_.prepareWrite();
+    Data& d = *data_.write();
     for (const auto& [parameter, value] : taken->values) {
-        data_->values[parameter] = value;
+        d.values[parameter] = value;
     }
-    data_->primalObjective = taken->primalObjective;
-    data_->dualObjective = taken->dualObjective;
+    d.primalObjective = taken->primalObjective;
+    d.dualObjective = taken->dualObjective;
     SolverSolution::update(other);
 }
 

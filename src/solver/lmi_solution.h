@@ -17,7 +17,7 @@ namespace solver {
 // matrix for each parameter (1 x 1 for a scalar one). A copy-on-write value.
 class LMISolution : public SolverSolution {
 public:
-    typedef math::TMatrix<math::Decimal> Matrix;
+    typedef math::Matrix Matrix;
     typedef std::map<math::Parameter, Matrix> Values;
 
     struct Data {
@@ -57,7 +57,7 @@ private:
 // squares constraint are thousands of dependency matrices with two to four
 // of them each.
 void addValueOf(const optimization::LMIConstraint::Expression& expression, const LMISolution& solution,
-                math::TMatrix<math::Decimal>& sum);
+                math::Matrix& sum);
 
 // "LMISolution( ", the result and status, "; {", the values as
 // parameter ":=" matrix joined by ", ", "}" and ")".

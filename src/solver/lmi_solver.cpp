@@ -211,7 +211,7 @@ void LMISolver::checkSolution(const optimization::LMIProblem& problem, LMISoluti
 bool LMISolver::roundSolution(const optimization::LMIProblem& problem, LMISolution& solution,
                               Findings& findings) const
 {
-    typedef std::map<math::Parameter, math::TMatrix<math::Decimal>> Replacements;
+    typedef std::map<math::Parameter, math::Matrix> Replacements;
     bool improved = false;
     // The proposals since the last improvement: the solution is the same
     // for all of them, so a proposal made again starts a cycle.

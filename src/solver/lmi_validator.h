@@ -21,7 +21,7 @@ namespace solver {
 class LMIValidator : public utils::inheritable_enable_shared_from_this<LMIValidator> {
 public:
     typedef std::vector<std::shared_ptr<LMICounterExample> > CounterExamples;
-    typedef std::map<math::Parameter, math::TMatrix<math::Decimal> > Replacements;
+    typedef std::map<math::Parameter, math::Matrix > Replacements;
 
     LMIValidator() = default;
     virtual ~LMIValidator() = 0;

@@ -12,7 +12,6 @@ namespace solver {
 
 namespace {
 
-typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
 
 // One parameter that refine fixes: its value in the solution and what it is
 // fixed to.
@@ -60,7 +59,7 @@ void LMIZeroDetector::analyze(const optimization::LMIConstraint& constraint)
     const std::uint32_t d = constraint.dimension();
     std::vector<bool> ended(d, false);
     std::vector<std::vector<math::Parameter> > forced(d);
-    for (const Term& term : entries) {
+    for (const math::LinMatTerm& term : entries) {
         if (term.isTypeNone()) {
             continue; // an empty term is zero
         }

@@ -16,7 +16,7 @@ namespace solver {
 // problem; the final solution gets their fixed values back.
 class LMIZeroDetector : public LMIOptimizer {
 public:
-    typedef math::TMatrix<math::Decimal> Matrix;
+    typedef math::Matrix Matrix;
     typedef std::map<math::Parameter, Matrix> Fixed;
 
     // Reads [LMISolver] MaxRefineVarsPerSolve, [Solver] SmallPositiveValue

@@ -147,8 +147,7 @@ void NewtonPolytope::extend(const std::vector<ParamPolynomial>& polynomials, uns
     } else {
         addCandidates(exponents, divisor, result);
     }
-    data_.prepareWrite();
-    data_->polytope.swap(result);
+    data_.write()->polytope.swap(result);
 }
 
 NewtonPolytope::Exponents NewtonPolytope::gatherExponents(const std::vector<ParamPolynomial>& polynomials)

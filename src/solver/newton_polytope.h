@@ -25,8 +25,8 @@ namespace solver {
 // copy-on-write value.
 class NewtonPolytope {
 public:
-    typedef math::TMonomial<math::Symbol, math::Decimal> Monomial;
-    typedef math::TParamPolynomial<math::Symbol, math::Parameter, math::Decimal> ParamPolynomial;
+    typedef math::Monomial Monomial;
+    typedef math::ParamPolynomial ParamPolynomial;
     typedef std::set<Monomial, math::Order<Monomial> > Monomials;
     typedef Monomials::const_iterator const_iterator;
 

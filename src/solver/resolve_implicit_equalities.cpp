@@ -95,12 +95,12 @@ ParamPolynomial reduceDegree(const ParamPolynomial& e)
 {
     std::set<math::Symbol> symbols;
     e.symbols(symbols);
-    std::vector<model::BaseTerm> factor;
+    std::vector<math::BaseTerm> factor;
     for (const math::Symbol& s : symbols) {
         unsigned smallest = std::numeric_limits<unsigned>::max();
         for (const ParamMonomial& t : e) {
             unsigned exponent = 0;
-            for (const model::BaseTerm& power : t.terms()) {
+            for (const math::BaseTerm& power : t.terms()) {
                 if (power.symbol() == s) {
                     exponent = power.exponent();
                 }
@@ -111,7 +111,7 @@ ParamPolynomial reduceDegree(const ParamPolynomial& e)
             factor.emplace_back(s, smallest);
         }
     }
-    const model::Monomial divisor(factor, math::Decimal(1));
+    const math::Monomial divisor(factor, math::Decimal(1));
     std::vector<ParamMonomial> quotients;
     for (const ParamMonomial& t : e) {
         ParamMonomial q(t);
@@ -141,8 +141,7 @@ void ResolveImplicitEqualities::reset()
 
 void ResolveImplicitEqualities::preprocess(optimization::StabilityProblem& problem)
 {
-    data_.prepareWrite();
-    problem.collectTemplates(data_->templates);
+    problem.collectTemplates(data_.write()->templates);
     // Jumps that must decrease keep every condition: dropping one whose
     // difference vanishes would drop its -delta with it.
     if (utils::Singleton<config::Config>::instance().value<bool>("ConstraintGeneration", "StrictlyDecreasingJumps")) {
@@ -218,7 +217,7 @@ void ResolveImplicitEqualities::eliminate(const optimization::StabilityProblem& 
         return;
     }
     if (!region.isEmpty()) {
-        std::map<math::Symbol, model::Polynomial> projections;
+        std::map<math::Symbol, math::Polynomial> projections;
         region.collectProjections(projections);
         e.substituteSymbol(projections);
         if (isZero(e)) {
@@ -234,17 +233,18 @@ void ResolveImplicitEqualities::eliminate(const optimization::StabilityProblem& 
         return;
     }
 
-    const Data before = *data_.operator->();
-    for (auto& entry : data_->replacements) {
+    const Data before = *data_;
+    Data& d = *data_.write();
+    for (auto& entry : d.replacements) {
         entry.second.substitute(isolated.monomial, isolated.replacement);
     }
-    data_->eliminated.insert(isolated.monomial.parameter());
-    data_->replacements.emplace(isolated.monomial, isolated.replacement);
+    d.eliminated.insert(isolated.monomial.parameter());
+    d.replacements.emplace(isolated.monomial, isolated.replacement);
     // The replacement catches only terms divisible by the isolated monomial;
     // where a template keeps the parameter in another term, the elimination
     // is left out and the conditions stay as they are.
     if (!resolves(problem)) {
-        *data_.operator->() = before;
+        *data_.write() = before;
     }
 }
 

@@ -22,8 +22,8 @@ namespace solver {
 // provers get polynomials for the templates they built.
 class ResolveImplicitEqualities : public StabilityOptimizer {
 public:
-    typedef optimization::ParamMonomial ParamMonomial;
-    typedef model::ParamPolynomial ParamPolynomial;
+    typedef math::ParamMonomial ParamMonomial;
+    typedef math::ParamPolynomial ParamPolynomial;
     typedef std::map<ParamMonomial, ParamPolynomial, math::Order<ParamMonomial>> Replacements;
 
     ResolveImplicitEqualities();

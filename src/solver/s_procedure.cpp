@@ -11,9 +11,8 @@ namespace solver {
 
 namespace {
 
-typedef math::TPolynomial<math::Symbol, math::Decimal> Polynomial;
-typedef math::TParamPolynomial<math::Symbol, math::Parameter, math::Decimal> ParamPolynomial;
-typedef math::Relation<Polynomial> Premise;
+using math::Polynomial;
+using math::ParamPolynomial;
 
 bool withinDegree(unsigned degree, int lower, int upper)
 {
@@ -23,7 +22,7 @@ bool withinDegree(unsigned degree, int lower, int upper)
 
 bool hasInequalityPremise(const optimization::BaseConstraint<>& constraint)
 {
-    for (const Premise& p : constraint.premises()) {
+    for (const math::PolynomialRelation& p : constraint.premises()) {
         if (p.type() != math::RelationType::EQ) {
             return true;
         }
@@ -39,12 +38,12 @@ SProcedure::SProcedure(unsigned config) : data_(Data(config)) {}
 
 unsigned SProcedure::cfg() const { return data_->config; }
 
-void SProcedure::apply(optimization::BaseConstraint<>& constraint, double weight)
+void SProcedure::apply(optimization::BaseConstraint<>& constraint, double weight) const
 {
     apply(constraint, -1, static_cast<int>(constraint.expression().degree()), weight);
 }
 
-void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight)
+void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight) const
 {
     const unsigned config = data_->config;
     if (constraint.premises().empty() || config == 0) {
@@ -57,7 +56,7 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
     std::map<math::Symbol, Polynomial> substitution;
     std::set<Polynomial, math::Order<Polynomial>> inequalities{math::Order<Polynomial>(math::DEG_REVLEX)};
     std::vector<ParamPolynomial> terms;
-    for (const Premise& premise : constraint.premises()) {
+    for (const math::PolynomialRelation& premise : constraint.premises()) {
         const Polynomial q = premise.expression() + premise.gap();
         if (premise.type() != math::RelationType::EQ) {
             if (!positiveMultipliers) {
@@ -102,11 +101,11 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
     }
     expression.substituteSymbol(substitution);
     constraint.expression(expression);
-    constraint.premises(std::vector<Premise>());
+    constraint.premises(std::vector<math::PolynomialRelation>());
 }
 
 std::vector<optimization::BaseConstraint<> >
-SProcedure::removePremises(const optimization::BaseConstraint<>& constraint, double weight)
+SProcedure::removePremises(const optimization::BaseConstraint<>& constraint, double weight) const
 {
     std::vector<optimization::BaseConstraint<> > result;
     if (constraint.type() == math::RelationType::EQ && (data_->config & POSITIVE_INEQUALITY_MULTIPLIERS) != 0 &&

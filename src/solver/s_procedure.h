@@ -34,9 +34,9 @@ public:
     // `weight` is their objective weight. An equality under inequality
     // premises cannot be certified by one constraint (see removePremises)
     // and raises utils::WrongUsage.
-    void apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight);
+    void apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight) const;
     // No lower bound; the upper bound is the degree of the expression.
-    void apply(optimization::BaseConstraint<>& constraint, double weight);
+    void apply(optimization::BaseConstraint<>& constraint, double weight) const;
 
     // The premise-free constraints that together certify the constraint, as
     // apply(constraint, weight) would make them. An equality p == 0 under
@@ -44,7 +44,7 @@ public:
     // each with multipliers of its own: a single multiplier sum would tie p
     // to a non-negative function instead of to zero.
     std::vector<optimization::BaseConstraint<> > removePremises(const optimization::BaseConstraint<>& constraint,
-                                                             double weight);
+                                                             double weight) const;
 
 private:
     struct Data {

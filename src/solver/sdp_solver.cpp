@@ -49,9 +49,9 @@ std::shared_ptr<SDPSolution> SDPSolution::create(SolverResult result, double fir
 void SDPSolution::setValue(const optimization::VarInfo& variable, double value)
 {
     const math::Parameter& p = variable.variable();
-    math::TMatrix<math::Decimal> matrix = values().count(p) != 0
+    math::Matrix matrix = values().count(p) != 0
         ? this->value(p)
-        : math::TMatrix<math::Decimal>(p.dimension(), p.dimension(), math::Decimal(0));
+        : math::Matrix(p.dimension(), p.dimension(), math::Decimal(0));
     const math::Decimal exact(value);
     matrix.at(variable.row(), variable.column()) = exact;
     if (p.isSymmetric()) {

@@ -13,8 +13,7 @@ namespace solver {
 
 namespace {
 
-typedef math::TMatrix<math::Decimal> Matrix;
-typedef math::TLinMatTerm<math::Parameter, math::Decimal> Term;
+using math::Matrix;
 
 const char* const NOT_POSITIVE = " should be positive, but has value ";
 const char* const NOT_STRICTLY_POSITIVE = " should be strictly positive, but has value ";
@@ -71,7 +70,7 @@ void SimpleParameterValidator::validate(const optimization::LMIProblem& problem,
         return;
     }
     optimization::LMIConstraint constraint(parameter.dimension(), optimization::ConstraintNecessity::NONE);
-    constraint.addTerm(Term(parameter, scalar(math::Decimal(1))));
+    constraint.addTerm(math::LinMatTerm(parameter, scalar(math::Decimal(1))));
     auto finding = std::make_shared<LMICounterExample>(LMIValidator::shared_from_this(), SATResult::SAT, problem,
                                                        constraint);
     finding->error(value);

@@ -70,8 +70,7 @@ void SolverSolution::setStatus(SolutionStatus status)
     if (data_->status == status) {
         return;
     }
-    data_.prepareWrite();
-    data_->status = status;
+    data_.write()->status = status;
 }
 
 std::ostream& operator<<(std::ostream& os, const SolverSolution& solution)

@@ -39,7 +39,7 @@ public:
     static constexpr int UNLIMITED_CAP = 1000;
 
 private:
-    typedef math::TParamPolynomial<math::Symbol, math::Parameter, math::Decimal> ParamPolynomial;
+    typedef math::ParamPolynomial ParamPolynomial;
 
     math::Decimal margin(const SOSCounterExample& finding) const;
     bool add(optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& violated,

@@ -35,14 +35,12 @@ const math::Decimal& SOSCounterExample::value(const math::Symbol& symbol) const
 
 void SOSCounterExample::error(const math::Decimal& value)
 {
-    data_.prepareWrite();
-    data_->error = value;
+    data_.write()->error = value;
 }
 
 void SOSCounterExample::value(const math::Symbol& symbol, const math::Decimal& value)
 {
-    data_.prepareWrite();
-    data_->point[symbol] = value;
+    data_.write()->point[symbol] = value;
 }
 
 std::ostream& operator<<(std::ostream& os, const SOSCounterExample& example)

@@ -129,7 +129,7 @@ SOSDependencies::SOSDependencies(const Basis& basis)
     const math::Decimal two(2);
     const math::Decimal minusOne(-1);
     const math::Decimal minusTwo(-2);
-    data_->entries.reserve(pairs.size());
+    data_.write()->entries.reserve(pairs.size());
     for (const Pair& pair : pairs) {
         const SOSMonomialProduct& p = products[pair.first];
         const SOSMonomialProduct& q = products[pair.second];
@@ -146,7 +146,7 @@ SOSDependencies::SOSDependencies(const Basis& basis)
             d.at(q.first, q.second) = minusOne;
             d.at(q.second, q.first) = minusOne;
         }
-        data_->entries.push_back(d);
+        data_.write()->entries.push_back(d);
     }
 }
 

@@ -17,7 +17,7 @@ namespace solver {
 // The product of two basis monomials b_first * b_second, as its exponents.
 // Two products are equal when their exponents are; the indices do not count.
 struct SOSMonomialProduct {
-    typedef math::TMonomial<math::Symbol, math::Decimal> Monomial;
+    typedef math::Monomial Monomial;
 
     SOSMonomialProduct(const Monomial& a, unsigned long i, const Monomial& b, unsigned long j);
 
@@ -37,9 +37,9 @@ struct SOSMonomialProduct {
 // three or four entries only.
 class SOSDependencies {
 public:
-    typedef math::TMonomial<math::Symbol, math::Decimal> Monomial;
+    typedef math::Monomial Monomial;
     typedef std::vector<Monomial> Basis;
-    typedef math::TMatrix<math::Decimal> Matrix;
+    typedef math::Matrix Matrix;
     typedef std::vector<Matrix> Entries;
     typedef Entries::const_iterator const_iterator;
 

@@ -25,8 +25,7 @@ typedef optimization::LMIConstraint LMIConstraint;
 SOSLMITranslator::ParamPolynomial strictGap()
 {
     return SOSLMITranslator::ParamPolynomial(math::Decimal(-1) / math::Decimal(1000000),
-                                             math::TParamMonomial<math::Symbol, math::Parameter,
-                                                                  math::Decimal>::getDefaultParameter());
+                                             math::ParamMonomial::getDefaultParameter());
 }
 
 // The Gram basis of a constraint without premises: the half Newton
@@ -83,10 +82,10 @@ LMIConstraint scalarLMI(const LinearForm& form, optimization::ConstraintNecessit
     typedef SumsOfSquares::LinMatTerm Term;
     LMIConstraint lmi(1, necessity);
     for (const auto& term : form.terms) {
-        lmi.addTerm(Term(term.first, math::TMatrix<math::Decimal>(1, 1, term.second)));
+        lmi.addTerm(Term(term.first, math::Matrix(1, 1, term.second)));
     }
     if (!math::is_zero<math::Decimal>(form.constant)) {
-        lmi.addTerm(Term(math::TMatrix<math::Decimal>(1, 1, form.constant)));
+        lmi.addTerm(Term(math::Matrix(1, 1, form.constant)));
     }
     return lmi;
 }
@@ -124,8 +123,7 @@ void SOSLMITranslator::sos2lmi(const Constraint& constraint, optimization::LMIPr
 void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vector<std::size_t>& owners,
                                  optimization::LMIProblem& problem)
 {
-    data_.prepareWrite();
-    LinearEqualities& equalities = data_->equalities;
+    LinearEqualities& equalities = data_.write()->equalities;
     const std::size_t residualBefore = equalities.residual().size();
 
     // First every equality the parts demand of the parameters: an equality
@@ -160,7 +158,7 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const Constraint& part = parts[i];
         if (part.type() == math::RelationType::EQ) {
-            data_->unprovable.insert(owners[i]);
+            data_.write()->unprovable.insert(owners[i]);
             continue;
         }
         const ParamPolynomial expression = equalities.apply(part.expression());
@@ -172,9 +170,9 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
         if (part.type() == math::RelationType::GT) {
             // Its proof needs the gap, which the Gram form of the
             // expression alone does not show.
-            data_->unprovable.insert(owners[i]);
+            data_.write()->unprovable.insert(owners[i]);
         }
-        data_->origins.push_back(LMIOrigin{owners[i], before, restrictTo(expression, representable[i], false)});
+        data_.write()->origins.push_back(LMIOrigin{owners[i], before, restrictTo(expression, representable[i], false)});
     }
 
     // Equalities that no free parameter could carry are demanded as two
@@ -186,7 +184,7 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
         problem.addConstraint(scalarLMI(residual[k], optimization::ConstraintNecessity::HARD));
         problem.addConstraint(scalarLMI(negated, optimization::ConstraintNecessity::HARD));
     }
-    problem.parameters(data_->lmiParameters);
+    problem.parameters(data_.write()->lmiParameters);
 }
 
 std::set<std::size_t> SOSLMITranslator::provable() const

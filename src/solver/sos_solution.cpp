@@ -19,14 +19,12 @@ const math::Decimal& SOSSolution::value(const math::Parameter& parameter) const
 
 void SOSSolution::setValue(const math::Parameter& parameter, const math::Decimal& value)
 {
-    data_.prepareWrite();
-    data_->values[parameter] = value;
+    data_.write()->values[parameter] = value;
 }
 
 void SOSSolution::replace(const ParamMonomial& monomial, const ParamPolynomial& polynomial)
 {
-    data_.prepareWrite();
-    data_->replacements.emplace_back(monomial, polynomial);
+    data_.write()->replacements.emplace_back(monomial, polynomial);
 }
 
 SOSSolution::Polynomial SOSSolution::insertInto(const ParamPolynomial& polynomial) const
@@ -52,10 +50,10 @@ void SOSSolution::update(const SOSSolution& other)
 {
     // Held apart: other may be this solution or share its record.
     const utils::SharedData<Data> taken = other.data_;
-    data_.prepareWrite();
-    data_->replacements.insert(data_->replacements.end(), taken->replacements.begin(), taken->replacements.end());
+    Data& d = *data_.write();
+    d.replacements.insert(d.replacements.end(), taken->replacements.begin(), taken->replacements.end());
     for (const auto& [parameter, value] : taken->values) {
-        data_->values[parameter] = value;
+        d.values[parameter] = value;
     }
     SolverSolution::update(other);
 }
@@ -68,8 +66,7 @@ void SOSSolution::certify(const optimization::BaseConstraint<>& constraint)
     for (const math::Parameter& parameter : parameters) {
         certificate.values[parameter] = value(parameter);
     }
-    data_.prepareWrite();
-    data_->certificates.push_back(std::move(certificate));
+    data_.write()->certificates.push_back(std::move(certificate));
 }
 
 bool SOSSolution::isCertified(const optimization::BaseConstraint<>& constraint) const

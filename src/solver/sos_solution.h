@@ -22,9 +22,9 @@ namespace solver {
 // A copy-on-write value.
 class SOSSolution : public SolverSolution {
 public:
-    typedef math::TParamMonomial<math::Symbol, math::Parameter, math::Decimal> ParamMonomial;
-    typedef math::TParamPolynomial<math::Symbol, math::Parameter, math::Decimal> ParamPolynomial;
-    typedef math::TPolynomial<math::Symbol, math::Decimal> Polynomial;
+    typedef math::ParamMonomial ParamMonomial;
+    typedef math::ParamPolynomial ParamPolynomial;
+    typedef math::Polynomial Polynomial;
     typedef std::map<math::Parameter, math::Decimal> Values;
     typedef std::vector<std::pair<ParamMonomial, ParamPolynomial> > Replacements;
 

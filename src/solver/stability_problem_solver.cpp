@@ -18,8 +18,7 @@ namespace solver {
 
 namespace {
 
-typedef model::ParamPolynomial ParamPolynomial;
-typedef optimization::ParamMonomial Term;
+using math::ParamPolynomial;
 
 template<class T>
 T setting(const std::string& section, const std::string& key)
@@ -44,7 +43,7 @@ bool isSet(double value)
 optimization::PolynomialConstraint bound(const math::Parameter& p, int sign, double bound)
 {
     ParamPolynomial expression(math::Decimal(sign), p);
-    expression += Term(math::Decimal(std::fabs(bound)));
+    expression += math::ParamMonomial(math::Decimal(std::fabs(bound)));
     return optimization::PolynomialConstraint(expression, math::RelationType::GE,
                                               optimization::ConstraintNecessity::NONE);
 }

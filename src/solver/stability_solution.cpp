@@ -17,8 +17,7 @@ const StabilitySolution::Polynomial& StabilitySolution::lf_function(const model:
 
 void StabilitySolution::lf_function(const model::LFTemplate& lfTemplate, const Polynomial& polynomial)
 {
-    data_.prepareWrite();
-    data_->functions.insert_or_assign(lfTemplate, polynomial);
+    data_.write()->functions.insert_or_assign(lfTemplate, polynomial);
 }
 
 optimization::StabilityProblem StabilitySolution::insertInto(const optimization::StabilityProblem& problem) const

@@ -15,8 +15,7 @@ namespace solver {
 
 namespace {
 
-typedef model::ParamPolynomial ParamPolynomial;
-typedef optimization::ParamMonomial Term;
+using math::ParamPolynomial;
 typedef optimization::PolynomialConstraint PolynomialConstraint;
 typedef optimization::ConstraintSystem<> ConstraintSystem;
 
@@ -48,7 +47,7 @@ bool flag(const std::string& key)
 
 ParamPolynomial constant(const math::Decimal& value)
 {
-    return ParamPolynomial(value, Term::getDefaultParameter());
+    return ParamPolynomial(value, math::ParamMonomial::getDefaultParameter());
 }
 
 ParamPolynomial parameterTerm(const math::Parameter& parameter)
@@ -68,10 +67,10 @@ struct Coefficient {
     static Coefficient free(const math::Parameter& parameter) { return Coefficient{true, parameter, math::Decimal(0)}; }
     static Coefficient fixed(const math::Decimal& value) { return Coefficient{false, math::Parameter(), value}; }
 
-    Term times(const math::Symbol& x, unsigned exponent) const
+    math::ParamMonomial times(const math::Symbol& x, unsigned exponent) const
     {
-        return isFree ? Term(x, exponent, math::Decimal(1), parameter)
-                      : Term(x, exponent, value, Term::getDefaultParameter());
+        return isFree ? math::ParamMonomial(x, exponent, math::Decimal(1), parameter)
+                      : math::ParamMonomial(x, exponent, value, math::ParamMonomial::getDefaultParameter());
     }
 
     // sum - coefficient, the side constraint's expression that bounds the
@@ -136,7 +135,7 @@ ParamPolynomial boundTerm(const StabilitySOSTranslator::Variables& vars, const S
         ParamPolynomial sum;
         for (std::uint64_t k = 2; k <= degree; k += 2) {
             const math::Parameter p = fresh();
-            result += Term(x, static_cast<unsigned>(k), math::Decimal(1), p);
+            result += math::ParamMonomial(x, static_cast<unsigned>(k), math::Decimal(1), p);
             sum += p;
         }
         side(sum);
@@ -251,8 +250,7 @@ StabilitySOSTranslator::StabilitySOSTranslator() = default;
 math::Parameter StabilitySOSTranslator::fresh(const std::string& prefix, unsigned Data::*counter, int type,
                                               double weight)
 {
-    data_.prepareWrite();
-    const std::string name = genNameIncrement(prefix, data_.operator->()->*counter);
+    const std::string name = genNameIncrement(prefix, data_.write()->*counter);
     return math::Parameter(name, type, weight, false, math::Parameter::ResolutionType::ROUNDING);
 }
 
@@ -288,8 +286,7 @@ void StabilitySOSTranslator::stability2sos(const optimization::StabilityProblem&
         // smallest scale the gaps allow), and the solver ends in noise.
         // Beta = 1 fixes it.
         system.substituteParam({{problem.beta(), math::Decimal(1)}});
-        data_.prepareWrite();
-        data_->betaFixed = true;
+        data_.write()->betaFixed = true;
     }
 }
 
@@ -403,10 +400,10 @@ ParamPolynomial StabilitySOSTranslator::deltaTerm(const optimization::StabilityP
         ParamPolynomial square = constant(margin);
         for (std::uint64_t k = 4; k <= degree; k += 2) {
             const math::Parameter p = generateDelta(0.0);
-            result += Term(x, static_cast<unsigned>(k), math::Decimal(1), p);
+            result += math::ParamMonomial(x, static_cast<unsigned>(k), math::Decimal(1), p);
             square += p;
         }
-        result += square * model::Polynomial(x, 2, math::Decimal(1));
+        result += square * math::Polynomial(x, 2, math::Decimal(1));
     }
     return result;
 }

@@ -28,7 +28,7 @@ class StabilitySOSTranslator {
 public:
     typedef optimization::ConstraintSystem<> ConstraintSystem;
     typedef optimization::PolynomialConstraint PolynomialConstraint;
-    typedef model::ParamPolynomial ParamPolynomial;
+    typedef math::ParamPolynomial ParamPolynomial;
     typedef std::set<math::Symbol> Variables;
     typedef std::map<math::Symbol, unsigned> Degrees;
 
@@ -110,15 +110,15 @@ std::string genNameIncrement(const std::string& prefix, unsigned& counter);
 
 // The derivative of V along the flow: the sum over the flows x' = f of
 // dV/dx * f.
-model::ParamPolynomial inner_product_gradient_flow(const model::ParamPolynomial& V, const model::CGDynamic& dynamic);
+math::ParamPolynomial inner_product_gradient_flow(const math::ParamPolynomial& V, const model::CGDynamic& dynamic);
 
 // p with the parameter replaced by g; zero when p lacks the parameter or g is
 // 0.
-model::ParamPolynomial gapify(const model::ParamPolynomial& p, const math::Parameter& parameter,
+math::ParamPolynomial gapify(const math::ParamPolynomial& p, const math::Parameter& parameter,
                               const math::Decimal& g);
 // p with the parameter replaced by g, or p times g when p lacks the
 // parameter; zero when g is 0.
-model::ParamPolynomial gapify2(const model::ParamPolynomial& p, const math::Parameter& parameter,
+math::ParamPolynomial gapify2(const math::ParamPolynomial& p, const math::Parameter& parameter,
                                const math::Decimal& g);
 
 } // namespace solver

@@ -15,7 +15,7 @@ namespace solver {
 namespace {
 
 typedef SumsOfSquares::Monomial Monomial;
-typedef math::TParamMonomial<math::Symbol, math::Parameter, math::Decimal> ParamMonomial;
+using math::ParamMonomial;
 
 // The fixed split of a monomial into a left and a right half: even
 // exponents in halves, odd ones alternately with the larger and the smaller
@@ -96,11 +96,11 @@ SumsOfSquares::SumsOfSquares(const ParamPolynomial& polynomial, const Basis& bas
 
 void SumsOfSquares::addEntry(const math::Parameter& parameter, unsigned i, unsigned j, const math::Decimal& c)
 {
-    data_.prepareWrite();
-    auto found = data_->entries.find(parameter);
-    if (found == data_->entries.end()) {
-        const unsigned n = data_->dimension;
-        found = data_->entries.emplace(parameter, Matrix(n, n, math::getZero<math::Decimal>())).first;
+    Data* data = data_.write();
+    auto found = data->entries.find(parameter);
+    if (found == data->entries.end()) {
+        const unsigned n = data->dimension;
+        found = data->entries.emplace(parameter, Matrix(n, n, math::getZero<math::Decimal>())).first;
     }
     Matrix& matrix = found->second;
     if (i == j) {

@@ -23,12 +23,12 @@ namespace solver {
 // copy-on-write value.
 class SumsOfSquares {
 public:
-    typedef math::TMonomial<math::Symbol, math::Decimal> Monomial;
+    typedef math::Monomial Monomial;
     typedef std::vector<Monomial> Basis;
-    typedef math::TParamPolynomial<math::Symbol, math::Parameter, math::Decimal> ParamPolynomial;
-    typedef math::TMatrix<math::Decimal> Matrix;
-    typedef math::TLinMatTerm<math::Parameter, math::Decimal> LinMatTerm;
-    typedef math::TLinExpr<math::Parameter, math::Decimal, LinMatTerm> LinMatExpr;
+    typedef math::ParamPolynomial ParamPolynomial;
+    typedef math::Matrix Matrix;
+    typedef math::LinMatTerm LinMatTerm;
+    typedef math::LinMatExpr LinMatExpr;
     typedef std::map<math::Parameter, Matrix> Entries;
     typedef Entries::const_iterator const_iterator;
 

@@ -68,8 +68,8 @@ namespace solver {
 
 namespace {
 
-typedef math::TMonomial<math::Symbol, math::Decimal> Monomial;
-typedef math::TBaseTerm<math::Symbol, math::Decimal> BaseTerm;
+using math::Monomial;
+using math::BaseTerm;
 
 } // namespace
 
@@ -127,7 +127,7 @@ z3::expr toZ3(z3::context& context, const Monomial& monomial)
     return product(factors);
 }
 
-z3::expr toZ3(z3::context& context, const Z3Polynomial& polynomial)
+z3::expr toZ3(z3::context& context, const math::Polynomial& polynomial)
 {
     if (polynomial.isZero()) {
         return context.real_val("0");
@@ -168,7 +168,7 @@ z3::expr violation(z3::context& context, const z3::expr& e, math::RelationType t
     throw utils::InternalError("unhandled case");
 }
 
-z3::expr premise(z3::context& context, const Z3Premise& relation)
+z3::expr premise(z3::context& context, const math::PolynomialRelation& relation)
 {
     const z3::expr e = toZ3(context, relation.expression() + relation.gap());
     const z3::expr zero = context.real_val("0");
@@ -249,7 +249,7 @@ void readModel(z3::context& context, const z3::model& model, const Z3Query& quer
     std::set<math::Symbol> symbols(query.coordinates);
     query.expression.symbols(symbols);
     const math::Z3Converter converter(context);
-    std::map<math::Symbol, Z3Polynomial> values;
+    std::map<math::Symbol, math::Polynomial> values;
     std::map<math::Symbol, math::Decimal> point;
     for (const math::Symbol& symbol : symbols) {
         const z3::expr value = model.eval(context.real_const(symbol.name().c_str()), true);
@@ -258,9 +258,9 @@ void readModel(z3::context& context, const z3::model& model, const Z3Query& quer
         } catch (const z3::exception& e) {
             throw z3::exception(("model value of " + symbol.name() + " is " + e.msg()).c_str());
         }
-        values[symbol] = Z3Polynomial(point[symbol]);
+        values[symbol] = math::Polynomial(point[symbol]);
     }
-    Z3Polynomial at(query.expression);
+    math::Polynomial at(query.expression);
     at.substituteSymbol(values);
     if (!at.isConstant()) {
         throw utils::InternalError("could not evaluate expression");
@@ -316,7 +316,7 @@ void ask(z3::context& context, const Z3Query& query, Z3Answer& answer, bool& int
     parameters.set("ctrl_c", false);
     solver.set(parameters);
     solver.add(violation(context, toZ3(context, query.expression), query.type, query.margin));
-    for (const Z3Premise& p : query.premises) {
+    for (const math::PolynomialRelation& p : query.premises) {
         solver.add(premise(context, p));
     }
     {

@@ -16,9 +16,6 @@
 
 namespace solver {
 
-typedef math::TPolynomial<math::Symbol, math::Decimal> Z3Polynomial;
-typedef math::Relation<Z3Polynomial> Z3Premise;
-
 // How much Z3 may do for one constraint. The resource limit counts Z3's own
 // steps (its "rlimit"), so a busy machine does not stop a query sooner, as a
 // time limit would. (Z3's strategy for nonlinear arithmetic still moves on
@@ -47,9 +44,9 @@ bool violatesRelation(math::RelationType type, const math::Decimal& value, const
 // One question for Z3: is there a point that satisfies every premise and
 // violates `expression type 0` (in the sense of violatesRelation)?
 struct Z3Query {
-    Z3Polynomial expression;
+    math::Polynomial expression;
     math::RelationType type;
-    std::vector<Z3Premise> premises;
+    std::vector<math::PolynomialRelation> premises;
     math::Decimal margin;
     // The coordinates of a counterexample point to read from the model, on
     // top of the expression's own variables.

@@ -26,7 +26,7 @@ void Z3SOSValidator::validate(const optimization::ConstraintSystem<>& system,
                               const optimization::BaseConstraint<>& constraint, const SOSSolution& solution,
                               std::vector<std::shared_ptr<SOSCounterExample>>& out) const
 {
-    const Z3Polynomial q = solution.insertInto(constraint.expression());
+    const math::Polynomial q = solution.insertInto(constraint.expression());
     const math::Decimal margin(constraint.isHard() ? hardMargin_ : softMargin_);
     if (q.isConstant()) {
         const math::Decimal c = q.coefficient();

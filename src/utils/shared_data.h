@@ -9,8 +9,10 @@
 
 namespace utils {
 
-// Copy-on-write handle over one record: copies share the record, and
-// prepareWrite() makes it private before a change.
+// Copy-on-write handle over one record: copies share the record until one of
+// them writes. Reading goes through a const body; write() gives the only
+// writable body, after making the record private to this handle, so a
+// change can no longer reach a sibling by a forgotten copy.
 template<class Data>
 class SharedData {
 public:
@@ -32,26 +34,40 @@ public:
     SharedData& operator=(SharedData&&) noexcept = default;
     ~SharedData() = default;
 
-    Data* operator->() const { return data_.get(); }
+    const Data* operator->() const { return data_.get(); }
+    const Data& operator*() const { return *data_; }
 
-    void prepareWrite()
+    // The record, made private first. The body stays writable until the
+    // handle is next copied: a copy taken after this call shares the record
+    // again, so call write() anew after anything that may copy the handle.
+    Data* write()
     {
-        if (data_.use_count() == 1) {
-            return;
-        }
         if (!data_) {
-            // Only a moved-from handle has no record; there is nothing to copy.
+            // Only a moved-from handle has no record; there is nothing to write.
             throw NullPointerException("Shared data handle without a record");
         }
-        // Keep the old record alive while it is copied: the copy may read
-        // fields that only this share keeps.
-        std::shared_ptr<Data> old = data_;
-        data_ = std::make_shared<Data>(*old);
+        if (data_.use_count() != 1) {
+            // Keep the old record alive while it is copied: the copy may read
+            // fields that only this share keeps.
+            std::shared_ptr<Data> old = data_;
+            data_ = std::make_shared<Data>(*old);
+        }
+        return data_.get();
     }
 
-    std::shared_ptr<Data> getPointer() const { return data_; }
+    // The record as every copy sees it, writable without detaching. Only for
+    // a record whose changes are meant to reach all its copies; each use says
+    // why.
+    Data* shared() const { return data_.get(); }
 
-    bool operator==(const SharedData& other) const { return getPointer() == other.getPointer(); }
+    std::shared_ptr<const Data> getPointer() const { return data_; }
+
+    // Whether both handles stand for the one record: then their contents are
+    // equal without looking inside.
+    bool sameRecord(const SharedData& other) const { return data_ == other.data_; }
+
+    // Identity of the record, not equality of contents.
+    bool operator==(const SharedData& other) const { return sameRecord(other); }
 
 private:
     std::shared_ptr<Data> data_;

@@ -34,7 +34,9 @@ public:
     // is false; tells whether it stored it.
     bool add(const Key& key, const Handle& handle, bool overwrite)
     {
-        auto& entries = data_->entries;
+        // Copies share their entries by design: the table is written in
+        // place, never detached.
+        auto& entries = data_.shared()->entries;
         auto it = entries.find(key);
         if (it != entries.end()) {
             if (!overwrite) {

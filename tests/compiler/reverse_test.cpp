@@ -47,8 +47,8 @@ std::string printed(const hsys::HSExpressionPtr& e)
 TEST(ReverseCompiler, PolynomialsBecomeSumsOfCoefficientTimesPowers)
 {
     Compiler c;
-    EXPECT_EQ("(x) ^ (1)", printed(c.toExpression(model::BaseTerm(x, 1))));
-    EXPECT_EQ("(1) * ((x) ^ (2))", printed(c.toExpression(model::Monomial(x, 2, math::Decimal(1)))));
+    EXPECT_EQ("(x) ^ (1)", printed(c.toExpression(math::BaseTerm(x, 1))));
+    EXPECT_EQ("(1) * ((x) ^ (2))", printed(c.toExpression(math::Monomial(x, 2, math::Decimal(1)))));
     EXPECT_EQ("(((-1/2) * ((x) ^ (2))) * ((y) ^ (1))) + (3)",
               printed(c.toExpression(X * X * Y * (math::Decimal(-1) / math::Decimal(2)) + num(3))));
     EXPECT_EQ("0", printed(c.toExpression(Polynomial())));

@@ -18,10 +18,10 @@
 namespace {
 
 using math::Comparator;
-using Polynomial = math::TPolynomial<math::Symbol, math::Decimal>;
-using Literal = math::TDNFLiteral<Polynomial>;
-using Conjunct = math::TDNFConjunct<Polynomial>;
-using Disjunct = math::TDNFDisjunct<Polynomial>;
+using math::Polynomial;
+using Literal = math::DNFLiteral;
+using Conjunct = math::DNFConjunct;
+using Disjunct = math::DNFDisjunct;
 
 const Comparator EQ = Comparator::EQ;
 const Comparator LT = Comparator::LT;

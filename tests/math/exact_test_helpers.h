@@ -16,7 +16,7 @@
 
 namespace exact_test {
 
-typedef math::TMatrix<math::Decimal> Matrix;
+using math::Matrix;
 
 // A matrix written row by row: make({{1, 2}, {3, 4}}).
 inline Matrix make(std::initializer_list<std::initializer_list<int> > rows)

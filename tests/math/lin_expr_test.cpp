@@ -16,10 +16,10 @@ namespace {
 using math::Decimal;
 using math::Parameter;
 using exact_test::text;
-typedef math::TLinTerm<Parameter, Decimal> Term;
-typedef math::TLinExpr<Parameter, Decimal, Term> Expr;
-typedef math::TLinTerm<Parameter, double> DoubleTerm;
-typedef math::TLinExpr<Parameter, double, DoubleTerm> DoubleExpr;
+typedef math::LinTerm Term;
+typedef math::LinExpr Expr;
+typedef math::DoubleLinTerm DoubleTerm;
+typedef math::DoubleLinExpr DoubleExpr;
 
 const Parameter p("p", Parameter::NONE);
 const Parameter q("q", Parameter::NONE);

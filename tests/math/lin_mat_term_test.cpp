@@ -17,8 +17,8 @@ using exact_test::make;
 using exact_test::Matrix;
 using exact_test::messageOf;
 using exact_test::text;
-typedef math::TLinMatTerm<Parameter, Decimal> Term;
-typedef math::TLinExpr<Parameter, Decimal, Term> Expr;
+typedef math::LinMatTerm Term;
+typedef math::LinMatExpr Expr;
 typedef std::map<Parameter, Matrix> Values;
 
 const Parameter p("p", Parameter::NONE);

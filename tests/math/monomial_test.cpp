@@ -23,8 +23,8 @@ using math_test::text;
 using math::Decimal;
 using math::Symbol;
 using math::SymbolType;
-typedef math::TBaseTerm<Symbol, Decimal> Term;
-typedef math::TMonomial<Symbol, Decimal> Monomial;
+typedef math::BaseTerm Term;
+using math::Monomial;
 typedef math::Order<Monomial> MonomialOrder;
 typedef std::map<Symbol, Decimal> Values;
 

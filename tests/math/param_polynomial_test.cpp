@@ -20,10 +20,10 @@ namespace {
 using math::Decimal;
 using math::Parameter;
 using math::Symbol;
-using Monomial = math::TMonomial<Symbol, Decimal>;
-using Polynomial = math::TPolynomial<Symbol, Decimal>;
-using Term = math::TParamMonomial<Symbol, Parameter, Decimal>;
-using ParamPolynomial = math::TParamPolynomial<Symbol, Parameter, Decimal>;
+using math::Monomial;
+using math::Polynomial;
+using Term = math::ParamMonomial;
+using math::ParamPolynomial;
 
 using math_test::text;
 
@@ -40,7 +40,7 @@ protected:
     // c * x^ex * y^ey
     Monomial mono(Decimal c, unsigned ex, unsigned ey) const
     {
-        return Monomial({math::TBaseTerm<Symbol, Decimal>(x, ex), math::TBaseTerm<Symbol, Decimal>(y, ey)}, c);
+        return Monomial({math::BaseTerm(x, ex), math::BaseTerm(y, ey)}, c);
     }
 
     Term term(Decimal c, unsigned ex, unsigned ey, const Parameter& p) const { return Term(mono(c, ex, ey), p); }

@@ -22,9 +22,9 @@ using math_test::text;
 using math::Decimal;
 using math::Symbol;
 using math::SymbolType;
-typedef math::TBaseTerm<Symbol, Decimal> Term;
-typedef math::TMonomial<Symbol, Decimal> Monomial;
-typedef math::TPolynomial<Symbol, Decimal> Polynomial;
+typedef math::BaseTerm Term;
+using math::Monomial;
+using math::Polynomial;
 typedef std::map<Symbol, Decimal> Values;
 typedef std::map<Symbol, Polynomial> Substitution;
 

@@ -22,11 +22,11 @@ using math::Decimal;
 using math::Parameter;
 using math::RelationType;
 using math::Symbol;
-using Polynomial = math::TPolynomial<Symbol, Decimal>;
-using Term = math::TParamMonomial<Symbol, Parameter, Decimal>;
-using ParamPolynomial = math::TParamPolynomial<Symbol, Parameter, Decimal>;
-using Relation = math::Relation<Polynomial>;
-using ParamRelation = math::Relation<ParamPolynomial>;
+using math::Polynomial;
+using Term = math::ParamMonomial;
+using math::ParamPolynomial;
+using Relation = math::PolynomialRelation;
+using math::ParamRelation;
 
 using math_test::text;
 

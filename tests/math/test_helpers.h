@@ -45,8 +45,8 @@ inline std::string message(const std::function<void()>& action)
 // Three state symbols, x < y < z by name, and monomials over them.
 class SymbolsTest : public ::testing::Test {
 protected:
-    typedef math::TBaseTerm<math::Symbol, math::Decimal> Term;
-    typedef math::TMonomial<math::Symbol, math::Decimal> Monomial;
+    typedef math::BaseTerm Term;
+    typedef math::Monomial Monomial;
 
     const math::Symbol x{"x", false, math::SymbolType::STATE};
     const math::Symbol y{"y", false, math::SymbolType::STATE};

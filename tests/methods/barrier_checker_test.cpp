@@ -22,7 +22,7 @@
 namespace {
 
 using methods::MethodAnswer;
-using model::Polynomial;
+using math::Polynomial;
 using test_support::text;
 
 const math::Symbol x("x", false, math::SymbolType::STATE);

@@ -291,7 +291,7 @@ TEST(Decomposition, GrowthStopsAtTheCap)
 TEST(Decomposition, SolutionsAddFunctionsToEveryModeOrToNone)
 {
     const math::Symbol x("x", false, math::SymbolType::STATE);
-    const model::Polynomial square(x, 2, math::Decimal(1));
+    const math::Polynomial square(x, 2, math::Decimal(1));
     ConstraintGraph graph;
     graph.data().variables().insert(x);
     const CGModePtr a = model::CGNormalMode::create();
@@ -305,7 +305,7 @@ TEST(Decomposition, SolutionsAddFunctionsToEveryModeOrToNone)
 
     const auto solution = std::make_shared<solver::StabilitySolution>(solver::SolverResult::SOLVED);
     solution->lf_function(a->lyapunovTemplate(), square);
-    solution->lf_function(b->lyapunovTemplate(), model::Polynomial());
+    solution->lf_function(b->lyapunovTemplate(), math::Polynomial());
     {
         test_support::CapturedStreams streams;
         EXPECT_FALSE(methods::addSolutions(graph, nullptr, direction));

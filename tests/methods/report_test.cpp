@@ -40,8 +40,8 @@ struct Solved {
         solution.setValue(problem.alpha(), Decimal(1) / Decimal(2));
         solution.setValue(problem.beta(), beta);
         solution.setValue(problem.gamma(), Decimal(1) / Decimal(3));
-        solution.lf_function(first, model::Polynomial(x, 2, Decimal(4)));
-        solution.lf_function(second, model::Polynomial(x, 2, Decimal(6)));
+        solution.lf_function(first, math::Polynomial(x, 2, Decimal(4)));
+        solution.lf_function(second, math::Polynomial(x, 2, Decimal(6)));
         modeA = hsys::HSMode::create("a");
         modeB = hsys::HSMode::create("b");
         templates.emplace(modeA, first);
@@ -119,7 +119,7 @@ TEST(Report, FixedAlphaAndGammaAreReportedAsTheProofUsedThem)
     Solved s;
     for (const auto& [lfTemplate, rate] : {std::make_pair(s.first, -3), std::make_pair(s.second, -1)}) {
         model::CGDynamic flow;
-        flow.addDynamic(x, model::Polynomial(x, 1, Decimal(rate)));
+        flow.addDynamic(x, math::Polynomial(x, 1, Decimal(rate)));
         s.problem.addType2Constraint(lfTemplate, flow, optimization::DUMMY_REGION, {x});
     }
     EXPECT_NE(piecewise(s).find("### A solution with rate=1/4 with alpha=1/2 and beta=2 and gamma=1/2\n"),

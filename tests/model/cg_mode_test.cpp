@@ -95,7 +95,7 @@ TEST(CGMode, ClonesShareTheirRecordsUntilOneWrites)
     original->addSubmode(first);
     original->addSubmode(second);
     original->addSelfloop(loop(X));
-    original->setLyapunovTemplate(model::LFTemplate(model::ParamPolynomial(X, math::Parameter("V_1", 0))));
+    original->setLyapunovTemplate(model::LFTemplate(math::ParamPolynomial(X, math::Parameter("V_1", 0))));
 
     const model::CGModePtr clone = original->clone();
     EXPECT_NE(original, clone);
@@ -151,7 +151,7 @@ TEST(CGMergedMode, StandsForItsRepresentative)
     const auto a = CGNormalMode::create();
     a->addSubmode(CGSubMode(hsys::HSMode::create("A"), flow(x, -X), CGRegion()));
     a->addSelfloop(loop(X));
-    a->setLyapunovTemplate(model::LFTemplate(model::ParamPolynomial(X, math::Parameter("V_1", 0))));
+    a->setLyapunovTemplate(model::LFTemplate(math::ParamPolynomial(X, math::Parameter("V_1", 0))));
     a->convexHull().addCornerPoint(X * X);
     const auto b = CGNormalMode::create();
 

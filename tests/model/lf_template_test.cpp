@@ -9,7 +9,7 @@
 namespace {
 
 using model::LFTemplate;
-using model::ParamPolynomial;
+using math::ParamPolynomial;
 using namespace model_test;
 
 const math::Parameter v1("V_1", math::Parameter::NONE);

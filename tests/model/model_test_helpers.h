@@ -10,7 +10,7 @@
 
 namespace model_test {
 
-using model::Polynomial;
+using math::Polynomial;
 
 inline const math::Symbol x("x", false, math::SymbolType::STATE);
 inline const math::Symbol y("y", false, math::SymbolType::STATE);

@@ -28,10 +28,10 @@ TEST(CGDynamic, FlowsPrintInVariableOrderAndOverloadsBuildTheSamePolynomials)
     CGDynamic d;
     d.addDynamic(z, math::Decimal(3));
     d.addDynamic(y, x);
-    d.addDynamic(x, model::Monomial(y, 2, math::Decimal(-2)));
+    d.addDynamic(x, math::Monomial(y, 2, math::Decimal(-2)));
     d.addDynamic(x, X * Y - Y);  // replaces the flow of x
     EXPECT_EQ("x' := +x*y-y, y' := +x, z' := +3", text(d));
-    d.replaceDynamic(z, model::BaseTerm(z, 2));
+    d.replaceDynamic(z, math::BaseTerm(z, 2));
     EXPECT_EQ("+z^2", text(d.dynamicsPerVariable().at(z)));
     EXPECT_EQ("x' := -x*y+y, y' := -x, z' := -z^2", text(d.reverse()));
     EXPECT_EQ("", text(CGDynamic()));

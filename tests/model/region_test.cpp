@@ -14,7 +14,7 @@ namespace {
 using math::Comparator;
 using math::RelationType;
 using model::CGRegion;
-using model::PolynomialRelation;
+using math::PolynomialRelation;
 using namespace model_test;
 
 TEST(CGRegion, OppositeInequalitiesFuseIntoTheEquationOfTheOnePresent)

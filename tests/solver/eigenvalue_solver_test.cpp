@@ -71,12 +71,20 @@ TEST_P(EigenvalueBackendTest, ZeroMatrixAndComplexPairs)
     EXPECT_EQ(Decimal(0), zero.real());
     EXPECT_EQ(Decimal(0), zero.imag());
 
-    // Eigenvalues -1 +- 2i: the raw check compares real parts and keeps the
-    // imaginary part; the symmetric part is -I.
+    // Eigenvalues -1 +- 2i: the raw check of the general solver compares
+    // real parts and keeps the imaginary part; the symmetric solver refuses
+    // the matrix, whose lower half alone it would read. The symmetric part
+    // is -I for both.
     const Matrix rotation = matrix({{-1, -2}, {2, -1}});
-    const auto raw = solver->runCheckPositivSemidefinite(rotation);
-    EXPECT_NEAR(-1.0, raw.real().toDouble(), 1e-12);
-    EXPECT_NEAR(2.0, std::fabs(raw.imag().toDouble()), 1e-12);
+    if (GetParam() == config::EigenvalueBackend::EIGEN) {
+        EXPECT_EQ("Eigenvalue computation refused a matrix that is not symmetric.",
+                  test_support::messageOf<solver::SolverException>(
+                      [&] { solver->runCheckPositivSemidefinite(rotation); }));
+    } else {
+        const auto raw = solver->runCheckPositivSemidefinite(rotation);
+        EXPECT_NEAR(-1.0, raw.real().toDouble(), 1e-12);
+        EXPECT_NEAR(2.0, std::fabs(raw.imag().toDouble()), 1e-12);
+    }
     const auto symmetric = solver->checkPositivSemidefinite(rotation);
     EXPECT_NEAR(-1.0, symmetric.real().toDouble(), 1e-12);
     EXPECT_EQ(Decimal(0), symmetric.imag());

@@ -18,9 +18,9 @@
 
 namespace polynomial_text {
 
-typedef math::TMonomial<math::Symbol, math::Decimal> Monomial;
-typedef math::TParamMonomial<math::Symbol, math::Parameter, math::Decimal> ParamMonomial;
-typedef math::TParamPolynomial<math::Symbol, math::Parameter, math::Decimal> ParamPolynomial;
+using math::Monomial;
+using math::ParamMonomial;
+using math::ParamPolynomial;
 
 inline math::Symbol symbol(const std::string& name)
 {
@@ -120,7 +120,7 @@ inline std::vector<Monomial> basis(const std::vector<std::string>& texts)
 
 // The non-zero entries of a matrix as "(i,j)=v" joined by blanks, row by
 // row.
-inline std::string entries(const math::TMatrix<math::Decimal>& m)
+inline std::string entries(const math::Matrix& m)
 {
     std::ostringstream out;
     for (unsigned i = 0; i < m.rows(); ++i) {
@@ -135,8 +135,8 @@ inline std::string entries(const math::TMatrix<math::Decimal>& m)
 
 // The terms of a linear matrix expression as "name:entries", "C" naming
 // the constant term.
-typedef math::TLinMatTerm<math::Parameter, math::Decimal> LinMatTerm;
-inline std::vector<std::string> terms(const math::TLinExpr<math::Parameter, math::Decimal, LinMatTerm>& expression)
+using math::LinMatTerm;
+inline std::vector<std::string> terms(const math::LinMatExpr& expression)
 {
     std::vector<std::string> out;
     for (const LinMatTerm& term : expression) {

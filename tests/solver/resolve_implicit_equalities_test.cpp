@@ -13,7 +13,7 @@ namespace {
 
 using namespace stability_test;
 using solver_test::text;
-using ParamPolynomial = model::ParamPolynomial;
+using math::ParamPolynomial;
 
 // Modes A and B with templates over vars of degrees min to max, their Type1
 // conditions, and jumps both ways on one guard without resets.
@@ -111,7 +111,7 @@ TEST(ResolveImplicitEqualities, AnEliminationThatLeavesItsParameterBehindIsLeftO
         BothWays modes(c.vars, c.min, 2, X_EQUALS_Y);
         if (c.bound) {
             ParamPolynomial bound(math::Decimal(1), math::Parameter("V_6", 0));
-            bound += optimization::ParamMonomial(math::Decimal(2));
+            bound += math::ParamMonomial(math::Decimal(2));
             modes.problem.addConstraint(optimization::PolynomialConstraint(
                 bound, math::RelationType::GE, optimization::ConstraintNecessity::NONE));
         }

@@ -13,7 +13,7 @@
 
 namespace solver_test {
 
-typedef math::TMatrix<math::Decimal> Matrix;
+using math::Matrix;
 
 using test_support::text;
 

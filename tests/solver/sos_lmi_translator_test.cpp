@@ -184,7 +184,7 @@ TEST(SOSLMITranslatorTest, MapsTheSystemsParametersBackFromTheLMIAnswer)
     system.addConstraint(Constraint(poly("b - 1", {b}), RelationType::GE, ConstraintNecessity::HARD));
     solver::LMISolution lmi(solver::SolverResult::INFEASIBLE, 1.0, 2.0);
     lmi.setInvalid();
-    const math::TMatrix<math::Decimal> half(1, 1, math::Decimal(1) / math::Decimal(2));
+    const math::Matrix half(1, 1, math::Decimal(1) / math::Decimal(2));
     lmi.setValue(a, half);
     lmi.setValue(sos1, half);
     SOSLMITranslator translator;
@@ -192,7 +192,7 @@ TEST(SOSLMITranslatorTest, MapsTheSystemsParametersBackFromTheLMIAnswer)
     translator.sos2lmi(system, problem);
     EXPECT_EQ(messageOf<solver::SolverException>([&]() { translator.lmi2sos(system, lmi); }),
               "Solver has not produced a value for b");
-    lmi.setValue(b, math::TMatrix<math::Decimal>(1, 1, math::Decimal(3)));
+    lmi.setValue(b, math::Matrix(1, 1, math::Decimal(3)));
     const auto answer = translator.lmi2sos(system, lmi);
     EXPECT_EQ(answer->result(), solver::SolverResult::INFEASIBLE);
     EXPECT_EQ(answer->status(), solver::SolutionStatus::REJECTED);

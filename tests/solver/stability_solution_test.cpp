@@ -10,7 +10,7 @@ namespace {
 
 using namespace stability_test;
 using solver_test::text;
-using ParamPolynomial = model::ParamPolynomial;
+using math::ParamPolynomial;
 
 TEST(StabilitySolution, InsertIntoSubstitutesReplacementsThenValues)
 {
@@ -19,13 +19,13 @@ TEST(StabilitySolution, InsertIntoSubstitutesReplacementsThenValues)
     problem.addType1Constraint(t, optimization::DUMMY_REGION, {x});
     const math::Parameter v2("V_2", 0);
     ParamPolynomial bound(math::Decimal(1), v2);
-    bound += optimization::ParamMonomial(math::Decimal(-1));
+    bound += math::ParamMonomial(math::Decimal(-1));
     problem.addConstraint(optimization::PolynomialConstraint(bound, math::RelationType::GE,
                                                              optimization::ConstraintNecessity::HARD));
 
     solver::StabilitySolution solution(solver::SolverResult::SOLVED);
     // V_2 := 3 V_1, then V_1 := 1/2 and V_3 := 1.
-    solution.replace(optimization::ParamMonomial(math::Decimal(1), v2), ParamPolynomial(math::Decimal(3),
+    solution.replace(math::ParamMonomial(math::Decimal(1), v2), ParamPolynomial(math::Decimal(3),
                                                                                         math::Parameter("V_1", 0)));
     solution.setValue(math::Parameter("V_1", 0), math::Decimal(0.5));
     solution.setValue(math::Parameter("V_3", 0), math::Decimal(1));

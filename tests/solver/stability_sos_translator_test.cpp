@@ -18,7 +18,7 @@ namespace {
 using namespace stability_test;
 using solver_test::ConfigSetting;
 using solver_test::text;
-using ParamPolynomial = model::ParamPolynomial;
+using math::ParamPolynomial;
 
 const char* const SECTION = "ConstraintGeneration";
 

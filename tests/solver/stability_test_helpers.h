@@ -20,7 +20,7 @@
 
 namespace stability_test {
 
-using model::Polynomial;
+using math::Polynomial;
 using model_test::var;
 using model_test::x;
 using model_test::X;

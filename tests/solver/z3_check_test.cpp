@@ -9,18 +9,18 @@ using math::Decimal;
 using math::RelationType;
 using solver::SATResult;
 using solver::Z3Answer;
-using solver::Z3Polynomial;
-using solver::Z3Premise;
+using math::Polynomial;
+using Premise = math::PolynomialRelation;
 using solver::Z3Query;
 
 const math::Symbol x("x", false, math::SymbolType::STATE);
 const math::Symbol y("y", false, math::SymbolType::STATE);
 const math::Symbol z("z", false, math::SymbolType::STATE);
 
-Z3Polynomial power(const math::Symbol& s, unsigned e, const Decimal& c = Decimal(1)) { return Z3Polynomial(s, e, c); }
-Z3Polynomial constant(const Decimal& c) { return Z3Polynomial(c); }
+Polynomial power(const math::Symbol& s, unsigned e, const Decimal& c = Decimal(1)) { return Polynomial(s, e, c); }
+Polynomial constant(const Decimal& c) { return Polynomial(c); }
 
-Z3Answer ask(const Z3Polynomial& e, RelationType type, std::vector<Z3Premise> premises = {},
+Z3Answer ask(const Polynomial& e, RelationType type, std::vector<Premise> premises = {},
              const Decimal& margin = Decimal(0), std::set<math::Symbol> coordinates = {},
              solver::Z3Limits limits = solver::Z3Limits())
 {
@@ -37,7 +37,7 @@ TEST(Z3Check, AnExpressionThatHoldsEverywhereIsProvenByUnsat)
 
 TEST(Z3Check, AViolationUnderAPremiseComesWithItsPointAndError)
 {
-    const Z3Answer a = ask(power(x, 1) - constant(1), RelationType::GE, {Z3Premise(power(x, 1), RelationType::GE)});
+    const Z3Answer a = ask(power(x, 1) - constant(1), RelationType::GE, {Premise(power(x, 1), RelationType::GE)});
     ASSERT_EQ(a.result, SATResult::SAT);
     EXPECT_EQ(a.failure, "");
     ASSERT_EQ(a.point.size(), 1u);
@@ -58,8 +58,8 @@ TEST(Z3Check, ValuesCrossToZ3AndBackExactly)
                                          -Decimal(big),  Decimal(mpq_class(-7, 3)), Decimal(mpq_class(big + 1, big))};
     for (const Decimal& v : values) {
         SCOPED_TRACE(v);
-        const Z3Polynomial e = power(x, 1) - constant(v) + constant(1);
-        const Z3Answer a = ask(e, RelationType::EQ, {Z3Premise(power(x, 1) - constant(v), RelationType::EQ)});
+        const Polynomial e = power(x, 1) - constant(v) + constant(1);
+        const Z3Answer a = ask(e, RelationType::EQ, {Premise(power(x, 1) - constant(v), RelationType::EQ)});
         ASSERT_EQ(a.result, SATResult::SAT);
         EXPECT_EQ(a.failure, "");
         EXPECT_EQ(a.point.at(x), v);
@@ -71,7 +71,7 @@ TEST(Z3Check, ValuesCrossToZ3AndBackExactly)
 TEST(Z3Check, TheMarginIsComparedExactlyAndByTheRelation)
 {
     const Decimal margin(-1e-20);
-    const std::vector<Z3Premise> atMargin = {Z3Premise(power(x, 1) - constant(margin), RelationType::EQ)};
+    const std::vector<Premise> atMargin = {Premise(power(x, 1) - constant(margin), RelationType::EQ)};
     EXPECT_EQ(ask(power(x, 1), RelationType::GE, atMargin, margin).result, SATResult::UNSAT);
     const Z3Answer strict = ask(power(x, 1), RelationType::GT, atMargin, margin);
     EXPECT_EQ(strict.result, SATResult::SAT);
@@ -92,7 +92,7 @@ TEST(Z3Check, AnEqualityViolatedAboveZeroIsAViolation)
 TEST(Z3Check, AModelValueThatIsNoRationalIsAFailureNotAProof)
 {
     const Z3Answer a = ask(power(x, 1) - constant(2), RelationType::GE,
-                           {Z3Premise(power(x, 3) - constant(2), RelationType::EQ)});
+                           {Premise(power(x, 3) - constant(2), RelationType::EQ)});
     EXPECT_EQ(a.result, SATResult::SAT);
     EXPECT_NE(a.failure.find("model value of x is not a rational number"), std::string::npos) << a.failure;
     EXPECT_TRUE(a.point.empty());
@@ -101,7 +101,7 @@ TEST(Z3Check, AModelValueThatIsNoRationalIsAFailureNotAProof)
 
 TEST(Z3Check, CoordinatesOutsideTheExpressionAreReadToo)
 {
-    const Z3Answer a = ask(power(x, 1) - constant(1), RelationType::GE, {Z3Premise(power(x, 1), RelationType::GE)},
+    const Z3Answer a = ask(power(x, 1) - constant(1), RelationType::GE, {Premise(power(x, 1), RelationType::GE)},
                            Decimal(0), {x, y});
     ASSERT_EQ(a.result, SATResult::SAT);
     EXPECT_EQ(a.failure, "");
@@ -113,12 +113,12 @@ TEST(Z3Check, CoordinatesOutsideTheExpressionAreReadToo)
 // its resource count (a second or more).
 Z3Query theSlowQuery(solver::Z3Limits limits)
 {
-    const Z3Polynomial e = power(x, 2) * power(y, 1) - power(z, 3) * power(x, 1) +
+    const Polynomial e = power(x, 2) * power(y, 1) - power(z, 3) * power(x, 1) +
                            power(y, 3, Decimal(7)) * power(z, 1) - constant(3);
-    const std::vector<Z3Premise> premises = {
-        Z3Premise(e, RelationType::GE),
-        Z3Premise(power(x, 2) * power(y, 2) * power(z, 1) - constant(5), RelationType::GT),
-        Z3Premise(constant(30) - power(x, 2) - power(y, 2) - power(z, 2), RelationType::GT)};
+    const std::vector<Premise> premises = {
+        Premise(e, RelationType::GE),
+        Premise(power(x, 2) * power(y, 2) * power(z, 1) - constant(5), RelationType::GT),
+        Premise(constant(30) - power(x, 2) - power(y, 2) - power(z, 2), RelationType::GT)};
     return Z3Query{e, RelationType::GT, premises, Decimal(0), {}, limits};
 }
 
@@ -156,17 +156,17 @@ TEST(Z3Check, TheWatchdogStopsTheCheckEvenWhenItsFirstInterruptComesEarly)
 TEST(Z3Check, ASessionAnswersAsFreshContextsDo)
 {
     const std::vector<Z3Query> queries = {
-        Z3Query{power(x, 1) - constant(1), RelationType::GE, {Z3Premise(power(x, 1), RelationType::GE)},
+        Z3Query{power(x, 1) - constant(1), RelationType::GE, {Premise(power(x, 1), RelationType::GE)},
                 Decimal(0), {x, y}, {}},
         Z3Query{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}},
         Z3Query{power(x, 2) * power(y, 2) - power(x, 1) * power(y, 1, Decimal(3)) + power(z, 1), RelationType::GT,
-                {Z3Premise(power(z, 1) - power(x, 1), RelationType::GE),
-                 Z3Premise(constant(2) - power(y, 1), RelationType::GT)},
+                {Premise(power(z, 1) - power(x, 1), RelationType::GE),
+                 Premise(constant(2) - power(y, 1), RelationType::GT)},
                 Decimal(-1e-20), {}, {}},
-        Z3Query{power(x, 1) - constant(2), RelationType::GE, {Z3Premise(power(x, 3) - constant(2), RelationType::EQ)},
+        Z3Query{power(x, 1) - constant(2), RelationType::GE, {Premise(power(x, 3) - constant(2), RelationType::EQ)},
                 Decimal(0), {}, {}},
         Z3Query{power(y, 4) - power(y, 2, Decimal(2)) + power(x, 2), RelationType::EQ,
-                {Z3Premise(power(y, 1) - constant(Decimal(0.1)), RelationType::GE)}, Decimal(0), {}, {}},
+                {Premise(power(y, 1) - constant(Decimal(0.1)), RelationType::GE)}, Decimal(0), {}, {}},
         Z3Query{power(x, 4) * power(y, 2) + power(x, 2) * power(y, 4) - power(x, 2) * power(y, 2, Decimal(3)) +
                     constant(Decimal(mpq_class(1, 2))),
                 RelationType::GE, {}, Decimal(0), {}, {}},

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -39,40 +40,52 @@ protected:
 
 } // namespace
 
-TEST_F(SharedDataTest, CopiesShareUntilPreparedForWriting)
+TEST_F(SharedDataTest, CopiesShareUntilOneWrites)
 {
     Handle a(7);
     Handle b(a);
     EXPECT_TRUE(a == b);
     EXPECT_EQ(a.getPointer(), b.getPointer());
 
-    b.prepareWrite();
+    b.write()->value = 8;
     EXPECT_EQ(1, Counted::copies);
-    b->value = 8;
     EXPECT_EQ(7, a->value);
     EXPECT_EQ(8, b->value);
     EXPECT_FALSE(a == b);
 
-    // The copy is private now: a second prepareWrite copies nothing.
+    // The copy is private now: writing again copies nothing.
     const auto record = b.getPointer().get();
-    b.prepareWrite();
+    b.write()->value = 9;
     EXPECT_EQ(1, Counted::copies);
     EXPECT_EQ(record, b.getPointer().get());
 }
 
-TEST_F(SharedDataTest, WritingWithoutPrepareIsSeenByAllSharers)
+// Const access hands out a const body, and the handle has no other way to
+// write than write(): a write through a copy that forgot to detach does not
+// compile. The shared record stays writable only by name.
+template<class H, class = void>
+struct WritableThroughArrow : std::false_type {};
+template<class H>
+struct WritableThroughArrow<H, std::void_t<decltype(std::declval<H&>()->value = 1)>> : std::true_type {};
+static_assert(!WritableThroughArrow<Handle>::value, "a handle must not write without detaching");
+static_assert(!WritableThroughArrow<const Handle>::value, "a const handle must not write");
+static_assert(std::is_same_v<decltype(std::declval<const Handle&>().getPointer()), std::shared_ptr<const Counted>>,
+              "the record's pointer is for reading");
+
+TEST_F(SharedDataTest, SharedWritesReachEveryCopy)
 {
     const Handle a(1);
     const Handle b(a);
-    b->value = 2; // writable through a const handle
+    b.shared()->value = 2;
     EXPECT_EQ(2, a->value);
+    EXPECT_EQ(0, Counted::copies);
 }
 
 TEST_F(SharedDataTest, OnlyOwnerKeepsItsRecord)
 {
     Handle a(3);
     const Counted* record = a.getPointer().get();
-    a.prepareWrite();
+    EXPECT_EQ(record, a.write());
     EXPECT_EQ(0, Counted::copies);
     EXPECT_EQ(record, a.getPointer().get());
 }
@@ -80,10 +93,9 @@ TEST_F(SharedDataTest, OnlyOwnerKeepsItsRecord)
 TEST_F(SharedDataTest, HeldPointerCountsAsOwner)
 {
     Handle a(3);
-    std::shared_ptr<Counted> held = a.getPointer();
-    a.prepareWrite();
+    std::shared_ptr<const Counted> held = a.getPointer();
+    a.write()->value = 4;
     EXPECT_EQ(1, Counted::copies);
-    a->value = 4;
     EXPECT_EQ(3, held->value);
     EXPECT_NE(held, a.getPointer());
 }
@@ -92,7 +104,9 @@ TEST_F(SharedDataTest, EqualityIsIdentityOfTheRecord)
 {
     const Handle a(5), b(5);
     EXPECT_FALSE(a == b);
+    EXPECT_FALSE(a.sameRecord(b));
     EXPECT_TRUE(a == Handle(a));
+    EXPECT_TRUE(a.sameRecord(Handle(a)));
     EXPECT_FALSE(Handle() == Handle());
 }
 
@@ -109,15 +123,14 @@ TEST_F(SharedDataTest, ArgumentsAreMovedIntoTheRecord)
 TEST_F(SharedDataTest, NestedHandleStaysSharedUntilItselfWritten)
 {
     NodeHandle root(std::string("root"));
-    root->children.emplace_back(std::string("leaf"));
+    root.write()->children.emplace_back(std::string("leaf"));
     NodeHandle other(root);
 
-    other.prepareWrite();
+    Node* own = other.write();
     EXPECT_FALSE(root == other);
     EXPECT_TRUE(root->children[0] == other->children[0]);
 
-    other->children[0].prepareWrite();
-    other->children[0]->label = "changed";
+    own->children[0].write()->label = "changed";
     EXPECT_EQ("leaf", root->children[0]->label);
     EXPECT_FALSE(root->children[0] == other->children[0]);
 }
@@ -145,8 +158,7 @@ TEST_F(SharedDataTest, MoveAssignmentTakesOverAndReuse)
     EXPECT_EQ(nullptr, a.getPointer()); // NOLINT(bugprone-use-after-move)
     a = b;
     EXPECT_TRUE(a == b);
-    a.prepareWrite();
-    a->value = 3;
+    a.write()->value = 3;
     EXPECT_EQ(1, b->value);
 }
 
@@ -167,35 +179,33 @@ TEST_F(SharedDataTest, AssignedFromAHandleInsideItsOwnRecord)
     // The only owner of the parent takes the child: the parent record, and
     // with it the handle assigned from, goes away during the assignment.
     NodeHandle h(std::string("parent"));
-    h->children.emplace_back(std::string("child"));
-    h->children[0]->children.emplace_back(std::string("grandchild"));
+    h.write()->children.emplace_back(std::string("child"));
+    h.write()->children[0].write()->children.emplace_back(std::string("grandchild"));
     h = h->children[0];
     EXPECT_EQ("child", h->label);
-    h.prepareWrite();
-    h->label = "renamed";
+    h.write()->label = "renamed";
     EXPECT_EQ("renamed", h->label);
     ASSERT_EQ(1u, h->children.size());
     EXPECT_EQ("grandchild", h->children[0]->label);
 
-    h = std::move(h->children[0]);
+    h = std::move(h.write()->children[0]);
     EXPECT_EQ("grandchild", h->label);
 
-    // With the parent still shared, the child is shared too and
-    // prepareWrite copies it, leaving the parent's child untouched.
+    // With the parent still shared, the child is shared too and write()
+    // copies it, leaving the parent's child untouched.
     NodeHandle parent(std::string("parent"));
-    parent->children.emplace_back(std::string("child"));
+    parent.write()->children.emplace_back(std::string("child"));
     NodeHandle k(parent);
     k = k->children[0];
-    k.prepareWrite();
-    k->label = "changed";
+    k.write()->label = "changed";
     EXPECT_EQ("child", parent->children[0]->label);
 }
 
-TEST_F(SharedDataTest, PreparingAMovedFromHandleIsRefused)
+TEST_F(SharedDataTest, WritingAMovedFromHandleIsRefused)
 {
     Handle a(1);
     Handle b(std::move(a));
-    EXPECT_THROW(a.prepareWrite(), utils::NullPointerException); // NOLINT(bugprone-use-after-move)
+    EXPECT_THROW(a.write(), utils::NullPointerException); // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(0, Counted::copies);
     EXPECT_EQ(1, b->value);
 }
