@@ -14,6 +14,7 @@
 #include "math/helpers.h"
 #include "math/point.h"
 #include "math/polytope.h"
+#include "math/polytope.h"
 #include "utils/string_join.h"
 #include "solver/solver_exception.h"
 #include "utils/exception.h"
@@ -159,34 +160,35 @@ NewtonPolytope::Exponents NewtonPolytope::gatherExponents(const std::vector<Para
     for (const ParamPolynomial& polynomial : polynomials) {
         polynomial.symbols(result.symbols);
     }
+    std::map<math::Symbol, std::size_t> axis;
     for (const math::Symbol& s : result.symbols) {
-        result.lowest[s] = UINT64_MAX;
-        result.highest[s] = 0;
+        axis.emplace(s, axis.size());
     }
+    const std::size_t n = result.symbols.size();
+    result.lowest.assign(n, UINT64_MAX);
+    result.highest.assign(n, 0);
     result.lowestDegree = UINT64_MAX;
+    std::vector<std::uint64_t> point(n);
     for (const ParamPolynomial& polynomial : polynomials) {
         for (const auto& term : polynomial) {
             if (math::is_zero<math::Decimal>(term.coefficient())) {
                 // A lone zero term stands for the zero polynomial.
                 continue;
             }
-            math::Point point(result.symbols);
-            std::map<math::Symbol, std::uint64_t> powers;
+            std::fill(point.begin(), point.end(), 0);
             std::uint64_t degree = 0;
             for (const auto& power : term.monomial()) {
-                point.setPostion(power.symbol(), coordinate(power.symbol(), power.exponent()));
-                powers[power.symbol()] += power.exponent();
+                coordinate(power.symbol(), power.exponent());
+                point[axis.at(power.symbol())] += power.exponent();
                 degree += power.exponent();
             }
-            for (const math::Symbol& s : result.symbols) {
-                const auto found = powers.find(s);
-                const std::uint64_t e = found == powers.end() ? 0 : found->second;
-                result.lowest[s] = std::min(result.lowest[s], e);
-                result.highest[s] = std::max(result.highest[s], e);
+            for (std::size_t i = 0; i < n; ++i) {
+                result.lowest[i] = std::min(result.lowest[i], point[i]);
+                result.highest[i] = std::max(result.highest[i], point[i]);
             }
             result.lowestDegree = std::min(result.lowestDegree, degree);
             result.highestDegree = std::max(result.highestDegree, degree);
-            result.points.addPoint(point);
+            result.points.insert(point);
         }
     }
     return result;
@@ -199,28 +201,37 @@ void NewtonPolytope::addCandidates(const Exponents& exponents, unsigned divisor,
     // of the exponents divided by the divisor: no candidate outside those
     // ranges is generated.
     auto up = [divisor](std::uint64_t value) { return (value + divisor - 1) / divisor; };
-    std::vector<math::Symbol> variables;
+    const std::vector<math::Symbol> variables(exponents.symbols.begin(), exponents.symbols.end());
     std::vector<std::uint64_t> low;
     std::vector<std::uint64_t> high;
-    for (const math::Symbol& s : exponents.symbols) {
-        variables.push_back(s);
-        low.push_back(up(exponents.lowest.at(s)));
-        high.push_back(exponents.highest.at(s) / divisor);
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        low.push_back(up(exponents.lowest[i]));
+        high.push_back(exponents.highest[i] / divisor);
     }
     const std::uint64_t lowDegree = up(exponents.lowestDegree);
     const std::uint64_t highDegree = exponents.highestDegree / divisor;
 
     // Built on the first candidate that is not itself an exponent point.
     std::unique_ptr<math::ConvexHull> hull;
-    const math::Polytope::PointSet points = exponents.points.pointSet();
-    auto inHull = [&](const math::Point& point) {
-        if (points.count(point) > 0) {
+    auto latticePoint = [&](const std::vector<std::uint64_t>& e) {
+        math::Point point(exponents.symbols);
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            point.setPostion(variables[i], coordinate(variables[i], e[i]));
+        }
+        return point;
+    };
+    auto inHull = [&](const std::vector<std::uint64_t>& scaled) {
+        if (exponents.points.count(scaled) > 0) {
             return true;
         }
         if (!hull) {
-            hull.reset(new math::ConvexHull(exponents.points));
+            math::Polytope polytope;
+            for (const std::vector<std::uint64_t>& e : exponents.points) {
+                polytope.addPoint(latticePoint(e));
+            }
+            hull.reset(new math::ConvexHull(polytope));
         }
-        return hull->contains(point, false);
+        return hull->contains(latticePoint(scaled), false);
     };
 
     std::size_t examined = 0;
@@ -240,9 +251,9 @@ void NewtonPolytope::addCandidates(const Exponents& exponents, unsigned divisor,
             throw SolverException(message.str());
         }
         const std::vector<std::uint64_t>& e = candidates.exponents();
-        math::Point scaled(exponents.symbols);
+        std::vector<std::uint64_t> scaled(e.size());
         for (std::size_t i = 0; i < e.size(); ++i) {
-            scaled.setPostion(variables[i], static_cast<int>(divisor * e[i]));
+            scaled[i] = divisor * e[i];
         }
         if (!inHull(scaled)) {
             return;

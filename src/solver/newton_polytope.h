@@ -14,7 +14,6 @@
 #include "math/order.h"
 #include "math/param_polynomial.h"
 #include "math/parameter.h"
-#include "math/polytope.h"
 #include "math/symbol.h"
 #include "utils/shared_data.h"
 
@@ -70,11 +69,14 @@ public:
 
 private:
     // The exponent points of polynomials and their ranges.
+    // The exponent vectors hold one entry per symbol, in symbol order; the
+    // lattice points of the hull are made of them only when a candidate
+    // needs the hull.
     struct Exponents {
         std::set<math::Symbol> symbols;
-        math::Polytope points;
-        std::map<math::Symbol, std::uint64_t> lowest;
-        std::map<math::Symbol, std::uint64_t> highest;
+        std::set<std::vector<std::uint64_t> > points;
+        std::vector<std::uint64_t> lowest;
+        std::vector<std::uint64_t> highest;
         std::uint64_t lowestDegree = 0;
         std::uint64_t highestDegree = 0;
     };
