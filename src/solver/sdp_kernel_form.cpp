@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
+#include <tuple>
 
 #include "math/helpers.h"
 #include "optimization/sdpa_data.h"
@@ -21,14 +23,6 @@ typedef std::map<std::size_t, math::Decimal> Coefficients;
 
 const std::size_t CONSTANT = static_cast<std::size_t>(-1);
 
-// One equality of the kernel form: sum_p f_p X_b(p) - sum_k g_k y_k = rhs.
-struct Row {
-    unsigned block; // kernel block
-    Functional x;
-    Coefficients g;
-    math::Decimal rhs;
-};
-
 bool finite(double value)
 {
     return std::isfinite(value);
@@ -41,7 +35,9 @@ bool present(const math::Decimal& value)
     return value.toDouble() != 0.0;
 }
 
-void add(Coefficients& into, std::size_t key, const math::Decimal& value)
+// Adds a value into a sparse map, which keeps no zeros.
+template<class Map>
+void add(Map& into, const typename Map::key_type& key, const math::Decimal& value)
 {
     if (math::is_zero(value)) {
         return;
@@ -49,8 +45,8 @@ void add(Coefficients& into, std::size_t key, const math::Decimal& value)
     auto found = into.find(key);
     if (found == into.end()) {
         into.emplace(key, value);
-    } else {
-        found->second += value;
+    } else if (math::is_zero(found->second += value)) {
+        into.erase(found);
     }
 }
 
@@ -64,6 +60,29 @@ double entry(const RawBlock& block, const std::vector<double>& values, const uti
 }
 
 } // namespace
+
+// A linear form sum_p x_p X(p) + sum_k g_k y_k + constant over the kernel
+// blocks' positions (block, position) and the variables; an equality says
+// that its form is 0.
+struct KernelForm::Form {
+    std::map<std::pair<unsigned, utils::Position>, math::Decimal> x;
+    Coefficients g;
+    math::Decimal constant;
+
+    bool empty() const { return x.empty() && g.empty(); }
+
+    // this += factor * other
+    void addScaled(const Form& other, const math::Decimal& factor)
+    {
+        for (const auto& [at, value] : other.x) {
+            add(x, at, factor * value);
+        }
+        for (const auto& [k, value] : other.g) {
+            add(g, k, factor * value);
+        }
+        constant += factor * other.constant;
+    }
+};
 
 KernelForm::KernelForm(const optimization::SDPAData& image, Build mode)
 {
@@ -127,6 +146,7 @@ KernelForm::KernelForm(const optimization::SDPAData& image, Build mode)
     // Directions: variables without weight whose entries lie in one block
     // that is not a bound, each with a private position.
     direction_.assign(m, false);
+    ordinary_.assign(m, false);
     std::vector<std::size_t> generalBlocks;
     for (std::size_t b = 1; b <= n; ++b) {
         if (boundBlock[b]) {
@@ -170,10 +190,26 @@ KernelForm::KernelForm(const optimization::SDPAData& image, Build mode)
         }
         equalities_ += positions - found;
     }
-    if (equalities_ == 0 || (mode == Build::WHEN_WORTHWHILE && !worthwhile(equalities_, imageVariables_))) {
+    for (std::size_t k = 0; k < m; ++k) {
+        ordinary_[k] = !direction_[k] && !blocksOf[k].empty();
+    }
+    // Each free variable takes at most one equality with it when it is
+    // solved: the fewest equalities there can be decide whether building
+    // is worth it, the built ones whether the kernel form is.
+    std::size_t free = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        if (ordinary_[k] && !bounds_[k].bounded) {
+            ++free;
+        }
+    }
+    const std::size_t fewest = equalities_ > free ? equalities_ - free : 1;
+    if (mode == Build::WHEN_WORTHWHILE && !worthwhile(fewest, imageVariables_)) {
         return;
     }
     build(image, generalBlocks);
+    if (mode == Build::WHEN_WORTHWHILE && !worthwhile(equalities_, imageVariables_)) {
+        usable_ = false;
+    }
 }
 
 void KernelForm::build(const optimization::SDPAData& image, const std::vector<std::size_t>& generalBlocks)
@@ -198,10 +234,10 @@ void KernelForm::build(const optimization::SDPAData& image, const std::vector<st
     }
 
     // One equality per position that is no direction's pivot: the
-    // functional e_p - sum over the directions D touching p of
+    // functional f = e_p - sum over the directions D touching p of
     // D(p) / D(pivot) e_pivot vanishes on every direction, since no other
-    // direction touches a pivot.
-    std::vector<Row> rows;
+    // direction touches a pivot; f(X) = f(base(y)).
+    std::vector<Form> rows;
     std::vector<math::Decimal> pivotValues(directions_.size());
     unsigned kernelBlock = 0;
     std::size_t next = 0; // directions_ are in block order
@@ -240,24 +276,26 @@ void KernelForm::build(const optimization::SDPAData& image, const std::vector<st
                 if (pivots.count(position) != 0) {
                     continue;
                 }
-                Row row{kernelBlock, {}, {}, math::Decimal(0)};
-                row.x.emplace(position, math::getOne<math::Decimal>());
+                Functional f;
+                f.emplace(position, math::getOne<math::Decimal>());
                 const auto touches = touching.find(position);
                 if (touches != touching.end()) {
                     for (const auto& [d, value] : touches->second) {
-                        row.x.emplace(directions_[d].pivot, -value / pivotValues[d]);
+                        f.emplace(directions_[d].pivot, -value / pivotValues[d]);
                     }
                 }
-                for (const auto& [at, f] : row.x) {
+                Form row;
+                for (const auto& [at, factor] : f) {
+                    row.x.emplace(std::make_pair(kernelBlock, at), factor);
                     const auto entries = base[b].find(at);
                     if (entries == base[b].end()) {
                         continue;
                     }
                     for (const auto& [k, value] : entries->second) {
                         if (k == CONSTANT) {
-                            row.rhs += f * value;
+                            row.constant -= factor * value;
                         } else {
-                            add(row.g, k, f * value);
+                            add(row.g, k, -factor * value);
                         }
                     }
                 }
@@ -266,117 +304,254 @@ void KernelForm::build(const optimization::SDPAData& image, const std::vector<st
         }
     }
 
-    // Bounded variables are lower + u: their share moves to the right-hand
-    // side and the objective's constant.
-    for (Row& row : rows) {
-        for (const auto& [k, g] : row.g) {
+    // The objective sum_k c_k y_k. A bounded variable is its bound plus a
+    // non-negative entry u: the forms speak of u from here on.
+    Form objective;
+    for (std::size_t k = 0; k < variables_; ++k) {
+        if (ordinary_[k]) {
+            add(objective.g, k, math::Decimal(image.weight(k + 1)));
+        }
+    }
+    const auto shift = [this](Form& form) {
+        for (const auto& [k, g] : form.g) {
             if (bounds_[k].bounded) {
-                row.rhs += g * bounds_[k].lower;
+                form.constant += g * bounds_[k].lower;
+            }
+        }
+    };
+    shift(objective);
+    for (Form& row : rows) {
+        shift(row);
+    }
+
+    if (!eliminateFree(rows, objective)) {
+        return;
+    }
+    finish(image, rows, objective);
+}
+
+// Free variables are solved from the equalities rather than split into two
+// non-negative entries: a split pair can grow without bound at an unchanged
+// difference, which leaves a problem without an objective no analytic
+// centre, and the libraries then drive the pair up until its difference
+// drowns in rounding. Each free variable is solved from the shortest
+// remaining equality that holds it, which is taken out of the library's
+// data and eliminated from the others (exactly); the variables are then
+// read back from their equalities in the reverse order.
+bool KernelForm::eliminateFree(std::vector<Form>& rows, Form& objective)
+{
+    std::map<std::size_t, std::set<std::size_t>> occurrences;
+    for (std::size_t k = 0; k < variables_; ++k) {
+        if (ordinary_[k] && !bounds_[k].bounded) {
+            occurrences[k];
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (const auto& [k, g] : rows[i].g) {
+            const auto found = occurrences.find(k);
+            if (found != occurrences.end()) {
+                found->second.insert(i);
             }
         }
     }
-    std::vector<bool> inEquality(variables_, false);
-    for (const Row& row : rows) {
-        for (const auto& [k, g] : row.g) {
-            inEquality[k] = inEquality[k] || present(g);
+    std::vector<bool> taken(rows.size(), false);
+    while (!occurrences.empty()) {
+        auto chosen = occurrences.begin();
+        for (auto it = occurrences.begin(); it != occurrences.end(); ++it) {
+            if (it->second.size() < chosen->second.size()) {
+                chosen = it;
+            }
         }
-    }
-    std::vector<std::size_t> columnOf(variables_, 0); // first column + 1
-    math::Decimal constant(0);
-    for (std::size_t k = 0; k < variables_; ++k) {
-        if (direction_[k]) {
+        const std::size_t j = chosen->first;
+        const std::set<std::size_t> holding = chosen->second;
+        occurrences.erase(chosen);
+        if (holding.empty()) {
+            // Bound by no equality: any value serves, unless the objective
+            // wants it, which makes the image form unbounded too.
+            if (objective.g.count(j) != 0) {
+                return false;
+            }
             continue;
         }
-        const double w = image.weight(k + 1);
-        if (bounds_[k].bounded) {
-            constant += math::Decimal(w) * bounds_[k].lower;
-        }
-        if (inEquality[k]) {
-            columnOf[k] = columns_.size() + 1;
-            columns_.push_back(Column{k, 1.0});
-            if (!bounds_[k].bounded) {
-                columns_.push_back(Column{k, -1.0});
+        std::size_t pivot = *holding.begin();
+        for (std::size_t i : holding) {
+            const std::size_t length = rows[i].x.size() + rows[i].g.size();
+            const std::size_t best = rows[pivot].x.size() + rows[pivot].g.size();
+            if (length < best
+                || (length == best
+                    && std::fabs(rows[i].g.at(j).toDouble()) > std::fabs(rows[pivot].g.at(j).toDouble()))) {
+                pivot = i;
             }
-        } else if (w != 0.0 && (!bounds_[k].bounded || w < 0.0)) {
+        }
+        taken[pivot] = true;
+        const Form& solved = rows[pivot];
+        const math::Decimal& coefficient = solved.g.at(j);
+        for (const auto& [k, g] : solved.g) {
+            const auto found = occurrences.find(k);
+            if (found != occurrences.end()) {
+                found->second.erase(pivot);
+            }
+        }
+        for (std::size_t i : holding) {
+            if (i == pivot) {
+                continue;
+            }
+            rows[i].addScaled(solved, -rows[i].g.at(j) / coefficient);
+            for (const auto& [k, g] : solved.g) {
+                const auto found = occurrences.find(k);
+                if (found == occurrences.end()) {
+                    continue;
+                }
+                if (rows[i].g.count(k) != 0) {
+                    found->second.insert(i);
+                } else {
+                    found->second.erase(i);
+                }
+            }
+        }
+        const auto wanted = objective.g.find(j);
+        if (wanted != objective.g.end()) {
+            objective.addScaled(solved, -wanted->second / coefficient);
+        }
+
+        Pivot recovery{j, coefficient.toDouble(), solved.constant.toDouble(), {}, {}};
+        for (const auto& [at, value] : solved.x) {
+            recovery.x.emplace_back(at.first, at.second, value.toDouble());
+        }
+        for (const auto& [k, value] : solved.g) {
+            if (k != j) {
+                recovery.g.emplace_back(k, value.toDouble());
+            }
+        }
+        pivots_.push_back(recovery);
+    }
+    std::vector<Form> kept;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (taken[i]) {
+            continue;
+        }
+        if (rows[i].empty()) {
+            // 0 = constant: redundant, or no solution at all (which the
+            // image form is left to report).
+            if (!math::is_zero(rows[i].constant)) {
+                return false;
+            }
+            continue;
+        }
+        kept.push_back(rows[i]);
+    }
+    rows.swap(kept);
+    return !rows.empty();
+}
+
+void KernelForm::finish(const optimization::SDPAData& image, const std::vector<Form>& rows, const Form& objective)
+{
+    // The diagonal entries: the bounded variables that an equality holds.
+    std::vector<std::size_t> columnOf(variables_, 0); // column + 1
+    for (const Form& row : rows) {
+        for (const auto& [k, g] : row.g) {
+            if (columnOf[k] == 0 && present(g)) {
+                columns_.push_back(k);
+                columnOf[k] = columns_.size();
+            }
+        }
+    }
+    for (const auto& [k, g] : objective.g) {
+        if (columnOf[k] == 0 && g < math::getZero<math::Decimal>()) {
             return; // unbounded in the image form as well: let it say so
         }
     }
-    objectiveConstant_ = constant.toDouble();
+    std::sort(columns_.begin(), columns_.end());
+    for (std::size_t j = 0; j < columns_.size(); ++j) {
+        columnOf[columns_[j]] = j + 1;
+    }
+    objectiveConstant_ = objective.constant.toDouble();
     if (!finite(objectiveConstant_)) {
         return;
     }
 
     // The library's data: the general blocks, then one diagonal block of
-    // the variables' entries.
+    // the variables' entries. tr(F X) counts an off-diagonal entry of F
+    // twice.
     RawSDP raw;
     raw.variables = static_cast<unsigned>(rows.size());
-    for (std::size_t b : generalBlocks) {
-        raw.blocks.push_back(RawBlock{static_cast<unsigned>(image.blocksize(b)), image.isDiag(b)});
+    for (std::size_t b = 1; b < kernelBlock_.size(); ++b) {
+        if (kernelBlock_[b] != 0) {
+            raw.blocks.push_back(RawBlock{static_cast<unsigned>(image.blocksize(b)), image.isDiag(b)});
+        }
     }
     const unsigned diagonalBlock = static_cast<unsigned>(raw.blocks.size() + 1);
     if (!columns_.empty()) {
         raw.blocks.push_back(RawBlock{static_cast<unsigned>(columns_.size()), true});
     }
-    std::vector<bool> columnUsed(columns_.size(), false);
-    for (std::size_t j = 0; j < columns_.size(); ++j) {
-        const double c = -image.weight(columns_[j].variable + 1) * columns_[j].sign;
-        if (c != 0.0) {
-            const unsigned index = static_cast<unsigned>(j + 1);
-            raw.entries.push_back(RawEntry{0, diagonalBlock, index, index, c});
-        }
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row& row = rows[i];
-        const unsigned matrix = static_cast<unsigned>(i + 1);
-        const double rhs = row.rhs.toDouble();
-        if (!finite(rhs)) {
-            return;
-        }
-        raw.weights.push_back(rhs);
-        for (const auto& [position, f] : row.x) {
-            // tr(F X) counts an off-diagonal entry of F twice.
-            const double value = (position.row() == position.column() ? f : f / math::Decimal(2)).toDouble();
+    // Appends the form's entries as matrix `matrix`, scaled; false when a
+    // number does not fit a double.
+    const auto append = [&raw, &columnOf, diagonalBlock](const Form& form, unsigned matrix, double scale) {
+        for (const auto& [at, f] : form.x) {
+            const utils::Position& position = at.second;
+            const double value =
+                scale * (position.row() == position.column() ? f : f / math::Decimal(2)).toDouble();
             if (!finite(value)) {
-                return;
+                return false;
             }
             if (value != 0.0) {
-                raw.entries.push_back(RawEntry{matrix, row.block, static_cast<unsigned>(position.row()),
+                raw.entries.push_back(RawEntry{matrix, at.first, static_cast<unsigned>(position.row()),
                                                static_cast<unsigned>(position.column()), value});
             }
         }
         std::vector<RawEntry> diagonal;
-        for (const auto& [k, g] : row.g) {
-            if (columnOf[k] == 0) {
-                continue;
-            }
-            const double value = g.toDouble();
+        for (const auto& [k, g] : form.g) {
+            const double value = scale * g.toDouble();
             if (!finite(value)) {
-                return;
+                return false;
             }
-            if (value == 0.0) {
-                continue;
-            }
-            const std::size_t first = columnOf[k] - 1;
-            const std::size_t last = bounds_[k].bounded ? first : first + 1;
-            for (std::size_t j = first; j <= last; ++j) {
-                const unsigned index = static_cast<unsigned>(j + 1);
-                diagonal.push_back(RawEntry{matrix, diagonalBlock, index, index, -value * columns_[j].sign});
-                columnUsed[j] = true;
+            if (columnOf[k] != 0 && value != 0.0) {
+                const unsigned index = static_cast<unsigned>(columnOf[k]);
+                diagonal.push_back(RawEntry{matrix, diagonalBlock, index, index, value});
             }
         }
         std::sort(diagonal.begin(), diagonal.end(),
                   [](const RawEntry& a, const RawEntry& b) { return a.row < b.row; });
         raw.entries.insert(raw.entries.end(), diagonal.begin(), diagonal.end());
+        return true;
+    };
+    // The objective is maximised negated: C = -objective.
+    if (!append(objective, 0, -1.0)) {
+        return;
     }
-    for (std::size_t j = 0; j < columns_.size(); ++j) {
-        if (!columnUsed[j]) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double rhs = -rows[i].constant.toDouble();
+        if (!finite(rhs) || !append(rows[i], static_cast<unsigned>(i + 1), 1.0)) {
+            return;
+        }
+        raw.weights.push_back(rhs);
+    }
+    // A row whose entries all fell below the double range would reach the
+    // library without an entry.
+    std::vector<bool> used(rows.size() + 1, false);
+    for (const RawEntry& e : raw.entries) {
+        used[e.matrix] = true;
+    }
+    for (std::size_t i = 1; i <= rows.size(); ++i) {
+        if (!used[i]) {
             return;
         }
     }
-    // Every row has its position's coefficient 1 on X, so every variable of
-    // the library has an entry.
+    for (const Pivot& p : pivots_) {
+        bool ok = finite(p.coefficient) && p.coefficient != 0.0 && finite(p.constant);
+        for (const auto& entry : p.x) {
+            ok = ok && finite(std::get<2>(entry));
+        }
+        for (const auto& entry : p.g) {
+            ok = ok && finite(entry.second);
+        }
+        if (!ok) {
+            return;
+        }
+    }
     checkInvariants(raw);
     sdp_ = raw;
+    equalities_ = rows.size();
     usable_ = true;
 }
 
@@ -392,16 +567,28 @@ std::vector<double> KernelForm::values(const std::vector<std::vector<double>>& m
             throw utils::InternalError("kernel form: a primal matrix of the wrong shape");
         }
     }
-    std::vector<double> y(variables_, 0.0);
-    for (std::size_t k = 0; k < variables_; ++k) {
-        if (bounds_[k].bounded && !direction_[k]) {
-            y[k] = bounds_[k].lower.toDouble();
-        }
-    }
+    // The forms' variables first (u for a bounded variable), then y.
+    std::vector<double> v(variables_, 0.0);
     if (!columns_.empty()) {
         const std::vector<double>& diagonal = matrix.back();
         for (std::size_t j = 0; j < columns_.size(); ++j) {
-            y[columns_[j].variable] += columns_[j].sign * diagonal[j];
+            v[columns_[j]] = diagonal[j];
+        }
+    }
+    for (auto p = pivots_.rbegin(); p != pivots_.rend(); ++p) {
+        double rest = p->constant;
+        for (const auto& [block, position, value] : p->x) {
+            rest += value * entry(sdp_.blocks[block - 1], matrix[block - 1], position);
+        }
+        for (const auto& [k, value] : p->g) {
+            rest += value * v[k];
+        }
+        v[p->variable] = -rest / p->coefficient;
+    }
+    std::vector<double> y(v);
+    for (std::size_t k = 0; k < variables_; ++k) {
+        if (ordinary_[k] && bounds_[k].bounded) {
+            y[k] += bounds_[k].lower.toDouble();
         }
     }
     for (const Direction& d : directions_) {

@@ -215,18 +215,19 @@ TEST(KernelForm, AgreesWithTheImageForm)
 
 TEST(KernelForm, CountsAndRefusals)
 {
-    // 3 + 1 positions less the two directions, 3 and 1 positions; the
-    // positive parameters' sign blocks become bounds.
+    // 6 + 3 + 1 positions less the two directions, less the equalities p
+    // and t are solved from; the positive parameters' sign blocks become
+    // bounds, r and q one diagonal entry each.
     const KernelForm mixed(solver::LMISDPTranslator().lmi2sdp(mixedProblem()), KernelForm::Build::ALWAYS);
-    EXPECT_EQ(mixed.equalities(), 8u);
+    EXPECT_EQ(mixed.equalities(), 6u);
     EXPECT_EQ(mixed.imageVariables(), 6u);
     EXPECT_EQ(mixed.directions(), 2u);
-    // p and t are split, r and q are one bounded entry each.
     ASSERT_EQ(mixed.sdp().blocks.size(), 4u);
-    EXPECT_EQ(mixed.sdp().blocks.back().size, 6u);
+    EXPECT_EQ(mixed.sdp().blocks.back().size, 2u);
     EXPECT_TRUE(mixed.sdp().blocks.back().diagonal);
 
-    // A direction shared by two blocks is an ordinary free variable.
+    // A direction shared by two blocks is an ordinary free variable, solved
+    // from one of the six equalities.
     const Parameter shared("shared", Parameter::NONE, 0.0);
     LMIProblem twice;
     for (int i = 0; i < 2; ++i) {
@@ -238,7 +239,7 @@ TEST(KernelForm, CountsAndRefusals)
     const KernelForm both(solver::LMISDPTranslator().lmi2sdp(twice), KernelForm::Build::ALWAYS);
     ASSERT_TRUE(both.usable());
     EXPECT_EQ(both.directions(), 0u);
-    EXPECT_EQ(both.equalities(), 6u);
+    EXPECT_EQ(both.equalities(), 5u);
 
     // Refused: a block all of whose positions are directions', and a
     // weighted variable that no equality holds (the image form is unbounded
@@ -278,19 +279,23 @@ protected:
 } // namespace
 
 // The solve picks the kernel form when it has at most half the image form's
-// variables: 6 equalities against 16 variables for n = 6, but 4 against 7
-// for n = 4, and the image form without directions.
+// variables, and the image form has at least 64: for n = 12, 78 positions
+// less 66 directions and the equality m is solved from against 67
+// variables; for n = 11, 10 equalities against 56 variables; 6 against 6
+// for the mixed problem, and 2 against 2 without directions.
 TEST(KernelForm, TheSolveTakesTheSmallerForm)
 {
-    EXPECT_TRUE(KernelForm::worthwhile(8, 16));
-    EXPECT_FALSE(KernelForm::worthwhile(9, 16));
-    EXPECT_FALSE(KernelForm::worthwhile(0, 16));
+    EXPECT_TRUE(KernelForm::worthwhile(40, 80));
+    EXPECT_FALSE(KernelForm::worthwhile(41, 80));
+    EXPECT_FALSE(KernelForm::worthwhile(0, 80));
+    EXPECT_FALSE(KernelForm::worthwhile(10, 63));
     const struct {
         LMIProblem problem;
         unsigned variables;
     } cases[] = {
-        {directionsProblem(6, 1.0), 6},
-        {directionsProblem(4, 1.0), 7},
+        {directionsProblem(12, 1.0), 11},
+        {directionsProblem(11, 1.0), 56},
+        {mixedProblem(), 6},
         {solver_test::smallProblem(x1, x2), 2},
     };
     for (const auto& c : cases) {
