@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,6 +22,7 @@
 #include "solver/sdpa_backend.h"
 #include "solver_test_helpers.h"
 #include "stdout_capture.h"
+#include "utils/exception.h"
 
 using math::Decimal;
 using math::Parameter;
@@ -305,4 +307,53 @@ TEST(KernelForm, TheSolveTakesTheSmallerForm)
         EXPECT_EQ(solution->result(), SolverResult::SOLVED);
         EXPECT_GT(worstViolation(c.problem, *solution), -1e-7);
     }
+}
+
+namespace {
+
+// A library that claims success with a primal matrix of one value
+// throughout.
+class Claiming : public solver::SDPSolver {
+public:
+    explicit Claiming(double value) : value_(value) {}
+
+    const std::string& getName() const override
+    {
+        static const std::string name("claiming");
+        return name;
+    }
+
+protected:
+    SolverResult runLibrary(const solver::sdp::RawSDP& sdp, solver::sdp::RawOutcome& outcome) const override
+    {
+        for (const solver::sdp::RawBlock& block : sdp.blocks) {
+            outcome.matrix.emplace_back(block.diagonal ? block.size : block.size * block.size, value_);
+        }
+        return SolverResult::SOLVED;
+    }
+
+    void summarise(const solver::SDPSolution&, const solver::sdp::RawOutcome*) const override {}
+
+private:
+    double value_;
+};
+
+} // namespace
+
+// A claimed success is kept only when the equalities hold; values that are
+// not finite make a failed solution of zeros.
+TEST(KernelForm, AClaimedSuccessIsCheckedAgainstTheEqualities)
+{
+    const optimization::SDPAData data = solver::LMISDPTranslator().lmi2sdp(mixedProblem());
+    const KernelForm kernel(data, KernelForm::Build::ALWAYS);
+    const auto wrong = Claiming(0.0).runKernelSolver(data, kernel);
+    EXPECT_EQ(wrong->result(), SolverResult::UNKNOWN);
+    EXPECT_EQ(wrong->values().size(), 6u);
+    const auto nan = Claiming(std::numeric_limits<double>::quiet_NaN()).runKernelSolver(data, kernel);
+    EXPECT_EQ(nan->result(), SolverResult::FAILED);
+    for (const auto& [parameter, value] : nan->values()) {
+        EXPECT_EQ(value.toScalar(), Decimal(0)) << parameter.name();
+    }
+    EXPECT_EQ(nan->values().size(), 6u);
+    EXPECT_THROW(Claiming(0.0).runKernelSolver(data, KernelForm(data)), utils::InternalError);
 }
