@@ -64,7 +64,8 @@ public:
     // the image form's would, and objectives in the image form's order and
     // sign. Values that are not finite make it failed with every value 0;
     // a library's success whose equalities are off by a relative 1e-4 or
-    // more is unknown.
+    // more is unknown. A kernel form that is not usable raises
+    // utils::InternalError.
     std::shared_ptr<SDPSolution> runKernelSolver(const optimization::SDPAData& data,
                                                  const sdp::KernelForm& kernel) const;
 
