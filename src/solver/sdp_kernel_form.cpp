@@ -91,6 +91,13 @@ KernelForm::KernelForm(const optimization::SDPAData& image, Build mode)
     if (m == 0 || n == 0 || m != image.variables().size()) {
         return;
     }
+    // Without a constant and an objective the problem is homogeneous: the
+    // image form answers y = 0 exactly, while the kernel form's matrices
+    // make up a cone without a centre to converge to, and its answer would
+    // be rounding noise in place of those zeros.
+    if (image.content(0).empty() && image.weights().empty()) {
+        return;
+    }
     variables_ = m;
 
     // The blocks each variable has an entry in, and the variables of each

@@ -45,7 +45,9 @@ namespace sdp {
 // Every direction must have a position that no other direction of its block
 // touches: its value is read from there when the answer is mapped back. A
 // candidate without one stays an ordinary free variable. The kernel form is
-// not usable (and the image form must be solved) when a block is left
+// not usable (and the image form must be solved) when the problem has
+// neither a constant nor an objective (it is homogeneous: y = 0 solves it,
+// and the image form finds exactly that), when a block is left
 // without any equality, a variable that no equality holds would make the
 // objective unbounded, an equality reduces to 0 = c with c not 0, or a
 // number does not fit a finite double.

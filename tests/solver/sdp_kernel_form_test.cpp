@@ -243,9 +243,10 @@ TEST(KernelForm, CountsAndRefusals)
     EXPECT_EQ(both.directions(), 0u);
     EXPECT_EQ(both.equalities(), 5u);
 
-    // Refused: a block all of whose positions are directions', and a
-    // weighted variable that no equality holds (the image form is unbounded
-    // along the direction that cancels it).
+    // Refused: a block all of whose positions are directions', a weighted
+    // variable that no equality holds (the image form is unbounded along
+    // the direction that cancels it), and a problem without constant and
+    // objective.
     LMIConstraint covered(2, ConstraintNecessity::HARD);
     covered.addTerm(Term(matrix({{1, 0}, {0, 1}})));
     covered.addTerm(Term(s1, unit(2, 0, 0)));
@@ -256,7 +257,10 @@ TEST(KernelForm, CountsAndRefusals)
     cancelled.addTerm(Term(matrix({{1, 0}, {0, 1}})));
     cancelled.addTerm(Term(s2, unit(2, 0, 1)));
     cancelled.addTerm(Term(weighted, unit(2, 0, 1)));
-    for (const LMIConstraint& c : {covered, cancelled}) {
+    LMIConstraint homogeneous(3, ConstraintNecessity::HARD);
+    homogeneous.addTerm(Term(t, matrix({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}})));
+    homogeneous.addTerm(Term(s1, unit(3, 0, 1)));
+    for (const LMIConstraint& c : {covered, cancelled, homogeneous}) {
         EXPECT_FALSE(KernelForm(solver::LMISDPTranslator().lmi2sdp(solver_test::problemOf({c})),
                                 KernelForm::Build::ALWAYS)
                          .usable());
