@@ -91,10 +91,12 @@ KernelForm::KernelForm(const optimization::SDPAData& image, Build mode)
     if (m == 0 || n == 0 || m != image.variables().size()) {
         return;
     }
-    // Without a constant and an objective the problem is homogeneous: the
-    // image form answers y = 0 exactly, while the kernel form's matrices
-    // make up a cone without a centre to converge to, and its answer would
-    // be rounding noise in place of those zeros.
+    // Without a constant and an objective the problem is homogeneous: y = 0
+    // solves it, and the image form's answer keeps the zeros exact where
+    // the data's symmetry forces them. The kernel form's matrices make up a
+    // cone without a centre to converge to, and its read-back would put
+    // rounding noise in place of those zeros, which no exact check can
+    // settle.
     if (image.content(0).empty() && image.weights().empty()) {
         return;
     }

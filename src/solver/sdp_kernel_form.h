@@ -46,11 +46,10 @@ namespace sdp {
 // touches: its value is read from there when the answer is mapped back. A
 // candidate without one stays an ordinary free variable. The kernel form is
 // not usable (and the image form must be solved) when the problem has
-// neither a constant nor an objective (it is homogeneous: y = 0 solves it,
-// and the image form finds exactly that), when a block is left
-// without any equality, a variable that no equality holds would make the
-// objective unbounded, an equality reduces to 0 = c with c not 0, or a
-// number does not fit a finite double.
+// neither a constant nor an objective (see the constructor), when a block
+// is left without any equality, a variable that no equality holds would
+// make the objective unbounded, an equality reduces to 0 = c with c not 0,
+// or a number does not fit a finite double.
 class KernelForm {
 public:
     // Whether the kernel form's equalities are few enough against the image
