@@ -95,7 +95,16 @@ std::shared_ptr<SDPSolution> SDPSolver::solve(const optimization::LMIProblem& pr
     }
     const sdp::KernelForm kernel(data);
     if (kernel.usable()) {
-        return runKernelSolver(data, kernel);
+        // An answer that is not solved is taken from the image form: read
+        // back from a matrix that misses its equalities, the kernel form's
+        // values of an infeasible problem can come close enough to pass the
+        // floating-point validators and leave the exact checks above a
+        // hopeless candidate, where the image form's are turned away at
+        // once. The kernel form pays off where it solves.
+        const std::shared_ptr<SDPSolution> solution = runKernelSolver(data, kernel);
+        if (solution->result() == SolverResult::SOLVED) {
+            return solution;
+        }
     }
     return runSDPSolver(data);
 }

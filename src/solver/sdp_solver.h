@@ -50,8 +50,9 @@ public:
     // validating; it hides the solve loop for callers that hold an
     // SDPSolver. A weight or margin that is not a finite number reaches no
     // library: the solution is failed, with every value 0. The kernel form
-    // is solved when it is usable and worthwhile, the image form otherwise;
-    // the solution is the same in meaning either way.
+    // is solved when it is usable and worthwhile, and its solution taken
+    // when it is solved; the image form is solved otherwise. The solution
+    // is the same in meaning either way.
     std::shared_ptr<SDPSolution> solve(const optimization::LMIProblem& problem) const;
 
     std::shared_ptr<LMISolution> runSolver(const optimization::LMIProblem& problem) const override;

@@ -311,6 +311,23 @@ TEST(KernelForm, TheSolveTakesTheSmallerForm)
         EXPECT_EQ(solution->result(), SolverResult::SOLVED);
         EXPECT_GT(worstViolation(c.problem, *solution), -1e-7);
     }
+
+    // An answer of the kernel form that is not solved gives way to the
+    // image form's: with -5 - m >= 0 (no bound, as its coefficient is
+    // negative) the problem has no solution.
+    LMIProblem infeasible = directionsProblem(12, 1.0);
+    std::set<Parameter> parameters;
+    infeasible.parameters(parameters);
+    const Parameter m = *std::find_if(parameters.begin(), parameters.end(),
+                                      [](const Parameter& p) { return p.name() == "m"; });
+    LMIConstraint below(1, ConstraintNecessity::HARD);
+    below.addTerm(Term(matrix({{-5}})));
+    below.addTerm(Term(m, matrix({{-1}})));
+    infeasible.addConstraint(below);
+    const Recording backend;
+    const auto solution = backend.solve(infeasible);
+    EXPECT_EQ(backend.sizes, (std::vector<unsigned>{12, 67}));
+    EXPECT_NE(solution->result(), SolverResult::SOLVED);
 }
 
 namespace {
