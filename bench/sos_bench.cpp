@@ -7,7 +7,9 @@
 // Row (n, d): find c with (1 + x1^2 + ... + xn^2)^(d/2) - c * (x1^d + ... +
 // xn^d) a sum of squares and c >= 0 (no objective: any c in [0, 1] will
 // do). The basis holds every monomial of degree at most d/2 (and the
-// products of two variables for d = 2). Run by hand:
+// products of two variables for d = 2). The result ends with m, the most
+// variables of an SDP the library was given (the order of its Schur
+// complement), in whichever form the solver chose. Run by hand:
 //   build/bench/sos_bench [sdpa] [n d]
 // (with n and d, only that row).
 #include <algorithm>
