@@ -7,7 +7,9 @@
 // Row (n, d): find c with (1 + x1^2 + ... + xn^2)^(d/2) - c * (x1^d + ... +
 // xn^d) a sum of squares and c >= 0 (no objective: any c in [0, 1] will
 // do). The basis holds every monomial of degree at most d/2 (and the
-// products of two variables for d = 2). Run by hand:
+// products of two variables for d = 2). The result ends with m, the most
+// variables of an SDP the library was given (the order of its Schur
+// complement), in whichever form the solver chose. Run by hand:
 //   build/bench/sos_bench [sdpa] [n d]
 // (with n and d, only that row).
 #include <algorithm>
@@ -60,22 +62,27 @@ public:
         return sdpa_ ? sdpa : csdp;
     }
 
-    std::shared_ptr<solver::SDPSolution> runSDPSolver(const optimization::SDPAData& data) const override
+    mutable double library = 0.0;
+    // The most variables of an SDP the library was given (its Schur
+    // complement's order), in whichever form the solver chose.
+    mutable unsigned largest = 0;
+
+protected:
+    solver::SolverResult runLibrary(const solver::sdp::RawSDP& sdp, solver::sdp::RawOutcome& outcome) const override
     {
-        return solveWith(data, [this](const solver::sdp::RawSDP& sdp, solver::sdp::RawOutcome& outcome) {
-            if (sdpa_) {
-                outcome = solver::sdpa_backend::solveRaw(sdp);
-                library += outcome.librarySeconds;
-                return solver::sdpa_backend::resultOf(outcome.code);
-            }
-            outcome = solver::csdp_backend::solveRaw(sdp, 0);
+        largest = std::max(largest, sdp.variables);
+        if (sdpa_) {
+            outcome = solver::sdpa_backend::solveRaw(sdp);
             library += outcome.librarySeconds;
-            return solver::csdp_backend::resultOf(static_cast<solver::csdp_backend::CSDPReturnCode>(outcome.code),
-                                                  outcome.infeasibility);
-        });
+            return solver::sdpa_backend::resultOf(outcome.code);
+        }
+        outcome = solver::csdp_backend::solveRaw(sdp, 0);
+        library += outcome.librarySeconds;
+        return solver::csdp_backend::resultOf(static_cast<solver::csdp_backend::CSDPReturnCode>(outcome.code),
+                                              outcome.infeasibility);
     }
 
-    mutable double library = 0.0;
+    void summarise(const solver::SDPSolution&, const solver::sdp::RawOutcome*) const override {}
 
 private:
     bool sdpa_;
@@ -182,7 +189,8 @@ int main(int argc, char** argv)
                         steps = sos.steps;
                     }
                     std::ostringstream text;
-                    text << (answer->isGood() ? "good" : "not good") << ", c = " << answer->value(c).toDouble();
+                    text << (answer->isGood() ? "good" : "not good") << ", c = " << answer->value(c).toDouble()
+                         << ", m = " << backend->largest;
                     result = text.str();
                 }
             } catch (const utils::Exception& e) {

@@ -71,21 +71,17 @@ const std::string& CSDPBackend::getName() const
     return name;
 }
 
-std::shared_ptr<SDPSolution> CSDPBackend::runSDPSolver(const optimization::SDPAData& data) const
+SolverResult CSDPBackend::runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) const
 {
-    bool called = false;
-    CSDPReturnCode code = CSDPReturnCode::FULL_SUCCESS;
-    const std::shared_ptr<SDPSolution> solution =
-        solveWith(data, [this, &called, &code](const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) {
-            outcome = solveRaw(sdp, printlevel_);
-            called = true;
-            code = static_cast<CSDPReturnCode>(outcome.code);
-            return resultOf(code, outcome.infeasibility);
-        });
-    if (summary_ && called) {
-        std::cerr << "[ II ] CSDP Result: " << code << std::endl;
+    outcome = solveRaw(sdp, printlevel_);
+    return resultOf(static_cast<CSDPReturnCode>(outcome.code), outcome.infeasibility);
+}
+
+void CSDPBackend::summarise(const SDPSolution&, const sdp::RawOutcome* outcome) const
+{
+    if (summary_ && outcome != nullptr) {
+        std::cerr << "[ II ] CSDP Result: " << static_cast<CSDPReturnCode>(outcome->code) << std::endl;
     }
-    return solution;
 }
 
 } // namespace csdp_backend

@@ -41,7 +41,11 @@ public:
     ~CSDPBackend() override;
 
     const std::string& getName() const override;
-    std::shared_ptr<SDPSolution> runSDPSolver(const optimization::SDPAData& data) const override;
+
+protected:
+    SolverResult runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) const override;
+    // "[ II ] CSDP Result: " and the return code, when CSDP was called.
+    void summarise(const SDPSolution& solution, const sdp::RawOutcome* outcome) const override;
 
 private:
     int printlevel_;

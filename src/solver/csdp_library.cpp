@@ -255,6 +255,18 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw, int printlevel)
     outcome.primal = pobj;
     outcome.dual = dobj;
     outcome.values.assign(y.v + 1, y.v + 1 + k);
+    outcome.matrix.resize(p.C.nblocks);
+    for (int l = 1; l <= p.C.nblocks; ++l) {
+        const blockrec& block = X.m.blocks[l];
+        const std::size_t s = static_cast<std::size_t>(block.blocksize);
+        // A diagonal block keeps its entries at 1 to s; a full one column by
+        // column from 0.
+        if (block.blockcategory == DIAG) {
+            outcome.matrix[l - 1].assign(block.data.vec + 1, block.data.vec + 1 + s);
+        } else {
+            outcome.matrix[l - 1].assign(block.data.mat, block.data.mat + s * s);
+        }
+    }
 
     // How far the dual vector is from the primal side: the largest
     // (tr(A_i X) - a_i) y_i.

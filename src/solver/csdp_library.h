@@ -10,7 +10,8 @@ namespace csdp_backend {
 // parameters and the given print level; nothing is read from the working
 // directory. The data must pass sdp::checkInvariants (checked here first).
 // Standard output is redirected to standard error during the call. The
-// outcome's code is CSDP's return code and its values are the dual vector y.
+// outcome's code is CSDP's return code, its values are the dual vector y and
+// its matrix is X.
 sdp::RawOutcome solveRaw(const sdp::RawSDP& sdp, int printlevel);
 
 } // namespace csdp_backend

@@ -42,6 +42,10 @@ struct RawOutcome {
     double dual = 0.0;        // the library's dual objective
     double infeasibility = 0.0; // CSDP's measure of the dual vector against the primal; 0 for SDPA
     std::vector<double> values; // x_k at index k - 1
+    // The primal matrix X of the pair (maximise tr(F_0 X) such that
+    // tr(F_k X) = weight_k, X positive semidefinite), block l at index
+    // l - 1: a full block column by column, a diagonal block its diagonal.
+    std::vector<std::vector<double>> matrix;
     double librarySeconds = 0.0; // wall time inside the library's own calls
 };
 

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "solver/lmi_sdp_translator.h"
+#include "utils/exception.h"
 
 // OpenBLAS starts a thread per core when it is initialised, before main.
 // The SDPs of a proof are small and solved one after the other: those
@@ -92,7 +93,68 @@ std::shared_ptr<SDPSolution> SDPSolver::solve(const optimization::LMIProblem& pr
     if (!translator.finiteWeights()) {
         return failedWithZeros(data, 0.0, 0.0);
     }
+    const sdp::KernelForm kernel(data);
+    if (kernel.usable()) {
+        // An answer that is not solved is taken from the image form: read
+        // back from a matrix that misses its equalities, the kernel form's
+        // values of an infeasible problem can come close enough to pass the
+        // floating-point validators and leave the exact checks above a
+        // hopeless candidate, where the image form's are turned away at
+        // once. The kernel form pays off where it solves.
+        const std::shared_ptr<SDPSolution> solution = runKernelSolver(data, kernel);
+        if (solution->result() == SolverResult::SOLVED) {
+            return solution;
+        }
+    }
     return runSDPSolver(data);
+}
+
+std::shared_ptr<SDPSolution> SDPSolver::runSDPSolver(const optimization::SDPAData& data) const
+{
+    bool called = false;
+    sdp::RawOutcome seen;
+    const std::shared_ptr<SDPSolution> solution =
+        solveWith(data, [this, &called, &seen](const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) {
+            const SolverResult result = runLibrary(sdp, outcome);
+            called = true;
+            seen = outcome;
+            return result;
+        });
+    summarise(*solution, called ? &seen : nullptr);
+    return solution;
+}
+
+std::shared_ptr<SDPSolution> SDPSolver::runKernelSolver(const optimization::SDPAData& data,
+                                                        const sdp::KernelForm& kernel) const
+{
+    if (!kernel.usable()) {
+        throw utils::InternalError("solving a kernel form that is not usable");
+    }
+    sdp::RawOutcome outcome;
+    SolverResult result = runLibrary(kernel.sdp(), outcome);
+    // The kernel form maximises the negated objective: its two objectives
+    // change places and signs.
+    const double primal = kernel.objective(outcome.dual);
+    const double dual = kernel.objective(outcome.primal);
+    std::shared_ptr<SDPSolution> solution;
+    const std::vector<double> values = kernel.values(outcome.matrix);
+    bool finite = true;
+    for (double value : values) {
+        finite = finite && std::isfinite(value);
+    }
+    if (!finite) {
+        solution = failedWithZeros(data, primal, dual);
+    } else {
+        if (result == SolverResult::SOLVED && !(kernel.residual(outcome.matrix) < 1e-4)) {
+            result = SolverResult::UNKNOWN;
+        }
+        solution = SDPSolution::create(result, primal, dual);
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            solution->setValue(data.variables()[k], values[k]);
+        }
+    }
+    summarise(*solution, &outcome);
+    return solution;
 }
 
 std::shared_ptr<LMISolution> SDPSolver::runSolver(const optimization::LMIProblem& problem) const

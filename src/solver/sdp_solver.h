@@ -10,6 +10,7 @@
 #include "optimization/sdpa_data.h"
 #include "solver/lmi_solution.h"
 #include "solver/lmi_solver.h"
+#include "solver/sdp_kernel_form.h"
 #include "solver/sdp_raw.h"
 
 namespace solver {
@@ -35,7 +36,8 @@ public:
 std::ostream& operator<<(std::ostream& os, const SDPSolution& solution);
 
 // An LMI solver that translates the problem into SDP data and hands it to a
-// library (runSDPSolver, implemented by the backends).
+// library (runLibrary, implemented by the backends), in the image form or,
+// when that is clearly smaller, in the kernel form (see sdp::KernelForm).
 class SDPSolver : public LMISolver {
 public:
     SDPSolver();
@@ -47,17 +49,36 @@ public:
     // One translation and one backend run, without optimizing or
     // validating; it hides the solve loop for callers that hold an
     // SDPSolver. A weight or margin that is not a finite number reaches no
-    // library: the solution is failed, with every value 0.
+    // library: the solution is failed, with every value 0. The kernel form
+    // is solved when it is usable and worthwhile, and its solution taken
+    // when it is solved; the image form is solved otherwise. The solution
+    // is the same in meaning either way.
     std::shared_ptr<SDPSolution> solve(const optimization::LMIProblem& problem) const;
 
     std::shared_ptr<LMISolution> runSolver(const optimization::LMIProblem& problem) const override;
 
-    // Solves the SDP; never null.
-    virtual std::shared_ptr<SDPSolution> runSDPSolver(const optimization::SDPAData& data) const = 0;
+    // Solves the SDP in the image form; never null.
+    std::shared_ptr<SDPSolution> runSDPSolver(const optimization::SDPAData& data) const;
+
+    // Solves the image-form data through its usable kernel form; never
+    // null. The solution holds a value for every variable of the data, as
+    // the image form's would, and objectives in the image form's order and
+    // sign. Values that are not finite make it failed with every value 0;
+    // a library's success whose equalities are off by a relative 1e-4 or
+    // more is unknown. A kernel form that is not usable raises
+    // utils::InternalError.
+    std::shared_ptr<SDPSolution> runKernelSolver(const optimization::SDPAData& data,
+                                                 const sdp::KernelForm& kernel) const;
 
 protected:
     // One library call: fills the outcome and says what its result means.
     typedef std::function<SolverResult(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome)> LibraryCall;
+
+    // The backend's library call.
+    virtual SolverResult runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) const = 0;
+    // Called after every solve, with the library's outcome or null when no
+    // library was called.
+    virtual void summarise(const SDPSolution& solution, const sdp::RawOutcome* outcome) const = 0;
 
     // The solution of the SDP data through the call. Data that no library
     // may see gets its answer here (unknown without values when there is

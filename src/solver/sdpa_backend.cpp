@@ -42,17 +42,17 @@ const std::string& SDPABackend::getName() const
     return name;
 }
 
-std::shared_ptr<SDPSolution> SDPABackend::runSDPSolver(const optimization::SDPAData& data) const
+SolverResult SDPABackend::runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) const
 {
-    const std::shared_ptr<SDPSolution> solution =
-        solveWith(data, [](const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) {
-            outcome = solveRaw(sdp);
-            return resultOf(outcome.code);
-        });
+    outcome = solveRaw(sdp);
+    return resultOf(outcome.code);
+}
+
+void SDPABackend::summarise(const SDPSolution& solution, const sdp::RawOutcome*) const
+{
     if (summary_) {
-        std::cerr << *solution << std::endl;
+        std::cerr << solution << std::endl;
     }
-    return solution;
 }
 
 } // namespace sdpa_backend

@@ -22,7 +22,11 @@ public:
     ~SDPABackend() override;
 
     const std::string& getName() const override;
-    std::shared_ptr<SDPSolution> runSDPSolver(const optimization::SDPAData& data) const override;
+
+protected:
+    SolverResult runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) const override;
+    // The solution on standard error.
+    void summarise(const SDPSolution& solution, const sdp::RawOutcome* outcome) const override;
 
 private:
     bool summary_;

@@ -64,6 +64,14 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw)
     outcome.dual = problem->getDualObj();
     const double* x = problem->getResultXVec();
     outcome.values.assign(x, x + m);
+    // SDPA's dual matrix Y is the pair's primal X here; a linear block's
+    // entries lie one after the other.
+    outcome.matrix.resize(raw.blocks.size());
+    for (std::size_t l = 1; l <= raw.blocks.size(); ++l) {
+        const std::size_t s = raw.blocks[l - 1].size;
+        const double* y = problem->getResultYMat(static_cast<int>(l));
+        outcome.matrix[l - 1].assign(y, y + (raw.blocks[l - 1].diagonal ? s : s * s));
+    }
     problem->terminate();
     return outcome;
 }

@@ -9,7 +9,8 @@ namespace sdpa_backend {
 // SDPA run on one SDP with the backend's fixed parameters; diagonal blocks
 // go in as linear cones. The data must pass sdp::checkInvariants (checked
 // here first). Standard output is redirected to standard error during the
-// calls. The outcome's code is SDPA's phase and its values are x.
+// calls. The outcome's code is SDPA's phase, its values are x and its matrix
+// is SDPA's dual matrix Y.
 sdp::RawOutcome solveRaw(const sdp::RawSDP& sdp);
 
 // SDPA's phases, as the library numbers them.

@@ -37,21 +37,9 @@ typedef std::shared_ptr<solver::SDPSolver> Backend;
 const Parameter x1("x1", Parameter::NONE, 1.0);
 const Parameter x2("x2", Parameter::NONE, 1.0);
 
-// Minimise x1 + x2 subject to [[x1, 1], [1, x2]] >= 0 and x1 - 1/2 >= 0:
-// optimum at x1 = x2 = 1.
 LMIProblem smallProblem()
 {
-    LMIConstraint gram(2, ConstraintNecessity::HARD);
-    gram.addTerm(Term(x1, matrix({{1, 0}, {0, 0}})));
-    gram.addTerm(Term(x2, matrix({{0, 0}, {0, 1}})));
-    gram.addTerm(Term(matrix({{0, 1}, {1, 0}})));
-    LMIConstraint bound(1, ConstraintNecessity::HARD);
-    bound.addTerm(Term(x1, matrix({{1}})));
-    bound.addTerm(Term(matrix({{Decimal(-1) / Decimal(2)}})));
-    LMIProblem problem;
-    problem.addConstraint(gram);
-    problem.addConstraint(bound);
-    return problem;
+    return solver_test::smallProblem(x1, x2);
 }
 
 std::vector<Backend> backends()

@@ -62,6 +62,20 @@ inline optimization::LMIProblem problemOf(std::initializer_list<optimization::LM
     return problem;
 }
 
+// Minimise x1 + x2 (weights 1) subject to [[x1, 1], [1, x2]] >= 0 and
+// x1 - 1/2 >= 0: optimum at x1 = x2 = 1.
+inline optimization::LMIProblem smallProblem(const math::Parameter& x1, const math::Parameter& x2)
+{
+    optimization::LMIConstraint gram(2, optimization::ConstraintNecessity::HARD);
+    gram.addTerm(Term(x1, matrix({{1, 0}, {0, 0}})));
+    gram.addTerm(Term(x2, matrix({{0, 0}, {0, 1}})));
+    gram.addTerm(Term(matrix({{0, 1}, {1, 0}})));
+    optimization::LMIConstraint bound(1, optimization::ConstraintNecessity::HARD);
+    bound.addTerm(Term(x1, matrix({{1}})));
+    bound.addTerm(Term(matrix({{math::Decimal(-1) / math::Decimal(2)}})));
+    return problemOf({gram, bound});
+}
+
 // Sets one configuration entry for the lifetime of the object and restores
 // the old value afterwards.
 template<class T>
