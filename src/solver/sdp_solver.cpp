@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
 
 #include "solver/lmi_sdp_translator.h"
+#include "solver/solver_exception.h"
 #include "utils/exception.h"
 
 // OpenBLAS starts a thread per core when it is initialised, before main.
@@ -100,11 +102,18 @@ std::shared_ptr<SDPSolution> SDPSolver::solve(const optimization::LMIProblem& pr
         // values of an infeasible problem can come close enough to pass the
         // floating-point validators and leave the exact checks above a
         // hopeless candidate, where the image form's are turned away at
-        // once. The kernel form pays off where it solves.
+        // once. The kernel form pays off where it solves. Above the image
+        // form's limit its answer stands: not solved, it proves nothing.
         const std::shared_ptr<SDPSolution> solution = runKernelSolver(data, kernel);
-        if (solution->result() == SolverResult::SOLVED) {
+        if (solution->result() == SolverResult::SOLVED || data.variables().size() > maxImageVariables) {
             return solution;
         }
+    }
+    if (data.variables().size() > maxImageVariables) {
+        std::ostringstream message;
+        message << "Refusing an SDP of " << data.variables().size()
+                << " variables without a smaller kernel form (limit " << maxImageVariables << ")";
+        throw SolverException(message.str());
     }
     return runSDPSolver(data);
 }

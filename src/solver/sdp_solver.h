@@ -52,8 +52,19 @@ public:
     // library: the solution is failed, with every value 0. The kernel form
     // is solved when it is usable and worthwhile, and its solution taken
     // when it is solved; the image form is solved otherwise. The solution
-    // is the same in meaning either way.
+    // is the same in meaning either way. The image form is solved only up
+    // to maxImageVariables: above that, a kernel form's answer that is not
+    // solved stands, and a problem without a usable kernel form raises
+    // SolverException "Refusing an SDP of <n> variables without a smaller
+    // kernel form (limit <maxImageVariables>)".
     std::shared_ptr<SDPSolution> solve(const optimization::LMIProblem& problem) const;
+
+    // The image-form variables above which the image form is not solved:
+    // the libraries factor a dense matrix of their number squared on every
+    // step, so that one solve at this size already takes seconds and one of
+    // five times as many (which the translator still lets through for the
+    // kernel form) hours.
+    static const std::size_t maxImageVariables = 2500;
 
     std::shared_ptr<LMISolution> runSolver(const optimization::LMIProblem& problem) const override;
 

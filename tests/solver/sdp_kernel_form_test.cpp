@@ -20,8 +20,10 @@
 #include "solver/lmi_sdp_translator.h"
 #include "solver/sdp_kernel_form.h"
 #include "solver/sdpa_backend.h"
+#include "solver/solver_exception.h"
 #include "solver_test_helpers.h"
 #include "stdout_capture.h"
+#include "support/error_message.h"
 #include "utils/exception.h"
 
 using math::Decimal;
@@ -282,6 +284,20 @@ protected:
     }
 };
 
+// The problem with -5 - m >= 0 added, which has no solution.
+LMIProblem withoutSolution(LMIProblem problem)
+{
+    std::set<Parameter> parameters;
+    problem.parameters(parameters);
+    const Parameter m = *std::find_if(parameters.begin(), parameters.end(),
+                                      [](const Parameter& p) { return p.name() == "m"; });
+    LMIConstraint below(1, ConstraintNecessity::HARD);
+    below.addTerm(Term(matrix({{-5}})));
+    below.addTerm(Term(m, matrix({{-1}})));
+    problem.addConstraint(below);
+    return problem;
+}
+
 } // namespace
 
 // The solve picks the kernel form when it has at most half the image form's
@@ -315,19 +331,36 @@ TEST(KernelForm, TheSolveTakesTheSmallerForm)
     // An answer of the kernel form that is not solved gives way to the
     // image form's: with -5 - m >= 0 (no bound, as its coefficient is
     // negative) the problem has no solution.
-    LMIProblem infeasible = directionsProblem(12, 1.0);
-    std::set<Parameter> parameters;
-    infeasible.parameters(parameters);
-    const Parameter m = *std::find_if(parameters.begin(), parameters.end(),
-                                      [](const Parameter& p) { return p.name() == "m"; });
-    LMIConstraint below(1, ConstraintNecessity::HARD);
-    below.addTerm(Term(matrix({{-5}})));
-    below.addTerm(Term(m, matrix({{-1}})));
-    infeasible.addConstraint(below);
     const Recording backend;
-    const auto solution = backend.solve(infeasible);
+    const auto solution = backend.solve(withoutSolution(directionsProblem(12, 1.0)));
     EXPECT_EQ(backend.sizes, (std::vector<unsigned>{12, 67}));
     EXPECT_NE(solution->result(), SolverResult::SOLVED);
+}
+
+
+// Above the image form's limit the image form reaches no library: a kernel
+// form's answer that is not solved stands (n = 72: 2557 image variables, 72
+// equalities), and a problem without a smaller kernel form is refused.
+TEST(KernelForm, TheImageFormIsNotSolvedAboveItsLimit)
+{
+    const Recording large;
+    const auto solution = large.solve(withoutSolution(directionsProblem(72, 1.0)));
+    ASSERT_EQ(large.sizes.size(), 1u);
+    EXPECT_LT(large.sizes[0], 100u);
+    EXPECT_NE(solution->result(), SolverResult::SOLVED);
+
+    LMIProblem scalars;
+    LMIConstraint::Expression::Terms terms;
+    for (std::size_t k = 0; k <= solver::SDPSolver::maxImageVariables; ++k) {
+        terms.emplace_back(Parameter("v" + std::to_string(k), Parameter::NONE), matrix({{1}}));
+    }
+    LMIConstraint sum(1, ConstraintNecessity::HARD);
+    sum.expression(LMIConstraint::Expression(terms));
+    scalars.addConstraint(sum);
+    const Recording refusing;
+    EXPECT_EQ(test_support::messageOf<solver::SolverException>([&]() { refusing.solve(scalars); }),
+              "Refusing an SDP of 2501 variables without a smaller kernel form (limit 2500)");
+    EXPECT_TRUE(refusing.sizes.empty());
 }
 
 namespace {
