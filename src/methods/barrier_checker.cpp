@@ -10,7 +10,7 @@
 #include "model/lf_template.h"
 #include "optimization/constraint.h"
 #include "optimization/stability_problem.h"
-#include "solver/stability_solution.h"
+#include "solver/stability/stability_solution.h"
 #include "utils/exception.h"
 
 namespace methods {

@@ -10,7 +10,7 @@
 #include "model/sub_edge.h"
 #include "model/sub_mode.h"
 #include "model/update.h"
-#include "solver/stability_problem_solver.h"
+#include "solver/stability/stability_problem_solver.h"
 
 namespace methods {
 

@@ -17,7 +17,7 @@
 #include "model/region.h"
 #include "model/update.h"
 #include "optimization/stability_problem.h"
-#include "solver/stability_solution.h"
+#include "solver/stability/stability_solution.h"
 
 namespace methods {
 

@@ -12,8 +12,8 @@
 #include "model/cg_mode.h"
 #include "model/constraint_graph.h"
 #include "optimization/stability_problem.h"
-#include "solver/stability_problem_solver.h"
-#include "solver/stability_solution.h"
+#include "solver/stability/stability_problem_solver.h"
+#include "solver/stability/stability_solution.h"
 #include "utils/identity.h"
 
 namespace methods {

@@ -7,7 +7,7 @@
 
 #include "config/config.h"
 #include "methods/exceptions.h"
-#include "solver/stability_sos_translator.h"
+#include "solver/stability/stability_sos_translator.h"
 #include "utils/exception.h"
 
 namespace methods {

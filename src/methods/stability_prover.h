@@ -17,8 +17,8 @@
 #include "model/region.h"
 #include "model/update.h"
 #include "optimization/stability_problem.h"
-#include "solver/stability_problem_solver.h"
-#include "solver/stability_solution.h"
+#include "solver/stability/stability_problem_solver.h"
+#include "solver/stability/stability_solution.h"
 #include "utils/identity.h"
 #include "utils/iterator.h"
 

@@ -1,8 +1,8 @@
 #include "solver/solver_factory.h"
 
 #include "config/config.h"
-#include "solver/eigen_backend.h"
-#include "solver/jama_tnt_backend.h"
+#include "solver/backends/eigen_backend.h"
+#include "solver/backends/jama_tnt_backend.h"
 #include "solver/solver_exception.h"
 
 namespace solver {

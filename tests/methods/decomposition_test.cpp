@@ -18,7 +18,7 @@
 #include "optimization/stability_problem.h"
 #include "scratch_directory.h"
 #include "solver/solver_test_helpers.h"
-#include "solver/stability_solution.h"
+#include "solver/stability/stability_solution.h"
 #include "support/captured_streams.h"
 #include "support/error_message.h"
 #include "support/hal_text.h"

@@ -10,10 +10,10 @@
 #include "optimization/constraint_system.h"
 #include "optimization/stability_problem.h"
 #include "solver/solver_solution.h"
-#include "solver/sos_solution.h"
-#include "solver/sos_solver.h"
-#include "solver/stability_optimizer.h"
-#include "solver/stability_problem_solver.h"
+#include "solver/sos/sos_solution.h"
+#include "solver/sos/sos_solver.h"
+#include "solver/stability/stability_optimizer.h"
+#include "solver/stability/stability_problem_solver.h"
 
 namespace methods_test {
 

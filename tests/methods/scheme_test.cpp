@@ -13,7 +13,7 @@
 #include "methods/sos_decomposition.h"
 #include "fake_chain.h"
 #include "solver/solver_test_helpers.h"
-#include "solver/stability_problem_solver.h"
+#include "solver/stability/stability_problem_solver.h"
 #include "support/captured_streams.h"
 #include "support/hal_text.h"
 

@@ -1,8 +1,8 @@
-#include "solver/lmi_optimizer.h"
-#include "solver/lmi_validator.h"
+#include "solver/lmi/lmi_optimizer.h"
+#include "solver/lmi/lmi_validator.h"
 #include "solver/solver_exception.h"
-#include "solver/sos_optimizer.h"
-#include "solver/sos_validator.h"
+#include "solver/sos/sos_optimizer.h"
+#include "solver/sos/sos_validator.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "math/decimal.h"
 #include "math/parameter.h"
 #include "optimization/constraint_system.h"
-#include "solver/sos_counter_example.h"
-#include "solver/sos_validator.h"
+#include "solver/sos/sos_counter_example.h"
+#include "solver/sos/sos_validator.h"
 
 namespace sos_test {
 

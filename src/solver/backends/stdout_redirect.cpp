@@ -1,0 +1,69 @@
+#include "solver/backends/stdout_redirect.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
+#include <unistd.h>
+
+#include "utils/exception.h"
+
+// The Fortran runtime keeps its own buffer for unit 6, which it writes to
+// descriptor 1 only when it is full or at exit: without this flush, MUMPS
+// text written during a solve would reach the real standard output later.
+// Weak, so that a program without the Fortran runtime needs nothing.
+extern "C" void _gfortran_flush_i4(int* unit) __attribute__((weak));
+
+namespace solver {
+
+namespace {
+
+void flushAll()
+{
+    std::cout.flush();
+    std::fflush(nullptr);
+    if (_gfortran_flush_i4 != nullptr) {
+        _gfortran_flush_i4(nullptr);
+    }
+}
+
+} // namespace
+
+StdoutRedirect::StdoutRedirect()
+    : saved_(-1)
+{
+    flushAll();
+    saved_ = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (saved_ < 0 && errno != EBADF) {
+        throw utils::InternalError("could not save standard output");
+    }
+    int target = ::dup2(2, 1);
+    if (target < 0) {
+        // Without a standard error, library text goes nowhere.
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        target = null < 0 ? -1 : ::dup2(null, 1);
+        if (null >= 0 && null != 1) {
+            ::close(null);
+        }
+    }
+    if (target < 0) {
+        if (saved_ >= 0) {
+            ::close(saved_);
+        }
+        throw utils::InternalError("could not redirect standard output");
+    }
+}
+
+StdoutRedirect::~StdoutRedirect()
+{
+    flushAll();
+    if (saved_ >= 0) {
+        ::dup2(saved_, 1);
+        ::close(saved_);
+    } else {
+        // Descriptor 1 was closed before: close it again.
+        ::close(1);
+    }
+}
+
+} // namespace solver

@@ -1,0 +1,68 @@
+#ifndef KORVANTH_SOLVER_LMI_LMI_SOLUTION_H
+#define KORVANTH_SOLVER_LMI_LMI_SOLUTION_H
+
+#include <iosfwd>
+#include <map>
+
+#include "math/decimal.h"
+#include "math/matrix.h"
+#include "math/parameter.h"
+#include "optimization/lmi_problem.h"
+#include "solver/solver_solution.h"
+#include "utils/shared_data.h"
+
+namespace solver {
+
+// The answer of the LMI level: the backend's two objectives and a value
+// matrix for each parameter (1 x 1 for a scalar one). A copy-on-write value.
+class LMISolution : public SolverSolution {
+public:
+    typedef math::Matrix Matrix;
+    typedef std::map<math::Parameter, Matrix> Values;
+
+    struct Data {
+        Data(double primalObjective, double dualObjective)
+            : primalObjective(primalObjective), dualObjective(dualObjective)
+        {
+        }
+
+        double primalObjective;
+        double dualObjective;
+        Values values;
+    };
+
+    LMISolution(SolverResult result, double primalObjective, double dualObjective);
+    ~LMISolution() override;
+
+    const Values& values() const { return data_->values; }
+    // The stored matrix, or one shared empty matrix (no rows, no columns).
+    const Matrix& value(const math::Parameter& parameter) const;
+    double primalObjective() const { return data_->primalObjective; }
+    double dualObjective() const { return data_->dualObjective; }
+
+    void setValue(const math::Parameter& parameter, const Matrix& value);
+
+    // Takes over every value of other (values it lacks stay), both of its
+    // objectives, and its result and status.
+    void update(const LMISolution& other);
+
+private:
+    utils::SharedData<Data> data_;
+};
+
+// Adds the value of the expression under the solution to the matrix: every
+// parameter gets its value, the empty matrix when it has none, so that a
+// missing value fails loudly instead of leaving a parameter in the matrix.
+// Only the non-zero entries of a term are touched: the terms of a sums-of-
+// squares constraint are thousands of dependency matrices with two to four
+// of them each.
+void addValueOf(const optimization::LMIConstraint::Expression& expression, const LMISolution& solution,
+                math::Matrix& sum);
+
+// "LMISolution( ", the result and status, "; {", the values as
+// parameter ":=" matrix joined by ", ", "}" and ")".
+std::ostream& operator<<(std::ostream& os, const LMISolution& solution);
+
+} // namespace solver
+
+#endif

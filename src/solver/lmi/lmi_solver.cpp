@@ -1,0 +1,251 @@
+#include "solver/lmi/lmi_solver.h"
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "solver/lmi/lmi_dimension_reduzer.h"
+#include "solver/validation/lmi_eigenvalue_validator.h"
+#include "solver/lmi/lmi_zero_detector.h"
+#include "solver/refine.h"
+#include "solver/settings.h"
+#include "solver/validation/simple_parameter_validator.h"
+#include "solver/solver_exception.h"
+
+namespace solver {
+
+namespace {
+
+bool setting(const char* key)
+{
+    return boolSetting("LMISolver", key);
+}
+
+// What every change an optimizer reports must shrink: the parameters, the
+// rows and the constraints of the problem.
+std::size_t size(const optimization::LMIProblem& problem)
+{
+    std::set<math::Parameter> parameters;
+    problem.parameters(parameters);
+    std::size_t rows = 0;
+    for (const optimization::LMIConstraint& constraint : problem.constraints()) {
+        rows += constraint.dimension();
+    }
+    return parameters.size() + rows + problem.constraints().size();
+}
+
+// A finding can be resolved only on a constraint that has a parameter; the
+// validators refuse the others.
+bool resolvable(const LMICounterExample& finding)
+{
+    return !finding.constraint().expression().isConstant();
+}
+
+std::shared_ptr<LMISolution> copy(const LMISolution& solution)
+{
+    return std::make_shared<LMISolution>(solution);
+}
+
+// How far a checked answer is from a good one: a solved answer by its
+// number of findings, any other further than every solved one.
+std::size_t distance(const LMISolution& solution, const LMISolver::Findings& findings)
+{
+    return solution.isSolved() ? findings.size() : std::numeric_limits<std::size_t>::max();
+}
+
+// Solves in a row that may come no closer to a good answer than an earlier
+// one before the refinements take everything they find at once; one more
+// such solve ends the loop. An unstable system would otherwise have a few
+// parameters at a time fixed for as long as any are left, each time for a
+// whole solve, and refuting it would cost hundreds of solves.
+const int PATIENCE = 2;
+
+} // namespace
+
+LMISolver::LMISolver()
+{
+    if (setting("OptimizeProblem")) {
+        if (setting("EnableZeroDetection")) {
+            optimizers_.push_back(std::make_shared<LMIZeroDetector>());
+        }
+        if (setting("EnableDimensionReduction")) {
+            optimizers_.push_back(std::make_shared<LMIDimensionReduzer>());
+        }
+    }
+    if (setting("ValidateSolution")) {
+        if (setting("EnableParameterValidator")) {
+            validators_.push_back(std::make_shared<SimpleParameterValidator>());
+        }
+        if (setting("EnableEigenvalueValidator")) {
+            validators_.push_back(std::make_shared<LMIEigenvalueValidator>());
+        }
+    }
+    readSettings();
+}
+
+LMISolver::LMISolver(std::vector<std::shared_ptr<LMIOptimizer>> optimizers,
+                     std::vector<std::shared_ptr<LMIValidator>> validators)
+    : optimizers_(std::move(optimizers))
+    , validators_(std::move(validators))
+{
+    readSettings();
+}
+
+LMISolver::~LMISolver() = default;
+
+void LMISolver::readSettings()
+{
+    maxRoundsOfRounding_ = intSetting("LMISolver", "MaxRoundsOfRounding");
+    refine_ = setting("RefineProblem");
+    useFirstGood_ = setting("UseFirstGood");
+    summary_ = setting("Summary");
+}
+
+std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& problem) const
+{
+    optimization::LMIProblem work(problem);
+    for (const auto& optimizer : optimizers_) {
+        optimizer->reset();
+        optimizer->preprocess(work);
+    }
+    std::shared_ptr<LMISolution> best;
+    // Whether best was validated against the problem as it now stands. A
+    // later refinement fixes parameters whose values postprocess then writes
+    // into best, over the values its validation saw.
+    bool bestIsCurrent = false;
+    Findings findings;
+    // The closest any solve came to a good answer, and how many solves since
+    // then did not come closer (-1 before the first).
+    std::size_t closest = 0;
+    int stalled = -1;
+    for (;;) {
+        const std::shared_ptr<LMISolution> solution = runSolver(work);
+        if (!solution) {
+            throw SolverException("Solver returned nullpointer");
+        }
+        checkSolution(work, *solution, findings);
+        const std::size_t now = distance(*solution, findings);
+        if (!best || solution->isGood()) {
+            best = copy(*solution);
+            bestIsCurrent = true;
+        }
+        if (useFirstGood_ && best->isGood()) {
+            break;
+        }
+        roundSolution(work, *solution, findings);
+        if (solution->isGood()) {
+            best = copy(*solution);
+            bestIsCurrent = true;
+        }
+        if (useFirstGood_ && best->isGood()) {
+            break;
+        }
+        if (!refine_) {
+            break;
+        }
+        if (stalled < 0 || now < closest) {
+            closest = now;
+            stalled = 0;
+        } else if (++stalled > PATIENCE) {
+            break;
+        } else if (stalled == PATIENCE) {
+            for (const auto& optimizer : optimizers_) {
+                optimizer->takeAllAtOnce();
+            }
+        }
+        const std::size_t before = size(work);
+        if (!refineProblem(work, *solution)) {
+            break;
+        }
+        bestIsCurrent = false;
+        checkSolution(work, *solution, findings);
+        if (solution->isGood()) {
+            best = copy(*solution);
+            bestIsCurrent = true;
+        }
+        if (useFirstGood_ && best->isGood()) {
+            break;
+        }
+        // A refinement that took nothing out of the problem would be solved
+        // again unchanged, for ever.
+        if (size(work) >= before) {
+            break;
+        }
+    }
+    for (const auto& optimizer : optimizers_) {
+        optimizer->postprocess(*best);
+    }
+    // A good answer from before the last refinement now holds values fixed
+    // after its validation: it stays good only if they pass as well.
+    if (!bestIsCurrent && best->isGood()) {
+        checkSolution(problem, *best, findings);
+    }
+    if (summary_) {
+        std::cerr << "[ II ] LMISolver Result: " << static_cast<const SolverSolution&>(*best) << std::endl;
+    }
+    return best;
+}
+
+void LMISolver::checkSolution(const optimization::LMIProblem& problem, LMISolution& solution,
+                              Findings& findings) const
+{
+    findings.clear();
+    if (validators_.empty()) {
+        return;
+    }
+    for (const auto& validator : validators_) {
+        validator->validate(problem, solution, findings);
+    }
+    if (summary_) {
+        std::cerr << "[ II ] Found " << findings.size() << " issues in LMISolution." << std::endl;
+    }
+    if (findings.empty()) {
+        solution.setValid();
+    } else {
+        solution.setInvalid();
+    }
+}
+
+bool LMISolver::roundSolution(const optimization::LMIProblem& problem, LMISolution& solution,
+                              Findings& findings) const
+{
+    typedef std::map<math::Parameter, math::Matrix> Replacements;
+    bool improved = false;
+    // The proposals since the last improvement: the solution is the same
+    // for all of them, so a proposal made again starts a cycle.
+    std::vector<Replacements> tried;
+    for (int round = 0; maxRoundsOfRounding_ == -1 || round < maxRoundsOfRounding_; ++round) {
+        LMISolution candidate(solution);
+        Replacements replacements;
+        for (const auto& finding : findings) {
+            if (resolvable(*finding) && finding->validator()->resolve(*finding, candidate, replacements)) {
+                break;
+            }
+        }
+        if (replacements.empty() || std::find(tried.begin(), tried.end(), replacements) != tried.end()) {
+            break;
+        }
+        tried.push_back(replacements);
+        for (const auto& replacement : replacements) {
+            candidate.setValue(replacement.first, replacement.second);
+        }
+        checkSolution(problem, candidate, findings);
+        if (candidate.isGood()) {
+            std::cerr << "[ II ] Updating best_solution (" << solution.result() << "," << solution.status()
+                      << ") to (" << candidate.result() << "," << candidate.status() << ")" << std::endl;
+            solution.update(candidate);
+            improved = true;
+            tried.clear();
+        }
+    }
+    return improved;
+}
+
+bool LMISolver::refineProblem(optimization::LMIProblem& problem, LMISolution& solution) const
+{
+    return refineWith(optimizers_, problem, solution);
+}
+
+} // namespace solver

@@ -1,0 +1,66 @@
+#ifndef KORVANTH_SOLVER_LMI_LMI_SOLVER_H
+#define KORVANTH_SOLVER_LMI_LMI_SOLVER_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "optimization/lmi_problem.h"
+#include "solver/lmi/lmi_counter_example.h"
+#include "solver/lmi/lmi_optimizer.h"
+#include "solver/lmi/lmi_solution.h"
+#include "solver/lmi/lmi_validator.h"
+
+namespace solver {
+
+// The LMI level of the solver chain: optimizes a copy of the problem, solves
+// it with a concrete backend (runSolver), validates the answer, rounds it,
+// refines the problem and solves again, keeping the best solution.
+class LMISolver {
+public:
+    typedef std::vector<std::shared_ptr<LMICounterExample>> Findings;
+
+    // Reads the [LMISolver] section and builds the optimizers (zero
+    // detector, dimension reducer) and validators (parameter, eigenvalue)
+    // it enables.
+    LMISolver();
+    virtual ~LMISolver();
+
+    virtual const std::string& getName() const = 0;
+
+    // The solve loop; the problem is not changed, the result never null.
+    std::shared_ptr<LMISolution> solve(const optimization::LMIProblem& problem) const;
+
+    // Validates the solution with every validator into the findings and sets
+    // its status; without validators the status stays as it is.
+    void checkSolution(const optimization::LMIProblem& problem, LMISolution& solution, Findings& findings) const;
+    // Lets the validators propose new values for the findings; returns
+    // whether a candidate became good and replaced the solution's values.
+    bool roundSolution(const optimization::LMIProblem& problem, LMISolution& solution, Findings& findings) const;
+    // A gentle pass of every optimizer, then, without a change, an
+    // aggressive one until the first change; returns whether one changed.
+    bool refineProblem(optimization::LMIProblem& problem, LMISolution& solution) const;
+
+    // One plain solve, without optimizing or validating.
+    virtual std::shared_ptr<LMISolution> runSolver(const optimization::LMIProblem& problem) const = 0;
+
+protected:
+    // The given optimizers and validators instead of those the
+    // configuration enables; the other settings are read as usual.
+    LMISolver(std::vector<std::shared_ptr<LMIOptimizer>> optimizers,
+              std::vector<std::shared_ptr<LMIValidator>> validators);
+
+private:
+    void readSettings();
+
+    std::vector<std::shared_ptr<LMIOptimizer>> optimizers_;
+    std::vector<std::shared_ptr<LMIValidator>> validators_;
+    bool summary_;
+    int maxRoundsOfRounding_;
+    bool refine_;
+    bool useFirstGood_;
+};
+
+} // namespace solver
+
+#endif

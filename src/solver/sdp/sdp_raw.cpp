@@ -1,0 +1,167 @@
+#include "solver/sdp/sdp_raw.h"
+
+#include <cmath>
+#include <sstream>
+#include <tuple>
+
+#include "optimization/sdpa_data.h"
+#include "utils/exception.h"
+
+namespace solver {
+namespace sdp {
+
+namespace {
+
+void refuse(const std::string& what)
+{
+    throw utils::InternalError("SDP data for the solver library: " + what);
+}
+
+std::string where(const RawEntry& e)
+{
+    std::ostringstream text;
+    text << " at entry (" << e.matrix << ", " << e.block << ", " << e.row << ", " << e.column << ")";
+    return text.str();
+}
+
+} // namespace
+
+void checkInvariants(const RawSDP& sdp)
+{
+    if (sdp.variables == 0) {
+        refuse("no variables");
+    }
+    if (sdp.blocks.empty()) {
+        refuse("no blocks");
+    }
+    for (const RawBlock& block : sdp.blocks) {
+        if (block.size == 0) {
+            refuse("a block of size 0");
+        }
+    }
+    if (sdp.weights.size() != sdp.variables) {
+        refuse("not one weight per variable");
+    }
+    for (double w : sdp.weights) {
+        if (!std::isfinite(w)) {
+            refuse("a weight that is not finite");
+        }
+    }
+    std::vector<bool> used(sdp.variables + 1, false);
+    const RawEntry* previous = nullptr;
+    for (const RawEntry& e : sdp.entries) {
+        if (e.matrix > sdp.variables || e.block == 0 || e.block > sdp.blocks.size()) {
+            refuse("matrix or block out of range" + where(e));
+        }
+        const RawBlock& block = sdp.blocks[e.block - 1];
+        if (e.row == 0 || e.row > e.column || e.column > block.size) {
+            refuse("row or column out of range" + where(e));
+        }
+        if (block.diagonal && e.row != e.column) {
+            refuse("an off-diagonal entry in a diagonal block" + where(e));
+        }
+        if (!std::isfinite(e.value)) {
+            refuse("a value that is not finite" + where(e));
+        }
+        if (previous != nullptr
+            && !(std::tie(previous->matrix, previous->block, previous->row, previous->column)
+                 < std::tie(e.matrix, e.block, e.row, e.column))) {
+            refuse("entries not sorted or given twice" + where(e));
+        }
+        used[e.matrix] = true;
+        previous = &e;
+    }
+    for (unsigned k = 1; k <= sdp.variables; ++k) {
+        if (!used[k]) {
+            refuse("a variable without entries");
+        }
+    }
+}
+
+Prepared prepare(const optimization::SDPAData& data)
+{
+    Prepared out;
+    const std::size_t m = data.no_of_matrices();
+    const std::size_t n = data.no_of_blocks();
+    if (m != data.variables().size()) {
+        std::ostringstream text;
+        text << m << " matrices for " << data.variables().size() << " variables";
+        refuse(text.str());
+    }
+    if (m == 0 || n == 0) {
+        out.state = Prepared::State::DEGENERATE;
+        return out;
+    }
+    for (std::size_t k = 1; k <= m; ++k) {
+        if (!std::isfinite(data.weight(k))) {
+            out.state = Prepared::State::NOT_FINITE;
+        }
+    }
+
+    // Which variables have an entry that survives the conversion to double
+    // (a value below the double range becomes 0 and is left out).
+    std::vector<bool> used(m + 1, false);
+    for (const auto& matrix : data.content()) {
+        if (matrix.first > m) {
+            refuse("an entry of a matrix beyond the variables");
+        }
+        for (const auto& block : matrix.second) {
+            if (block.first == 0 || block.first > n) {
+                refuse("an entry of a block beyond the blocks");
+            }
+            for (const auto& entry : block.second) {
+                const double value = entry.second.toDouble();
+                if (!std::isfinite(value)) {
+                    out.state = Prepared::State::NOT_FINITE;
+                } else if (value != 0.0) {
+                    used[matrix.first] = true;
+                }
+            }
+        }
+    }
+    if (out.state == Prepared::State::NOT_FINITE) {
+        for (std::size_t k = 1; k <= m; ++k) {
+            out.zero.push_back(k - 1);
+        }
+        return out;
+    }
+
+    std::vector<unsigned> renumbered(m + 1, 0);
+    for (std::size_t k = 1; k <= m; ++k) {
+        if (used[k]) {
+            out.variables.push_back(k - 1);
+            renumbered[k] = static_cast<unsigned>(out.variables.size());
+            out.sdp.weights.push_back(data.weight(k));
+        } else {
+            out.zero.push_back(k - 1);
+        }
+    }
+    if (out.variables.empty()) {
+        out.state = Prepared::State::DEGENERATE;
+        return out;
+    }
+    out.sdp.variables = static_cast<unsigned>(out.variables.size());
+    for (std::size_t b = 1; b <= n; ++b) {
+        out.sdp.blocks.push_back(RawBlock{static_cast<unsigned>(data.blocksize(b)), data.isDiag(b)});
+    }
+    for (const auto& matrix : data.content()) {
+        if (matrix.first != 0 && renumbered[matrix.first] == 0) {
+            continue;
+        }
+        for (const auto& block : matrix.second) {
+            for (const auto& entry : block.second) {
+                const double value = entry.second.toDouble();
+                if (value != 0.0) {
+                    out.sdp.entries.push_back(RawEntry{renumbered[matrix.first], static_cast<unsigned>(block.first),
+                                                       static_cast<unsigned>(entry.first.row()),
+                                                       static_cast<unsigned>(entry.first.column()), value});
+                }
+            }
+        }
+    }
+    checkInvariants(out.sdp);
+    return out;
+}
+
+} // namespace sdp
+} // namespace solver

@@ -1,0 +1,218 @@
+#include "solver/sdp/sdp_solver.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+
+#include "solver/sdp/lmi_sdp_translator.h"
+#include "solver/solver_exception.h"
+#include "utils/exception.h"
+
+// OpenBLAS starts a thread per core when it is initialised, before main.
+// The SDPs of a proof are small and solved one after the other: those
+// threads cost more at the start (even of --help) and in every solve, where
+// they spin beside the main thread, than they ever save, and their share of
+// the work would make the answers depend on the machine's cores. A
+// constructor of this priority runs before OpenBLAS's own, which has none; a
+// value the user set stays. It lives with the SDP solver so that every
+// program that solves SDPs gets it.
+__attribute__((constructor(101))) static void singleThreadedBlas()
+{
+    ::setenv("OPENBLAS_NUM_THREADS", "1", 0);
+}
+
+namespace solver {
+
+namespace {
+
+std::shared_ptr<SDPSolution> failedWithZeros(const optimization::SDPAData& data, double primal, double dual)
+{
+    const std::shared_ptr<SDPSolution> solution = SDPSolution::create(SolverResult::FAILED, primal, dual);
+    for (const optimization::VarInfo& variable : data.variables()) {
+        solution->setValue(variable, 0.0);
+    }
+    return solution;
+}
+
+} // namespace
+
+SDPSolution::SDPSolution(SolverResult result, double primalObjective, double dualObjective)
+    : LMISolution(result, primalObjective, dualObjective)
+{
+}
+
+SDPSolution::~SDPSolution() = default;
+
+std::shared_ptr<SDPSolution> SDPSolution::create(SolverResult result, double first, double second)
+{
+    return std::make_shared<SDPSolution>(result, first, second);
+}
+
+void SDPSolution::setValue(const optimization::VarInfo& variable, double value)
+{
+    const math::Parameter& p = variable.variable();
+    math::Matrix matrix = values().count(p) != 0
+        ? this->value(p)
+        : math::Matrix(p.dimension(), p.dimension(), math::Decimal(0));
+    const math::Decimal exact(value);
+    matrix.at(variable.row(), variable.column()) = exact;
+    if (p.isSymmetric()) {
+        matrix.at(variable.column(), variable.row()) = exact;
+    }
+    LMISolution::setValue(p, matrix);
+}
+
+std::ostream& operator<<(std::ostream& os, const SDPSolution& solution)
+{
+    os << "SDPSolution( " << static_cast<const SolverSolution&>(solution) << "; "
+       << "Primal obj. " << solution.primalObjective() << "; "
+       << "Dual obj. " << solution.dualObjective() << "; {";
+    bool first = true;
+    for (const auto& value : solution.values()) {
+        if (!first) {
+            os << ", ";
+        }
+        first = false;
+        os << value.first << ":=" << value.second;
+    }
+    return os << "})";
+}
+
+SDPSolver::SDPSolver() = default;
+
+SDPSolver::~SDPSolver() = default;
+
+optimization::SDPAData SDPSolver::toSDPA(const optimization::LMIProblem& problem) const
+{
+    return LMISDPTranslator().lmi2sdp(problem);
+}
+
+std::shared_ptr<SDPSolution> SDPSolver::solve(const optimization::LMIProblem& problem) const
+{
+    LMISDPTranslator translator;
+    const optimization::SDPAData data = translator.lmi2sdp(problem);
+    if (!translator.finiteWeights()) {
+        return failedWithZeros(data, 0.0, 0.0);
+    }
+    const sdp::KernelForm kernel(data);
+    if (kernel.usable()) {
+        // An answer that is not solved is taken from the image form: read
+        // back from a matrix that misses its equalities, the kernel form's
+        // values of an infeasible problem can come close enough to pass the
+        // floating-point validators and leave the exact checks above a
+        // hopeless candidate, where the image form's are turned away at
+        // once. The kernel form pays off where it solves. Above the image
+        // form's limit its answer stands: not solved, it proves nothing.
+        const std::shared_ptr<SDPSolution> solution = runKernelSolver(data, kernel);
+        if (solution->result() == SolverResult::SOLVED || data.variables().size() > maxImageVariables) {
+            return solution;
+        }
+    }
+    if (data.variables().size() > maxImageVariables) {
+        std::ostringstream message;
+        message << "Refusing an SDP of " << data.variables().size()
+                << " variables without a smaller kernel form (limit " << maxImageVariables << ")";
+        throw SolverException(message.str());
+    }
+    return runSDPSolver(data);
+}
+
+std::shared_ptr<SDPSolution> SDPSolver::runSDPSolver(const optimization::SDPAData& data) const
+{
+    bool called = false;
+    sdp::RawOutcome seen;
+    const std::shared_ptr<SDPSolution> solution =
+        solveWith(data, [this, &called, &seen](const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) {
+            const SolverResult result = runLibrary(sdp, outcome);
+            called = true;
+            seen = outcome;
+            return result;
+        });
+    summarise(*solution, called ? &seen : nullptr);
+    return solution;
+}
+
+std::shared_ptr<SDPSolution> SDPSolver::runKernelSolver(const optimization::SDPAData& data,
+                                                        const sdp::KernelForm& kernel) const
+{
+    if (!kernel.usable()) {
+        throw utils::InternalError("solving a kernel form that is not usable");
+    }
+    sdp::RawOutcome outcome;
+    SolverResult result = runLibrary(kernel.sdp(), outcome);
+    // The kernel form maximises the negated objective: its two objectives
+    // change places and signs.
+    const double primal = kernel.objective(outcome.dual);
+    const double dual = kernel.objective(outcome.primal);
+    std::shared_ptr<SDPSolution> solution;
+    const std::vector<double> values = kernel.values(outcome.matrix);
+    bool finite = true;
+    for (double value : values) {
+        finite = finite && std::isfinite(value);
+    }
+    if (!finite) {
+        solution = failedWithZeros(data, primal, dual);
+    } else {
+        if (result == SolverResult::SOLVED && !(kernel.residual(outcome.matrix) < 1e-4)) {
+            result = SolverResult::UNKNOWN;
+        }
+        solution = SDPSolution::create(result, primal, dual);
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            solution->setValue(data.variables()[k], values[k]);
+        }
+    }
+    summarise(*solution, &outcome);
+    return solution;
+}
+
+std::shared_ptr<LMISolution> SDPSolver::runSolver(const optimization::LMIProblem& problem) const
+{
+    return solve(problem);
+}
+
+std::shared_ptr<SDPSolution> SDPSolver::solveWith(const optimization::SDPAData& data, const LibraryCall& call)
+{
+    const sdp::Prepared prepared = sdp::prepare(data);
+    switch (prepared.state) {
+    case sdp::Prepared::State::READY: {
+        sdp::RawOutcome outcome;
+        const SolverResult result = call(prepared.sdp, outcome);
+        return solutionOf(data, prepared, result, outcome.primal, outcome.dual, outcome.values);
+    }
+    case sdp::Prepared::State::NOT_FINITE:
+        return failedWithZeros(data, 0.0, 0.0);
+    case sdp::Prepared::State::DEGENERATE: {
+        const std::shared_ptr<SDPSolution> solution = SDPSolution::create(SolverResult::UNKNOWN, 0.0, 0.0);
+        for (std::size_t index : prepared.zero) {
+            solution->setValue(data.variables()[index], 0.0);
+        }
+        return solution;
+    }
+    }
+    throw utils::InternalError("unhandled case");
+}
+
+std::shared_ptr<SDPSolution> SDPSolver::solutionOf(const optimization::SDPAData& data, const sdp::Prepared& prepared,
+                                                   SolverResult result, double primal, double dual,
+                                                   const std::vector<double>& values)
+{
+    if (values.size() != prepared.variables.size()) {
+        throw utils::InternalError("the library returned a value vector of the wrong length");
+    }
+    for (double value : values) {
+        if (!std::isfinite(value)) {
+            return failedWithZeros(data, primal, dual);
+        }
+    }
+    const std::shared_ptr<SDPSolution> solution = SDPSolution::create(result, primal, dual);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        solution->setValue(data.variables()[prepared.variables[k]], values[k]);
+    }
+    for (std::size_t index : prepared.zero) {
+        solution->setValue(data.variables()[index], 0.0);
+    }
+    return solution;
+}
+
+} // namespace solver

@@ -1,0 +1,327 @@
+#include "solver/sos/exact_rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "math/helpers.h"
+#include "math/matrix.h"
+#include "math/psd.h"
+#include "math/rounding.h"
+#include "solver/backends/eigenvalue_solver.h"
+#include "solver/solver_factory.h"
+
+namespace solver {
+
+namespace {
+
+using math::Matrix;
+
+bool isZero(const math::Decimal& value)
+{
+    return math::is_zero<math::Decimal>(value);
+}
+
+// Gives every weighted parameter its weight back when the scope ends.
+class ObjectiveSuspension {
+public:
+    explicit ObjectiveSuspension(const std::map<math::Parameter, double>& weights) : weights_(weights)
+    {
+        for (const auto& entry : weights_) {
+            entry.first.weight(0.0);
+        }
+    }
+    ~ObjectiveSuspension()
+    {
+        for (const auto& entry : weights_) {
+            entry.first.weight(entry.second);
+        }
+    }
+    ObjectiveSuspension(const ObjectiveSuspension&) = delete;
+    ObjectiveSuspension& operator=(const ObjectiveSuspension&) = delete;
+
+private:
+    std::map<math::Parameter, double> weights_;
+};
+
+math::Decimal scalarValue(const LMISolution& solution, const math::Parameter& parameter)
+{
+    const Matrix& value = solution.value(parameter);
+    return value.rows() == 1 && value.columns() == 1 ? value.at(0, 0) : math::Decimal(0);
+}
+
+// The simplest value within the tolerance that keeps the sign the parameter
+// must have, when the value has it: a strictly positive parameter never
+// becomes 0 however small it is.
+math::Decimal roundKeepingSign(const math::Parameter& parameter, const math::Decimal& value,
+                               const math::Decimal& tolerance)
+{
+    math::Decimal low = value - tolerance;
+    const math::Decimal zero(0);
+    if (parameter.isStrictlyPositive() && zero < value) {
+        const math::Decimal half = value / math::Decimal(2);
+        low = low < half ? half : low;
+    } else if (parameter.isPositive() && !(value < zero)) {
+        low = low < zero ? zero : low;
+    }
+    return math::simplestBetween(low, value + tolerance);
+}
+
+// Whether every parameter has the sign its type demands.
+bool signsHold(const std::set<math::Parameter>& parameters, const ExactRounding::Values& values)
+{
+    const math::Decimal zero(0);
+    for (const math::Parameter& parameter : parameters) {
+        const auto found = values.find(parameter);
+        const math::Decimal v = found == values.end() ? zero : found->second;
+        if ((parameter.isStrictlyPositive() && !(zero < v)) || (parameter.isPositive() && v < zero)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether floating-point eigenvalues show the matrix far from positive
+// semidefinite: a cheap way to skip the exact decomposition of values that
+// fail. It may only reject; acceptance is the exact check's alone.
+bool clearlyIndefinite(const Matrix& gram)
+{
+    // The backend of the configuration at the first use serves: this check
+    // decides nothing by itself.
+    static const std::shared_ptr<EigenvalueSolver> eigenvalues = SolverFactory::newEigenvalueSolver();
+    math::Decimal largest(0);
+    gram.forEachNonZero([&largest](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
+        if (r == c && largest < v) {
+            largest = v;
+        }
+    });
+    const double smallest = eigenvalues->checkPositivSemidefinite(gram).real().toDouble();
+    return smallest < -1e-6 * std::max(1.0, largest.toDouble());
+}
+
+} // namespace
+
+// A diagonal entry of a Gram matrix at most this fraction of the largest is
+// taken for a zero that the solver left as noise.
+const double FACE_TOLERANCE = 1e-7;
+
+const std::vector<double>& ExactRounding::ladder()
+{
+    static const std::vector<double> rungs{1e-3, 1e-5, 1e-7, 1e-9, 1e-11};
+    return rungs;
+}
+
+ExactRounding::ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator)
+    : problem_(problem), translator_(translator), provable_(translator.provable())
+{
+}
+
+std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
+                                                    const std::shared_ptr<LMISolution>& answer) const
+{
+    if (!answer || !answer->isSolved()) {
+        return answer;
+    }
+    std::set<math::Parameter> parameters;
+    problem_.parameters(parameters);
+    std::map<math::Parameter, double> weights;
+    math::Decimal optimum(0);
+    LinearForm objective;
+    for (const math::Parameter& parameter : parameters) {
+        const double w = parameter.weight();
+        if (w == 0.0 || !std::isfinite(w)) {
+            continue;
+        }
+        weights[parameter] = w;
+        objective.terms[parameter] = math::Decimal(w);
+        optimum += math::Decimal(w) * scalarValue(*answer, parameter);
+    }
+    if (weights.empty()) {
+        return answer;
+    }
+    // objective <= optimum + |optimum| / 2, as target - objective >= 0.
+    LinearForm slack;
+    slack.add(objective, math::Decimal(-1));
+    slack.constant = optimum + math::abs(optimum) / math::Decimal(2);
+    optimization::LMIProblem central(problem_);
+    central.addConstraint(scalarLMI(slack, optimization::ConstraintNecessity::HARD));
+    std::shared_ptr<LMISolution> inner;
+    {
+        const ObjectiveSuspension suspension(weights);
+        inner = solver.solve(central);
+    }
+    return inner && inner->isSolved() ? inner : answer;
+}
+
+std::set<std::size_t> ExactRounding::prove(const Values& values) const
+{
+    return prove(values, translator_.equalities());
+}
+
+std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqualities& equalities) const
+{
+    Values values(free);
+    equalities.complete(values);
+    LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
+    std::set<math::Parameter> parameters;
+    problem_.parameters(parameters);
+    // Values that break a sign requirement prove nothing: they are no
+    // answer, whatever the Gram matrices say.
+    if (!signsHold(parameters, values)) {
+        return {};
+    }
+    for (const math::Parameter& parameter : parameters) {
+        const auto found = values.find(parameter);
+        at.setValue(parameter, Matrix(1, 1, found == values.end() ? math::Decimal(0) : found->second));
+    }
+
+    std::set<std::size_t> refuted;
+    for (const LMIOrigin& origin : translator_.origins()) {
+        if (provable_.count(origin.constraint) == 0 || refuted.count(origin.constraint) > 0) {
+            continue;
+        }
+        const optimization::LMIConstraint& lmi = problem_.constraints().at(origin.lmi);
+        // The terms the Gram form does not hold must vanish exactly. (The
+        // multipliers of the S-procedure are positive parameters, whose
+        // signs hold.)
+        bool holds = true;
+        for (const auto& term : origin.dropped.evaluate(values)) {
+            holds = holds && isZero(term.coefficient());
+        }
+        if (holds) {
+            Matrix gram(lmi.dimension(), lmi.dimension(), math::Decimal(0));
+            addValueOf(lmi.expression(), at, gram);
+            holds = !clearlyIndefinite(gram) && math::isPositiveSemidefinite(gram);
+        }
+        if (!holds) {
+            refuted.insert(origin.constraint);
+        }
+    }
+    std::set<std::size_t> proven;
+    for (const std::size_t constraint : provable_) {
+        if (refuted.count(constraint) == 0) {
+            proven.insert(constraint);
+        }
+    }
+    return proven;
+}
+
+std::vector<LinearForm> ExactRounding::faces(const Values& values) const
+{
+    LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
+    for (const auto& entry : values) {
+        at.setValue(entry.first, Matrix(1, 1, entry.second));
+    }
+    std::vector<LinearForm> result;
+    for (const LMIOrigin& origin : translator_.origins()) {
+        if (provable_.count(origin.constraint) == 0) {
+            continue;
+        }
+        const optimization::LMIConstraint& lmi = problem_.constraints().at(origin.lmi);
+        const std::uint32_t n = lmi.dimension();
+        Matrix gram(n, n, math::Decimal(0));
+        addValueOf(lmi.expression(), at, gram);
+        math::Decimal largest(0);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            largest = largest < gram.at(i, i) ? gram.at(i, i) : largest;
+        }
+        const math::Decimal noise = largest * math::Decimal(FACE_TOLERANCE);
+        std::set<std::uint32_t> rows;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (!(noise < gram.at(i, i))) {
+                rows.insert(i);
+            }
+        }
+        if (rows.empty() || rows.size() == n) {
+            continue;
+        }
+        // The entries of those rows as linear forms in the parameters.
+        std::map<std::pair<std::uint32_t, std::uint32_t>, LinearForm> entries;
+        for (const auto& term : lmi.expression()) {
+            if (term.isZero() || !(term.isTypeScalar() || term.isTypeConstant())) {
+                continue;
+            }
+            const bool constant = term.isTypeConstant();
+            term.matrix().forEachNonZero([&](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
+                if (rows.count(r) == 0 || (rows.count(c) > 0 && c < r)) {
+                    return;
+                }
+                LinearForm& form = entries[{r, c}];
+                if (constant) {
+                    form.constant += v;
+                } else {
+                    LinearForm single;
+                    single.terms[term.parameter()] = v;
+                    form.add(single, math::Decimal(1));
+                }
+            });
+        }
+        for (const auto& entry : entries) {
+            if (!entry.second.isConstant() || !isZero(entry.second.constant)) {
+                result.push_back(entry.second);
+            }
+        }
+    }
+    return result;
+}
+
+ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& answer, std::size_t rungs) const
+{
+    Result best{answer, {}};
+    if (!answer || provable_.empty()) {
+        return best;
+    }
+    std::set<math::Parameter> parameters;
+    problem_.parameters(parameters);
+    Values exact;
+    math::Decimal scale(0);
+    for (const math::Parameter& parameter : parameters) {
+        const math::Decimal v = scalarValue(*answer, parameter);
+        exact[parameter] = v;
+        if (scale < math::abs(v)) {
+            scale = math::abs(v);
+        }
+    }
+    for (const bool facial : {false, true}) {
+        LinearEqualities equalities = translator_.equalities();
+        if (facial) {
+            const std::vector<LinearForm> rows = faces(exact);
+            if (rows.empty()) {
+                break;
+            }
+            for (const LinearForm& row : rows) {
+                equalities.add(row);
+            }
+            if (equalities.inconsistent()) {
+                break;
+            }
+        }
+        for (std::size_t step = 0; step < std::min(rungs, ladder().size()); ++step) {
+            const double rung = ladder()[step];
+            const math::Decimal tolerance = scale * math::Decimal(rung);
+            Values rounded;
+            for (const auto& entry : exact) {
+                if (equalities.eliminated().count(entry.first) == 0) {
+                    rounded[entry.first] = roundKeepingSign(entry.first, entry.second, tolerance);
+                }
+            }
+            const std::set<std::size_t> proven = prove(rounded, equalities);
+            // Of rungs that prove as much, the finer leaves the values of the
+            // constraints still to be checked closer to the answer.
+            if (!proven.empty() && proven.size() >= best.proven.size()) {
+                equalities.complete(rounded);
+                auto solution = std::make_shared<LMISolution>(*answer);
+                for (const math::Parameter& parameter : parameters) {
+                    solution->setValue(parameter, Matrix(1, 1, rounded[parameter]));
+                }
+                best = Result{solution, proven};
+            }
+            if (provesAll(best)) {
+                return best;
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace solver

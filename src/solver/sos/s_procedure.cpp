@@ -1,0 +1,127 @@
+#include "solver/sos/s_procedure.h"
+
+#include <map>
+#include <set>
+
+#include "math/order.h"
+#include "math/polynomial.h"
+#include "utils/exception.h"
+
+namespace solver {
+
+namespace {
+
+using math::Polynomial;
+using math::ParamPolynomial;
+
+bool withinDegree(unsigned degree, int lower, int upper)
+{
+    return (lower < 0 || degree >= static_cast<unsigned>(lower)) &&
+           (upper < 0 || degree <= static_cast<unsigned>(upper));
+}
+
+bool hasInequalityPremise(const optimization::BaseConstraint<>& constraint)
+{
+    for (const math::PolynomialRelation& p : constraint.premises()) {
+        if (p.type() != math::RelationType::EQ) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+SProcedure::Data::Data(unsigned config_) : generator("SProc_"), config(config_) {}
+
+SProcedure::SProcedure(unsigned config) : data_(Data(config)) {}
+
+unsigned SProcedure::cfg() const { return data_->config; }
+
+void SProcedure::apply(optimization::BaseConstraint<>& constraint, double weight) const
+{
+    apply(constraint, -1, static_cast<int>(constraint.expression().degree()), weight);
+}
+
+void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight) const
+{
+    const unsigned config = data_->config;
+    if (constraint.premises().empty() || config == 0) {
+        return;
+    }
+    const bool positiveMultipliers = (config & POSITIVE_INEQUALITY_MULTIPLIERS) != 0;
+    if (positiveMultipliers && constraint.type() == math::RelationType::EQ && hasInequalityPremise(constraint)) {
+        throw utils::WrongUsage("an equality under inequality premises needs one constraint per side");
+    }
+    std::map<math::Symbol, Polynomial> substitution;
+    std::set<Polynomial, math::Order<Polynomial>> inequalities{math::Order<Polynomial>(math::DEG_REVLEX)};
+    std::vector<ParamPolynomial> terms;
+    for (const math::PolynomialRelation& premise : constraint.premises()) {
+        const Polynomial q = premise.expression() + premise.gap();
+        if (premise.type() != math::RelationType::EQ) {
+            if (!positiveMultipliers) {
+                throw utils::InternalError("unhandled case");
+            }
+            inequalities.insert(q);
+            continue;
+        }
+        if ((config & ELIMINATE_VARIABLES) != 0) {
+            // x := x - q/c, which is x itself wherever the premise holds.
+            math::Symbol x;
+            Polynomial value;
+            if (math::solveForLinearSymbol(q, x, value)) {
+                substitution[x] = value;
+                continue;
+            }
+        }
+        if ((config & FREE_EQUALITY_MULTIPLIERS) != 0) {
+            const math::Parameter lambda = data_->generator.newParameter(
+                math::Parameter::NONE, weight, false, math::Parameter::ResolutionType::ROUNDING);
+            terms.push_back(q * lambda);
+        }
+    }
+    const auto multiplier = [&]() {
+        return data_->generator.newParameter(math::Parameter::POSITIVE, weight, false,
+                                             math::Parameter::ResolutionType::ROUNDING);
+    };
+    for (auto i = inequalities.begin(); i != inequalities.end(); ++i) {
+        if (withinDegree(i->degree(), lower, upper)) {
+            terms.push_back(*i * multiplier());
+        }
+        for (auto j = i; j != inequalities.end(); ++j) {
+            const Polynomial product = *i * *j;
+            if (withinDegree(product.degree(), lower, upper)) {
+                terms.push_back(product * multiplier());
+            }
+        }
+    }
+    ParamPolynomial expression = constraint.expression();
+    for (const ParamPolynomial& t : terms) {
+        expression -= t;
+    }
+    expression.substituteSymbol(substitution);
+    constraint.expression(expression);
+    constraint.premises(std::vector<math::PolynomialRelation>());
+}
+
+std::vector<optimization::BaseConstraint<> >
+SProcedure::removePremises(const optimization::BaseConstraint<>& constraint, double weight) const
+{
+    std::vector<optimization::BaseConstraint<> > result;
+    if (constraint.type() == math::RelationType::EQ && (data_->config & POSITIVE_INEQUALITY_MULTIPLIERS) != 0 &&
+        hasInequalityPremise(constraint)) {
+        const ParamPolynomial& p = constraint.expression();
+        for (const ParamPolynomial& side : {p, -p}) {
+            optimization::BaseConstraint<> half(side, math::RelationType::GE, constraint.necessity());
+            half.premises(constraint.premises());
+            apply(half, weight);
+            result.push_back(half);
+        }
+        return result;
+    }
+    result.push_back(constraint);
+    apply(result.back(), weight);
+    return result;
+}
+
+} // namespace solver

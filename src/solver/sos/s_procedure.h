@@ -1,0 +1,62 @@
+#ifndef KORVANTH_SOLVER_SOS_S_PROCEDURE_H
+#define KORVANTH_SOLVER_SOS_S_PROCEDURE_H
+
+#include <vector>
+
+#include "math/parameter.h"
+#include "optimization/constraint_system.h"
+#include "utils/shared_data.h"
+
+namespace solver {
+
+// Folds the premises of a polynomial constraint into its expression, so that
+// the constraint may be demanded everywhere instead of only where its
+// premises hold: p >= 0 where g >= 0 becomes p - mu*g - ... >= 0 with fresh
+// non-negative multipliers mu; equality premises eliminate a variable or get
+// a free multiplier. Where the rewritten constraint holds everywhere, the
+// original holds where its premises do.
+class SProcedure {
+public:
+    // Bits of the configuration; they combine.
+    enum Config : unsigned {
+        ELIMINATE_VARIABLES = 1,
+        FREE_EQUALITY_MULTIPLIERS = 2,
+        POSITIVE_INEQUALITY_MULTIPLIERS = 4
+    };
+
+    explicit SProcedure(unsigned config);
+
+    unsigned cfg() const;
+
+    // Rewrites the constraint in place and removes its premises. Multipliers
+    // are given only to premises and products of two premises whose degree
+    // lies within [lower, upper] (a negative bound leaves that side open);
+    // `weight` is their objective weight. An equality under inequality
+    // premises cannot be certified by one constraint (see removePremises)
+    // and raises utils::WrongUsage.
+    void apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight) const;
+    // No lower bound; the upper bound is the degree of the expression.
+    void apply(optimization::BaseConstraint<>& constraint, double weight) const;
+
+    // The premise-free constraints that together certify the constraint, as
+    // apply(constraint, weight) would make them. An equality p == 0 under
+    // inequality premises holds there only if both p >= 0 and -p >= 0 do,
+    // each with multipliers of its own: a single multiplier sum would tie p
+    // to a non-negative function instead of to zero.
+    std::vector<optimization::BaseConstraint<> > removePremises(const optimization::BaseConstraint<>& constraint,
+                                                             double weight) const;
+
+private:
+    struct Data {
+        Data(unsigned config);
+
+        math::ParameterGenerator generator;
+        unsigned config;
+    };
+
+    utils::SharedData<Data> data_;
+};
+
+} // namespace solver
+
+#endif

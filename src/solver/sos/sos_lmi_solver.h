@@ -1,0 +1,40 @@
+#ifndef KORVANTH_SOLVER_SOS_SOS_LMI_SOLVER_H
+#define KORVANTH_SOLVER_SOS_SOS_LMI_SOLVER_H
+
+#include <memory>
+
+#include "optimization/constraint_system.h"
+#include "optimization/lmi_problem.h"
+#include "solver/lmi/lmi_solution.h"
+#include "solver/lmi/lmi_solver.h"
+#include "solver/sos/sos_solution.h"
+#include "solver/sos/sos_solver.h"
+
+namespace solver {
+
+// The SOS solver over an LMI solver: each solving step translates the
+// constraint system into an LMI problem with a fresh translator, solves it
+// and maps the answer back.
+class SOSLMISolver : public SOSSolver {
+public:
+    // Reads the SOS solver's configuration, then keeps the LMI solver; a
+    // null one raises utils::NullPointerException.
+    explicit SOSLMISolver(const std::shared_ptr<LMISolver>& lmiSolver);
+    ~SOSLMISolver() override;
+
+    // A system without constraints, or one whose LMI problem has no
+    // parameter left to solve for, never reaches the LMI solver: its answer
+    // is "Quality of solution is unknown." without values, and the
+    // validators judge it.
+    std::shared_ptr<SOSSolution> runSolver(const optimization::ConstraintSystem<>& system) const override;
+
+    // The stored solver's solve loop.
+    std::shared_ptr<LMISolution> solve_lmi(const optimization::LMIProblem& problem) const;
+
+private:
+    std::shared_ptr<LMISolver> lmiSolver_;
+};
+
+} // namespace solver
+
+#endif

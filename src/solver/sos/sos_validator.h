@@ -1,0 +1,46 @@
+#ifndef KORVANTH_SOLVER_SOS_SOS_VALIDATOR_H
+#define KORVANTH_SOLVER_SOS_SOS_VALIDATOR_H
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "math/decimal.h"
+#include "math/parameter.h"
+#include "optimization/constraint_system.h"
+#include "solver/sos/sos_counter_example.h"
+#include "solver/sos/sos_solution.h"
+#include "utils/shared_from_this.h"
+
+namespace solver {
+
+// A check of an SOS solution against its constraint system. Held by shared
+// pointer: its findings point back at it.
+class SOSValidator : public utils::inheritable_enable_shared_from_this<SOSValidator> {
+public:
+    typedef std::vector<std::shared_ptr<SOSCounterExample> > CounterExamples;
+
+    SOSValidator() = default;
+    virtual ~SOSValidator() = 0;
+
+    virtual const std::string& name() const = 0;
+
+    // Proposes in `replacements` new values that would remove the finding;
+    // true when it proposed any. By default nothing.
+    virtual bool resolve(const SOSCounterExample& finding, const SOSSolution& solution,
+                         std::map<math::Parameter, math::Decimal>& replacements) const;
+
+    // Appends the findings for one constraint.
+    virtual void validate(const optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& constraint,
+                          const SOSSolution& solution, CounterExamples& out) const = 0;
+
+    // Appends the findings for the whole system; by default those of every
+    // constraint that is not nonessential, in the system's order.
+    virtual void validate(const optimization::ConstraintSystem<>& system, const SOSSolution& solution,
+                          CounterExamples& out) const;
+};
+
+} // namespace solver
+
+#endif

@@ -1,0 +1,43 @@
+#include "solver/validation/exact_sos_validator.h"
+
+#include "math/helpers.h"
+#include "solver/sos/sos_counter_example.h"
+#include "solver/backends/z3_check.h"
+
+namespace solver {
+
+ExactSOSValidator::ExactSOSValidator(std::shared_ptr<const SOSValidator> smt) : smt_(std::move(smt)) {}
+
+ExactSOSValidator::~ExactSOSValidator() = default;
+
+const std::string& ExactSOSValidator::name() const
+{
+    static const std::string text("Exact Validator");
+    return text;
+}
+
+void ExactSOSValidator::validate(const optimization::ConstraintSystem<>& system,
+                                 const optimization::BaseConstraint<>& constraint, const SOSSolution& solution,
+                                 std::vector<std::shared_ptr<SOSCounterExample>>& out) const
+{
+    if (solution.isCertified(constraint)) {
+        return;
+    }
+    if (smt_) {
+        smt_->validate(system, constraint, solution, out);
+        return;
+    }
+    const SOSSolution::Polynomial q = solution.insertInto(constraint.expression());
+    auto finding = std::make_shared<SOSCounterExample>(shared_from_this(), SATResult::MAYBE_SAT, system, constraint);
+    if (q.isConstant()) {
+        const math::Decimal c = q.coefficient();
+        if (!violatesRelation(constraint.type(), c, math::getZero<math::Decimal>())) {
+            return;
+        }
+        finding = std::make_shared<SOSCounterExample>(shared_from_this(), SATResult::SAT, system, constraint);
+        finding->error(c);
+    }
+    out.push_back(finding);
+}
+
+} // namespace solver

@@ -1,0 +1,71 @@
+#include "solver/validation/z3_sos_validator.h"
+
+#include <iostream>
+
+#include "solver/settings.h"
+
+namespace solver {
+
+Z3SOSValidator::Z3SOSValidator(Z3Limits limits)
+    : reportIssues_(boolSetting("Z3Validator", "ReportIssues")),
+      hardMargin_(finiteSetting("Z3Validator", "HardMargin")),
+      softMargin_(finiteSetting("Z3Validator", "SoftMargin")),
+      limits_(limits)
+{
+}
+
+Z3SOSValidator::~Z3SOSValidator() = default;
+
+const std::string& Z3SOSValidator::name() const
+{
+    static const std::string text("Z3 Validator");
+    return text;
+}
+
+void Z3SOSValidator::validate(const optimization::ConstraintSystem<>& system,
+                              const optimization::BaseConstraint<>& constraint, const SOSSolution& solution,
+                              std::vector<std::shared_ptr<SOSCounterExample>>& out) const
+{
+    const math::Polynomial q = solution.insertInto(constraint.expression());
+    const math::Decimal margin(constraint.isHard() ? hardMargin_ : softMargin_);
+    if (q.isConstant()) {
+        const math::Decimal c = q.coefficient();
+        if (violatesRelation(constraint.type(), c, margin)) {
+            auto finding = std::make_shared<SOSCounterExample>(shared_from_this(), SATResult::SAT, system, constraint);
+            finding->error(c);
+            out.push_back(finding);
+        }
+        return;
+    }
+    Z3Query query{q, constraint.type(), constraint.premises(), margin, {}, limits_};
+    constraint.symbols(query.coordinates);
+    const Z3Answer answer = checkWithZ3(query);
+    if (answer.result == SATResult::UNSAT) {
+        return;
+    }
+    if (!answer.failure.empty()) {
+        std::cerr << "[ EE ] Z3Validator: " << answer.failure << std::endl;
+    }
+    auto finding = std::make_shared<SOSCounterExample>(shared_from_this(), answer.result, system, constraint);
+    for (const auto& coordinate : answer.point) {
+        finding->value(coordinate.first, coordinate.second);
+    }
+    if (answer.hasError) {
+        finding->error(answer.error);
+    }
+    if (reportIssues_ && answer.failure.empty()) {
+        std::cerr << "[ II ] Z3Validator: found violated constraint\n"
+                  << "\tconstraint: " << constraint << "\n"
+                  << "\tcandiate solution: " << q << "\n"
+                  << "\tcounterexample point: ";
+        const char* separator = "";
+        for (const auto& coordinate : answer.point) {
+            std::cerr << separator << coordinate.first << "=" << coordinate.second;
+            separator = ", ";
+        }
+        std::cerr << "\n\terror: " << answer.error << " ~= " << answer.error.toDouble() << "\n" << std::endl;
+    }
+    out.push_back(finding);
+}
+
+} // namespace solver

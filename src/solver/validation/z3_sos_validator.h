@@ -1,0 +1,40 @@
+#ifndef KORVANTH_SOLVER_VALIDATION_Z3_SOS_VALIDATOR_H
+#define KORVANTH_SOLVER_VALIDATION_Z3_SOS_VALIDATOR_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "solver/sos/sos_validator.h"
+#include "solver/backends/z3_check.h"
+
+namespace solver {
+
+// Checks an SOS solution exactly: with the solution's values inserted, Z3
+// must prove of every essential constraint that no point satisfying its
+// premises violates it. Every answer short of that proof is a finding.
+class Z3SOSValidator : public SOSValidator {
+public:
+    // Reads [Z3Validator]; a margin that is not a finite number raises
+    // solver::SolverException. `limits` bound each Z3 query.
+    explicit Z3SOSValidator(Z3Limits limits = Z3Limits());
+    ~Z3SOSValidator() override;
+
+    const std::string& name() const override;
+
+    using SOSValidator::validate;
+    // Appends at most one finding for the constraint.
+    void validate(const optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& constraint,
+                  const SOSSolution& solution,
+                  std::vector<std::shared_ptr<SOSCounterExample>>& out) const override;
+
+private:
+    bool reportIssues_;
+    double hardMargin_;
+    double softMargin_;
+    Z3Limits limits_;
+};
+
+} // namespace solver
+
+#endif

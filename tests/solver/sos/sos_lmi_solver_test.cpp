@@ -1,0 +1,191 @@
+// The SOS solver over LMIs: the solving step's rules over a recording LMI
+// solver, then whole solves down to CSDP and SDPA with the exact Z3 check.
+#include "solver/sos/sos_lmi_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "solver/lmi/lmi_solver.h"
+#include "solver/polynomial_text.h"
+#include "solver/solver_exception.h"
+#include "solver/solver_factory.h"
+#include "solver_test_helpers.h"
+#include "stdout_capture.h"
+#include "support/captured_streams.h"
+#include "support/error_message.h"
+
+namespace sos_lmi_solver_test {
+
+using math::Parameter;
+using math::RelationType;
+using optimization::ConstraintNecessity;
+using polynomial_text::poly;
+using solver::SolverResult;
+using solver_test::ConfigSetting;
+using test_support::messageOf;
+
+typedef optimization::BaseConstraint<> Constraint;
+typedef optimization::ConstraintSystem<> System;
+
+const Parameter c("c", Parameter::NONE, -1.0); // maximised
+
+System systemOf(const std::vector<std::string>& constraints, const std::vector<std::string>& premises = {})
+{
+    System system;
+    for (const std::string& text : constraints) {
+        Constraint constraint(poly(text, {c}), RelationType::GE, ConstraintNecessity::HARD);
+        for (const std::string& premise : premises) {
+            constraint.addPremise(
+                Constraint::Premise(poly(premise).evaluate({}), RelationType::GE));
+        }
+        system.addConstraint(constraint);
+    }
+    return system;
+}
+
+// Answers every problem with the scripted solution and keeps the problems.
+class RecordingLMISolver : public solver::LMISolver {
+public:
+    explicit RecordingLMISolver(std::shared_ptr<solver::LMISolution> answer)
+        : LMISolver({}, {}), answer_(std::move(answer))
+    {
+    }
+    const std::string& getName() const override
+    {
+        static const std::string name("Recording");
+        return name;
+    }
+    std::shared_ptr<solver::LMISolution> runSolver(const optimization::LMIProblem& problem) const override
+    {
+        problems.push_back(problem);
+        return answer_;
+    }
+    mutable std::vector<optimization::LMIProblem> problems;
+
+private:
+    std::shared_ptr<solver::LMISolution> answer_;
+};
+
+std::shared_ptr<solver::LMISolution> answerWithC(double value)
+{
+    auto answer = std::make_shared<solver::LMISolution>(SolverResult::SOLVED, 0.0, 0.0);
+    answer->setValue(c, solver_test::scalar(math::Decimal(value)));
+    return answer;
+}
+
+TEST(SOSLMISolverTest, EachStepTranslatesAfreshAndMapsTheAnswerBack)
+{
+    const auto lmi = std::make_shared<RecordingLMISolver>(answerWithC(0.5));
+    const solver::SOSLMISolver sos(lmi);
+    const System system = systemOf({"x^4 + c*x^2 + 1"});
+    const auto first = sos.runSolver(system);
+    sos.runSolver(system);
+    ASSERT_EQ(lmi->problems.size(), 2u);
+    for (const auto& problem : lmi->problems) {
+        std::set<Parameter> parameters;
+        problem.parameters(parameters);
+        EXPECT_EQ(solver_test::text(*parameters.begin()), "SOS_1");
+    }
+    EXPECT_EQ(solver_test::text(*first), "SOSSolution( Problem is solved. (unchecked); {}; {c:=1/2})");
+}
+
+TEST(SOSLMISolverTest, AnEmptyProblemNeverReachesTheLMISolver)
+{
+    const auto lmi = std::make_shared<RecordingLMISolver>(answerWithC(0.5));
+    const solver::SOSLMISolver sos(lmi);
+    // No constraints; and x^2 + 1 over 1, x: no parameter and no dependency.
+    for (const System& system : {System(), systemOf({"x^2 + 1"})}) {
+        const auto answer = sos.runSolver(system);
+        EXPECT_EQ(solver_test::text(*answer), "SOSSolution( Quality of solution is unknown. (unchecked); {}; {})");
+        EXPECT_FALSE(answer->isGood());
+    }
+    EXPECT_TRUE(lmi->problems.empty());
+}
+
+TEST(SOSLMISolverTest, ANullAnswerOrLMISolverIsAnError)
+{
+    const solver::SOSLMISolver sos(std::make_shared<RecordingLMISolver>(nullptr));
+    // The LMI loop itself refuses a backend's null answer.
+    EXPECT_EQ(messageOf<solver::SolverException>([&]() { sos.runSolver(systemOf({"x^4 + c*x^2 + 1"})); }),
+              "Solver returned nullpointer");
+    EXPECT_EQ(messageOf<utils::NullPointerException>([]() { solver::SOSLMISolver(nullptr); }),
+              "SOSLMISolver needs an LMI solver");
+}
+
+TEST(SOSLMISolverTest, TheFactoryBuildsTheSOSSolverTheConfigurationNames)
+{
+    EXPECT_NE(std::dynamic_pointer_cast<solver::SOSLMISolver>(solver::SolverFactory::newSOSSolver()), nullptr);
+    ConfigSetting<config::SOSSolver> unknown("SolverEngine", "SOSSolver", static_cast<config::SOSSolver>(3));
+    EXPECT_EQ(messageOf<solver::SolverException>([]() { solver::SolverFactory::newSOSSolver(); }),
+              "No such solver");
+}
+
+// A whole solve through the configured chain; standard output must stay
+// empty, standard error is returned in `err`.
+std::shared_ptr<solver::SOSSolution> solveThroughChain(const System& system, std::string& err)
+{
+    solver_test::StdoutCapture out;
+    test_support::CapturedStreams streams;
+    const auto answer = solver::SolverFactory::newSOSSolver()->solve(system);
+    err = streams.err();
+    EXPECT_EQ(out.text(), "");
+    return answer;
+}
+
+const std::string clean = "[ II ] Found 0 issues in SOSSolution.\n";
+
+class SOSChainTest : public ::testing::TestWithParam<config::SDPSolver> {
+protected:
+    ConfigSetting<config::SDPSolver> backend{"SolverEngine", "SDPSolver", GetParam()};
+};
+
+TEST_P(SOSChainTest, ASumOfSquaresIsAccepted)
+{
+    std::string err;
+    // (x*y - 1)^2 + x^4 + y^4.
+    const auto answer = solveThroughChain(systemOf({"x^4 + x^2*y^2 + y^4 - 2*x*y + 1"}), err);
+    EXPECT_EQ(err, clean);
+    EXPECT_EQ(answer->status(), solver::SolutionStatus::ACCEPTED);
+    EXPECT_TRUE(answer->isGood());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SOSChainTest, ::testing::Values(config::SDPSolver::CSDP, config::SDPSolver::SDPA));
+
+TEST(SOSChainTest, TheLargestCWithX4MinusCX2Plus1ASumOfSquaresIsTwo)
+{
+    std::string err;
+    const auto answer = solveThroughChain(systemOf({"x^4 - c*x^2 + 1"}), err);
+    EXPECT_EQ(err, clean);
+    EXPECT_TRUE(answer->isGood());
+    EXPECT_NEAR(answer->value(c).toDouble(), 2.0, 1e-6);
+    EXPECT_LE(answer->value(c), math::Decimal(2));
+}
+
+TEST(SOSChainTest, PremisesAreFoldedInByTheSProcedure)
+{
+    std::string err;
+    // x^2 - 1 >= 0 only where x - 2 >= 0.
+    const auto answer = solveThroughChain(systemOf({"x^2 - 1"}, {"x - 2"}), err);
+    EXPECT_EQ(err, clean);
+    EXPECT_TRUE(answer->isGood());
+}
+
+TEST(SOSChainTest, APolynomialThatIsNotASumOfSquaresIsNotAccepted)
+{
+    std::string err;
+    // Negative at x = 1/2: the exact check finds it.
+    const auto negative = solveThroughChain(systemOf({"x^4 - x^2"}), err);
+    EXPECT_NE(err.find("[ II ] Found 1 issues in SOSSolution.\n"), std::string::npos) << err;
+    EXPECT_FALSE(negative->isGood());
+    // Motzkin's polynomial is non-negative but no sum of squares: the
+    // relaxation fails, and without the exact check nothing accepts it.
+    ConfigSetting<bool> z3("SOSSolver", "EnableZ3Validator", false);
+    const auto motzkin = solveThroughChain(systemOf({"x^4*y^2 + x^2*y^4 - 3*x^2*y^2 + 1"}), err);
+    EXPECT_FALSE(motzkin->isGood()) << *motzkin;
+}
+
+} // namespace sos_lmi_solver_test
