@@ -45,7 +45,7 @@ protected:
         store.value("LMISolver", "MaxRoundsOfRounding", 50);
         store.value("Global", "StabilityMethod", config::StabilityMethod::PIECEWISE);
         store.value("ConstraintGeneration", "GapType2Constraint", 1e-10);
-        store.value("Z3Validator", "HardMargin", -1e-20);
+        store.value("Z3Validator", "HardMargin", 1e-20);
         store.value("MultiSolver", "BetaBound", std::nan(""));
         store.value("MultiSolver", "DirectionBound", std::nan(""));
     }
@@ -205,7 +205,7 @@ TEST_F(ConfigReaderTest, ValuesOutsideTheirRangeAreRefusedNamingTheKey)
         {"[Solver]\nSmallPositiveValue = 2", "[Solver] SmallPositiveValue = 2"},
         {"[ConstraintGeneration]\nGapType2Constraint = -1e-10",
          "[ConstraintGeneration] GapType2Constraint = -1e-10" + number + " >= 0"},
-        {"[Z3Validator]\nHardMargin = 1e-3", "[Z3Validator] HardMargin = 0.001" + number + " <= 0"},
+        {"[Z3Validator]\nHardMargin = -1e-20", "[Z3Validator] HardMargin = -1e-20" + number + " >= 0"},
         {"[LMISolver]\nMaxRoundsOfRounding = -2",
          "[LMISolver] MaxRoundsOfRounding = -2 is out of range: it must be a whole number >= 0, or -1 for no limit"},
         {"[ConstraintGeneration]\nMaximalLyapunovTemplateDegree = -1",
@@ -224,7 +224,7 @@ TEST_F(ConfigReaderTest, ValuesOutsideTheirRangeAreRefusedNamingTheKey)
     }
     EXPECT_EQ(1e-09, store.value<double>("Solver", "SmallPositiveValue"));
     EXPECT_EQ(1e-10, store.value<double>("ConstraintGeneration", "GapType2Constraint"));
-    EXPECT_EQ(-1e-20, store.value<double>("Z3Validator", "HardMargin"));
+    EXPECT_EQ(1e-20, store.value<double>("Z3Validator", "HardMargin"));
     EXPECT_EQ(50, store.value<int>("LMISolver", "MaxRoundsOfRounding"));
     EXPECT_EQ(2u, config::Config::maxLyapunovFunctionExponent());
     EXPECT_EQ(1e-06, store.value<double>("Numbers", "ClosenessMargin"));

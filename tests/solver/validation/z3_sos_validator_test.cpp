@@ -146,17 +146,17 @@ TEST(Z3SOSValidator, ConstantsAreJudgedByTheRelationAndTheMargin)
         double value;
         bool found;
     };
-    // Margins: HARD 0 (the default: exact), SOFT -1e-10 (a user's looser one).
+    // Margins: HARD 0 (the default: exact), SOFT 1e-10 (a user's stricter one).
     const Case cases[] = {
         {RelationType::GE, ConstraintNecessity::HARD, -1e-300, true},
         {RelationType::GE, ConstraintNecessity::HARD, 0.0, false},
         {RelationType::GT, ConstraintNecessity::HARD, 0.0, true},
         {RelationType::GT, ConstraintNecessity::HARD, 1e-300, false},
         {RelationType::EQ, ConstraintNecessity::HARD, 1e-30, true},
-        {RelationType::GE, ConstraintNecessity::SOFT, -1e-15, false},
-        {RelationType::GE, ConstraintNecessity::SOFT, -1e-9, true},
+        {RelationType::GE, ConstraintNecessity::SOFT, 1e-15, true},
+        {RelationType::GE, ConstraintNecessity::SOFT, 1e-9, false},
     };
-    ConfigSetting<double> soft("Z3Validator", "SoftMargin", -1e-10);
+    ConfigSetting<double> soft("Z3Validator", "SoftMargin", 1e-10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         const Outcome run = validate(constraint(times(num(1), a), {}, c.type, c.necessity), Decimal(c.value));
