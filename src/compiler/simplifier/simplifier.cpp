@@ -338,14 +338,21 @@ void requireEdge(const hsys::HSEdgeLabelPtr& edge, bool guardEdge, const char* k
     }
 }
 
-// A constant is replaced by its value everywhere, so a flow of its own would
-// be left with nothing to drive and could never be compiled.
+// A constant is replaced by its value everywhere, so a flow or reset of its
+// own would be left with nothing to drive and could never be compiled.
+// `how` says where it changes: "has a flow in mode m".
+void requireChangeable(const HSVariable& variable, const std::string& how)
+{
+    if (variable.isConstant()) {
+        throw SimplifierException("The constant " + variable.name() + " " + how + ": a constant cannot change");
+    }
+}
+
 void requireNoConstantFlow(const hsys::HSMode& mode, const hsys::HSDynamic& dynamic)
 {
     for (const auto& flow : dynamic.flowPerVariable()) {
-        if (flow.first && flow.first->isConstant()) {
-            throw SimplifierException("The constant " + flow.first->name() + " has a flow in mode " + mode.name() +
-                                      ": a constant cannot change");
+        if (flow.first) {
+            requireChangeable(*flow.first, "has a flow in mode " + mode.name());
         }
     }
 }
@@ -426,8 +433,8 @@ hsys::HSAutomatonPtr Simplifier::simplify(const hsys::HSAutomaton& automaton) co
     copySubmodules(context, automaton, *result, vertices);
     copyEdges(context, automaton, *result, vertices);
 
-    // A parameter or input that splitting took out of every flow, and that
-    // nothing else uses, no longer belongs to the system: a proof would only
+    // A bounded parameter or input that nothing uses (any more: splitting
+    // takes it out of the flows) no longer belongs to the system: a proof would only
     // carry it through its templates (or refuse a parameter outright).
     const VariableSet used = usedVariables(*result);
     for (const HSVariablePtr& variable : kept) {
@@ -553,11 +560,7 @@ HSExpressionPtr rebuilt(const HSExpression& expression, std::vector<HSExpression
 
 bool isOperation(const HSExpression& expression)
 {
-    return dynamic_cast<const hsys::HSUnaryMathOperation*>(&expression) != nullptr ||
-           dynamic_cast<const hsys::HSBinaryMathOperation*>(&expression) != nullptr ||
-           dynamic_cast<const hsys::HSComparison*>(&expression) != nullptr ||
-           dynamic_cast<const hsys::HSUnaryLogicOperation*>(&expression) != nullptr ||
-           dynamic_cast<const hsys::HSBinaryLogicOperation*>(&expression) != nullptr;
+    return dynamic_cast<const hsys::HSOperation*>(&expression) != nullptr;
 }
 
 } // namespace
@@ -678,6 +681,7 @@ hsys::HSUpdatePtr Simplifier::simplify(const Context& context, const hsys::HSUpd
         if (!entry.second) {
             throw hsys::ModelException("null pointer expression in model");
         }
+        requireChangeable(*entry.first, "is reset" + place(context, " in"));
         if (context.substitutions.count(entry.first) != 0) {
             throw utils::NotYetImplementedException(
                 "replacements of variable on left hand side of update not implemented");
