@@ -134,7 +134,8 @@ def main(argv):
             print(f"goal {name} {scheme:10} not judged (rows left out)")
             return
         value = b[index] / a[index] if a[index] > 0 else float("inf")
-        met = value <= limit and b[3] != "timeout"
+        # A ratio of runs that did not prove anything measures nothing.
+        met = value <= limit and a[3] == "stable" and b[3] == "stable"
         missed |= not met
         print(f"goal {name} {scheme:10} {value:8.2f} (at most {limit}): {'met' if met else 'NOT MET'}")
 
