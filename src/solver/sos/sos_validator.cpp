@@ -1,5 +1,7 @@
 #include "solver/sos/sos_validator.h"
 
+#include "solver/backends/z3_check.h"
+
 namespace solver {
 
 SOSValidator::~SOSValidator() = default;
@@ -17,6 +19,22 @@ void SOSValidator::validate(const optimization::ConstraintSystem<>& system, cons
             validate(system, constraint, solution, out);
         }
     }
+}
+
+bool SOSValidator::settleConstant(const optimization::ConstraintSystem<>& system,
+                                  const optimization::BaseConstraint<>& constraint, const math::Polynomial& q,
+                                  const math::Decimal& margin, CounterExamples& out) const
+{
+    if (!q.isConstant()) {
+        return false;
+    }
+    const math::Decimal c = q.coefficient();
+    if (violatesRelation(constraint.type(), c, margin)) {
+        auto finding = std::make_shared<SOSCounterExample>(shared_from_this(), SATResult::SAT, system, constraint);
+        finding->error(c);
+        out.push_back(finding);
+    }
+    return true;
 }
 
 } // namespace solver

@@ -39,6 +39,15 @@ public:
     // constraint that is not nonessential, in the system's order.
     virtual void validate(const optimization::ConstraintSystem<>& system, const SOSSolution& solution,
                           CounterExamples& out) const;
+
+protected:
+    // When the constraint's expression with the solution's values inserted,
+    // `q`, is a constant, decides it exactly: a value that violates the
+    // relation with the margin becomes a finding with that value as its
+    // error. True when `q` was a constant and so decided.
+    bool settleConstant(const optimization::ConstraintSystem<>& system,
+                        const optimization::BaseConstraint<>& constraint, const math::Polynomial& q,
+                        const math::Decimal& margin, CounterExamples& out) const;
 };
 
 } // namespace solver

@@ -2,7 +2,6 @@
 
 #include "math/helpers.h"
 #include "solver/sos/sos_counter_example.h"
-#include "solver/backends/z3_check.h"
 
 namespace solver {
 
@@ -27,17 +26,11 @@ void ExactSOSValidator::validate(const optimization::ConstraintSystem<>& system,
         smt_->validate(system, constraint, solution, out);
         return;
     }
-    const SOSSolution::Polynomial q = solution.insertInto(constraint.expression());
-    auto finding = std::make_shared<SOSCounterExample>(shared_from_this(), SATResult::MAYBE_SAT, system, constraint);
-    if (q.isConstant()) {
-        const math::Decimal c = q.coefficient();
-        if (!violatesRelation(constraint.type(), c, math::getZero<math::Decimal>())) {
-            return;
-        }
-        finding = std::make_shared<SOSCounterExample>(shared_from_this(), SATResult::SAT, system, constraint);
-        finding->error(c);
+    if (!settleConstant(system, constraint, solution.insertInto(constraint.expression()),
+                        math::getZero<math::Decimal>(), out)) {
+        out.push_back(
+            std::make_shared<SOSCounterExample>(shared_from_this(), SATResult::MAYBE_SAT, system, constraint));
     }
-    out.push_back(finding);
 }
 
 } // namespace solver

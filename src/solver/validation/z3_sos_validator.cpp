@@ -28,13 +28,7 @@ void Z3SOSValidator::validate(const optimization::ConstraintSystem<>& system,
 {
     const math::Polynomial q = solution.insertInto(constraint.expression());
     const math::Decimal margin(constraint.isHard() ? hardMargin_ : softMargin_);
-    if (q.isConstant()) {
-        const math::Decimal c = q.coefficient();
-        if (violatesRelation(constraint.type(), c, margin)) {
-            auto finding = std::make_shared<SOSCounterExample>(shared_from_this(), SATResult::SAT, system, constraint);
-            finding->error(c);
-            out.push_back(finding);
-        }
+    if (settleConstant(system, constraint, q, margin, out)) {
         return;
     }
     Z3Query query{q, constraint.type(), constraint.premises(), margin, {}, limits_};
