@@ -338,21 +338,15 @@ void requireEdge(const hsys::HSEdgeLabelPtr& edge, bool guardEdge, const char* k
     }
 }
 
-// A constant is replaced by its value everywhere, so a flow or reset of its
-// own would be left with nothing to drive and could never be compiled.
-// `how` says where it changes: "has a flow in mode m".
-void requireChangeable(const HSVariable& variable, const std::string& how)
-{
-    if (variable.isConstant()) {
-        throw SimplifierException("The constant " + variable.name() + " " + how + ": a constant cannot change");
-    }
-}
-
+// A constant is replaced by its value everywhere, so a flow of its own would
+// be left with nothing to drive and could never be compiled. (A reset of a
+// constant meets the refusal of every substituted variable's reset.)
 void requireNoConstantFlow(const hsys::HSMode& mode, const hsys::HSDynamic& dynamic)
 {
     for (const auto& flow : dynamic.flowPerVariable()) {
-        if (flow.first) {
-            requireChangeable(*flow.first, "has a flow in mode " + mode.name());
+        if (flow.first && flow.first->isConstant()) {
+            throw SimplifierException("The constant " + flow.first->name() + " has a flow in mode " + mode.name() +
+                                      ": a constant cannot change");
         }
     }
 }
@@ -681,7 +675,6 @@ hsys::HSUpdatePtr Simplifier::simplify(const Context& context, const hsys::HSUpd
         if (!entry.second) {
             throw hsys::ModelException("null pointer expression in model");
         }
-        requireChangeable(*entry.first, "is reset" + place(context, " in"));
         if (context.substitutions.count(entry.first) != 0) {
             throw utils::NotYetImplementedException(
                 "replacements of variable on left hand side of update not implemented");
