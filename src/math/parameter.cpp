@@ -79,4 +79,20 @@ std::string ParameterGenerator::nextName() const
     return data->prefix + std::to_string(data->counter);
 }
 
+WeightRestorer::WeightRestorer(std::vector<Parameter> parameters)
+{
+    weights_.reserve(parameters.size());
+    for (Parameter& parameter : parameters) {
+        const double weight = parameter.weight();
+        weights_.emplace_back(std::move(parameter), weight);
+    }
+}
+
+WeightRestorer::~WeightRestorer()
+{
+    for (const auto& [parameter, weight] : weights_) {
+        parameter.weight(weight);
+    }
+}
+
 } // namespace math

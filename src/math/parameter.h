@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "math/order.h"
 #include "utils/shared_data.h"
@@ -150,6 +151,20 @@ private:
     std::string nextName() const;
 
     utils::SharedData<Data> data_;
+};
+
+// Gives parameters the weights they had at construction back when the scope
+// ends, also by an error: weights are shared by every copy of a parameter,
+// so a temporary objective must not outlive the solve it was set for.
+class WeightRestorer {
+public:
+    explicit WeightRestorer(std::vector<Parameter> parameters);
+    ~WeightRestorer();
+    WeightRestorer(const WeightRestorer&) = delete;
+    WeightRestorer& operator=(const WeightRestorer&) = delete;
+
+private:
+    std::vector<std::pair<Parameter, double>> weights_;
 };
 
 } // namespace math

@@ -22,28 +22,6 @@ bool isZero(const math::Decimal& value)
     return math::is_zero<math::Decimal>(value);
 }
 
-// Gives every weighted parameter its weight back when the scope ends.
-class ObjectiveSuspension {
-public:
-    explicit ObjectiveSuspension(const std::map<math::Parameter, double>& weights) : weights_(weights)
-    {
-        for (const auto& entry : weights_) {
-            entry.first.weight(0.0);
-        }
-    }
-    ~ObjectiveSuspension()
-    {
-        for (const auto& entry : weights_) {
-            entry.first.weight(entry.second);
-        }
-    }
-    ObjectiveSuspension(const ObjectiveSuspension&) = delete;
-    ObjectiveSuspension& operator=(const ObjectiveSuspension&) = delete;
-
-private:
-    std::map<math::Parameter, double> weights_;
-};
-
 math::Decimal scalarValue(const LMISolution& solution, const math::Parameter& parameter)
 {
     const Matrix& value = solution.value(parameter);
@@ -124,7 +102,7 @@ std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
     }
     std::set<math::Parameter> parameters;
     problem_.parameters(parameters);
-    std::map<math::Parameter, double> weights;
+    std::vector<math::Parameter> weighted;
     math::Decimal optimum(0);
     LinearForm objective;
     for (const math::Parameter& parameter : parameters) {
@@ -132,11 +110,11 @@ std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
         if (w == 0.0 || !std::isfinite(w)) {
             continue;
         }
-        weights[parameter] = w;
+        weighted.push_back(parameter);
         objective.terms[parameter] = math::Decimal(w);
         optimum += math::Decimal(w) * scalarValue(*answer, parameter);
     }
-    if (weights.empty()) {
+    if (weighted.empty()) {
         return answer;
     }
     // objective <= optimum + |optimum| / 2, as target - objective >= 0.
@@ -147,7 +125,11 @@ std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
     central.addConstraint(scalarLMI(slack, optimization::ConstraintNecessity::HARD));
     std::shared_ptr<LMISolution> inner;
     {
-        const ObjectiveSuspension suspension(weights);
+        // The centre of the slab, not its optimum: no objective.
+        const math::WeightRestorer restorer(weighted);
+        for (const math::Parameter& parameter : weighted) {
+            parameter.weight(0.0);
+        }
         inner = solver.solve(central);
     }
     return inner && inner->isSolved() ? inner : answer;

@@ -48,19 +48,6 @@ optimization::PolynomialConstraint bound(const math::Parameter& p, int sign, dou
                                               optimization::ConstraintNecessity::NONE);
 }
 
-// Gives a parameter its weight back when the scope ends, also by an error.
-class WeightRestorer {
-public:
-    explicit WeightRestorer(const math::Parameter& parameter) : parameter_(parameter), weight_(parameter.weight()) {}
-    ~WeightRestorer() { parameter_.weight(weight_); }
-    WeightRestorer(const WeightRestorer&) = delete;
-    WeightRestorer& operator=(const WeightRestorer&) = delete;
-
-private:
-    math::Parameter parameter_;
-    double weight_;
-};
-
 const char* const SECTION = "StabilityProblemSolver";
 
 StabilityProblemSolver::Optimizers configuredOptimizers()
@@ -191,7 +178,7 @@ void StabilityProblemSolver::multiSolve(const optimization::StabilityProblem& pr
             work.addConstraint(bound(p, 1, directionBound_));
         }
         {
-            const WeightRestorer restorer(p);
+            const math::WeightRestorer restorer({p});
             p.weight(-weight);
             solveInto(work, out, good);
             p.weight(weight);
