@@ -9,7 +9,8 @@
 namespace math {
 
 // The outcome of an exact definiteness test of a symmetric matrix by a
-// rational LDL^T decomposition in the given order of rows.
+// exact symmetric elimination (fraction-free, over the integers) in the
+// given order of rows.
 struct DefinitenessCheck {
     enum class Reason {
         // The matrix has the property.

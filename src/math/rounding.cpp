@@ -71,12 +71,4 @@ Decimal simplestBetween(const Decimal& low, const Decimal& high)
     return Decimal(result);
 }
 
-Decimal roundWithin(const Decimal& value, const Decimal& tolerance)
-{
-    if (tolerance < Decimal(0)) {
-        throw MathException("roundWithin: negative tolerance");
-    }
-    return simplestBetween(value - tolerance, value + tolerance);
-}
-
 } // namespace math

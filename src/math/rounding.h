@@ -10,11 +10,6 @@ namespace math {
 // 0 when the interval holds 0. Raises MathException when low > high.
 Decimal simplestBetween(const Decimal& low, const Decimal& high);
 
-// The simplest rational within `tolerance` (>= 0) of the value: a short
-// fraction for a value that a floating-point computation left with a long
-// tail, and exactly 0 for one that is smaller than the tolerance.
-Decimal roundWithin(const Decimal& value, const Decimal& tolerance);
-
 } // namespace math
 
 #endif

@@ -41,13 +41,16 @@ TEST(Rounding, TheSimplestRationalOfAnInterval)
 
 TEST(Rounding, WithinAToleranceNoiseBecomesZeroAndLongTailsShort)
 {
+    const auto roundWithin = [](const Decimal& value, const Decimal& tolerance) {
+        return math::simplestBetween(value - tolerance, value + tolerance);
+    };
     // The double nearest to 0.1 has a denominator of 2^55.
-    EXPECT_EQ(math_test::text(math::roundWithin(Decimal(0.1), Decimal(1e-12))), "1/10");
-    EXPECT_EQ(math_test::text(math::roundWithin(Decimal(3e-13), Decimal(1e-12))), "0");
-    EXPECT_EQ(math_test::text(math::roundWithin(Decimal(-0.9999999997), Decimal(1e-9))), "-1");
+    EXPECT_EQ(math_test::text(roundWithin(Decimal(0.1), Decimal(1e-12))), "1/10");
+    EXPECT_EQ(math_test::text(roundWithin(Decimal(3e-13), Decimal(1e-12))), "0");
+    EXPECT_EQ(math_test::text(roundWithin(Decimal(-0.9999999997), Decimal(1e-9))), "-1");
     // A zero tolerance keeps the value exactly.
-    EXPECT_EQ(math::roundWithin(Decimal(0.1), Decimal(0)), Decimal(0.1));
-    EXPECT_THROW(math::roundWithin(Decimal(1), Decimal(-1)), math::MathException);
+    EXPECT_EQ(roundWithin(Decimal(0.1), Decimal(0)), Decimal(0.1));
+    EXPECT_THROW(roundWithin(Decimal(1), Decimal(-1)), math::MathException);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "math/psd.h"
 #include "math/rounding.h"
 #include "solver/backends/eigenvalue_solver.h"
+#include "solver/solver_exception.h"
 #include "solver/solver_factory.h"
 
 namespace solver {
@@ -73,7 +74,12 @@ bool clearlyIndefinite(const Matrix& gram)
             largest = v;
         }
     });
-    const double smallest = eigenvalues->checkPositivSemidefinite(gram).real().toDouble();
+    double smallest = 0.0;
+    try {
+        smallest = eigenvalues->checkPositivSemidefinite(gram).real().toDouble();
+    } catch (const SolverException&) {
+        return false; // no estimate: the exact check decides
+    }
     return smallest < -1e-6 * std::max(1.0, largest.toDouble());
 }
 
@@ -92,6 +98,7 @@ const std::vector<double>& ExactRounding::ladder()
 ExactRounding::ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator)
     : problem_(problem), translator_(translator), provable_(translator.provable())
 {
+    problem_.parameters(parameters_);
 }
 
 std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
@@ -100,12 +107,10 @@ std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
     if (!answer || !answer->isSolved()) {
         return answer;
     }
-    std::set<math::Parameter> parameters;
-    problem_.parameters(parameters);
     std::vector<math::Parameter> weighted;
     math::Decimal optimum(0);
     LinearForm objective;
-    for (const math::Parameter& parameter : parameters) {
+    for (const math::Parameter& parameter : parameters_) {
         const double w = parameter.weight();
         if (w == 0.0 || !std::isfinite(w)) {
             continue;
@@ -145,14 +150,12 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
     Values values(free);
     equalities.complete(values);
     LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
-    std::set<math::Parameter> parameters;
-    problem_.parameters(parameters);
     // Values that break a sign requirement prove nothing: they are no
     // answer, whatever the Gram matrices say.
-    if (!signsHold(parameters, values)) {
+    if (!signsHold(parameters_, values)) {
         return {};
     }
-    for (const math::Parameter& parameter : parameters) {
+    for (const math::Parameter& parameter : parameters_) {
         const auto found = values.find(parameter);
         at.setValue(parameter, Matrix(1, 1, found == values.end() ? math::Decimal(0) : found->second));
     }
@@ -232,9 +235,7 @@ std::vector<LinearForm> ExactRounding::faces(const Values& values) const
                 if (constant) {
                     form.constant += v;
                 } else {
-                    LinearForm single;
-                    single.terms[term.parameter()] = v;
-                    form.add(single, math::Decimal(1));
+                    form.addTerm(term.parameter(), v);
                 }
             });
         }
@@ -253,11 +254,9 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
     if (!answer || provable_.empty()) {
         return best;
     }
-    std::set<math::Parameter> parameters;
-    problem_.parameters(parameters);
     Values exact;
     math::Decimal scale(0);
-    for (const math::Parameter& parameter : parameters) {
+    for (const math::Parameter& parameter : parameters_) {
         const math::Decimal v = scalarValue(*answer, parameter);
         exact[parameter] = v;
         if (scale < math::abs(v)) {
@@ -293,7 +292,7 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
             if (!proven.empty() && proven.size() >= best.proven.size()) {
                 equalities.complete(rounded);
                 auto solution = std::make_shared<LMISolution>(*answer);
-                for (const math::Parameter& parameter : parameters) {
+                for (const math::Parameter& parameter : parameters_) {
                     solution->setValue(parameter, Matrix(1, 1, rounded[parameter]));
                 }
                 best = Result{solution, proven};

@@ -21,12 +21,13 @@ namespace solver {
 // Turns the floating-point answer of the LMIs of a sums-of-squares
 // translation into exact values that prove constraints exactly.
 //
-// An answer at the optimum lies on the boundary of the cone, where rounding
-// loses feasibility; so the answer is first moved inwards by solving again
-// with the objective held within half of its optimum and no objective of its
-// own, which leads an interior-point solver to a central point. Its values
-// are then rounded to short rationals, coarsely first (values below the
-// rounding tolerance become exactly 0), finer when that fails. The Gram form
+// The answer's values are rounded to short rationals, coarsely first
+// (values below the rounding tolerance become exactly 0), finer when that
+// fails. An answer at the optimum lies on the boundary of the cone, where
+// rounding loses feasibility; when its coarse rounding proves too little, the
+// caller moves it inwards (backOff: solving again with the objective held
+// within half of its optimum and no objective of its own, which leads an
+// interior-point solver to a central point) and rounds that one. The Gram form
 // gives back its polynomial for any values of its parameters, so an LMI whose
 // expression is positive semidefinite at the rounded values, decided in exact
 // arithmetic, with non-negative multipliers and vanishing dropped terms,
@@ -79,6 +80,7 @@ private:
     const optimization::LMIProblem& problem_;
     const SOSLMITranslator& translator_;
     std::set<std::size_t> provable_;
+    std::set<math::Parameter> parameters_; // the problem's
 };
 
 } // namespace solver

@@ -36,11 +36,16 @@ void LinearForm::add(const LinearForm& other, const math::Decimal& factor)
 {
     constant += other.constant * factor;
     for (const auto& term : other.terms) {
-        math::Decimal& c = terms[term.first];
-        c += term.second * factor;
-        if (isZero(c)) {
-            terms.erase(term.first);
-        }
+        addTerm(term.first, term.second * factor);
+    }
+}
+
+void LinearForm::addTerm(const math::Parameter& parameter, const math::Decimal& coefficient)
+{
+    math::Decimal& c = terms[parameter];
+    c += coefficient;
+    if (isZero(c)) {
+        terms.erase(parameter);
     }
 }
 
@@ -67,9 +72,7 @@ std::vector<LinearForm> LinearEqualities::coefficients(const ParamPolynomial& po
         if (term.hasDefaultParameter()) {
             form.constant += c;
         } else {
-            LinearForm single;
-            single.terms[term.parameter()] = c;
-            form.add(single, math::Decimal(1));
+            form.addTerm(term.parameter(), c);
         }
     }
     std::vector<LinearForm> result;
@@ -95,9 +98,7 @@ LinearForm LinearEqualities::reduce(const LinearForm& form) const
     for (const auto& term : form.terms) {
         const auto found = eliminated_.find(term.first);
         if (found == eliminated_.end()) {
-            LinearForm single;
-            single.terms[term.first] = term.second;
-            result.add(single, math::Decimal(1));
+            result.addTerm(term.first, term.second);
         } else {
             result.add(found->second, term.second);
         }
@@ -138,15 +139,6 @@ void LinearEqualities::add(const LinearForm& equality)
         }
     }
     eliminated_.emplace(p, value);
-}
-
-std::vector<LinearForm> LinearEqualities::residual() const
-{
-    std::vector<LinearForm> result;
-    for (const LinearForm& form : residual_) {
-        result.push_back(reduce(form));
-    }
-    return result;
 }
 
 LinearEqualities::ParamPolynomial LinearEqualities::apply(const ParamPolynomial& polynomial) const

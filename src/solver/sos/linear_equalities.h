@@ -25,6 +25,8 @@ struct LinearForm {
     math::Decimal evaluate(const std::map<math::Parameter, math::Decimal>& values) const;
     // Adds factor * other.
     void add(const LinearForm& other, const math::Decimal& factor);
+    // Adds coefficient * parameter.
+    void addTerm(const math::Parameter& parameter, const math::Decimal& coefficient);
 };
 
 std::ostream& operator<<(std::ostream& os, const LinearForm& form);
@@ -51,8 +53,9 @@ public:
     bool inconsistent() const { return inconsistent_; }
     const std::map<math::Parameter, LinearForm>& eliminated() const { return eliminated_; }
     // The equalities without a parameter to eliminate, in terms of the
-    // parameters that remain.
-    std::vector<LinearForm> residual() const;
+    // parameters that remain (they hold no parameter that can be eliminated,
+    // so later eliminations leave them as they are).
+    const std::vector<LinearForm>& residual() const { return residual_; }
 
     LinearForm reduce(const LinearForm& form) const;
     // The polynomial with every eliminated parameter replaced by its form.

@@ -14,7 +14,6 @@
 #include "math/helpers.h"
 #include "math/point.h"
 #include "math/polytope.h"
-#include "math/polytope.h"
 #include "utils/string_join.h"
 #include "solver/solver_exception.h"
 #include "utils/exception.h"
@@ -27,7 +26,7 @@ typedef NewtonPolytope::Monomial Monomial;
 
 int coordinate(const math::Symbol& symbol, std::uint64_t exponent)
 {
-    // 2e + 1 must fit as well.
+    // The hull's coordinates are ints; half their range keeps a margin.
     if (exponent > (INT_MAX - 1) / 2) {
         std::ostringstream message;
         message << "Refusing the Newton polytope: the exponent " << exponent << " of " << symbol << " is too large";

@@ -177,7 +177,7 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
 
     // Equalities that no free parameter could carry are demanded as two
     // inequalities.
-    const std::vector<LinearForm> residual = equalities.residual();
+    const std::vector<LinearForm>& residual = equalities.residual();
     for (std::size_t k = residualBefore; k < residual.size(); ++k) {
         LinearForm negated;
         negated.add(residual[k], math::Decimal(-1));

@@ -76,8 +76,10 @@ public:
 
     // The SOS answer: the LMI answer's result and status, and for every
     // parameter of the system the entry (0, 0) of its LMI value. A parameter
-    // without a value raises SolverException "Solver has not produced a
-    // value for <parameter>"; the translation's own parameters get none.
+    // of an LMI without a value raises SolverException "Solver has not
+    // produced a value for <parameter>"; a parameter the equalities
+    // eliminated gets the value they give, one bound by nothing 0; the
+    // translation's own parameters get none.
     std::shared_ptr<SOSSolution> lmi2sos(const System& system, const LMISolution& solution) const;
 
     // True when the equalities the translation demanded contradict each

@@ -19,8 +19,7 @@ bool setting(const char* key) { return boolSetting("SOSSolver", key); }
 } // namespace
 
 SOSSolver::SOSSolver()
-    : exactValidation_(false),
-      refine_(setting("RefineProblem")),
+    : refine_(setting("RefineProblem")),
       deduce_(setting("DeduceExtraConstraints")),
       useFirstGood_(setting("UseFirstGood")),
       summary_(setting("Summary"))
@@ -33,7 +32,6 @@ SOSSolver::SOSSolver()
     // where it is enabled), and only together with the parameter signs
     // (alpha, gamma strictly positive) is that a proof, so the sign check
     // always runs with it.
-    exactValidation_ = true;
     validators_.push_back(std::make_shared<SimpleParameterValidator>());
     std::shared_ptr<const SOSValidator> smt;
     if (setting("EnableZ3Validator")) {
@@ -112,11 +110,9 @@ void SOSSolver::checkSolution(const optimization::ConstraintSystem<>& system, SO
     std::cerr << "[ II ] Found " << out.size() << " issues in SOSSolution." << std::endl;
     if (!out.empty()) {
         solution.setInvalid();
-    } else if (exactValidation_) {
+    } else {
         solution.setValid();
     }
-    // Without the exact check, parameter signs alone prove nothing: the
-    // answer keeps the status the level below gave it.
 }
 
 bool SOSSolver::refineProblem(optimization::ConstraintSystem<>& system, SOSSolution& solution) const

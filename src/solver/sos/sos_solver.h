@@ -35,10 +35,9 @@ public:
 
 private:
     std::vector<std::shared_ptr<SOSOptimizer>> optimizers_;
+    // Empty without validation; otherwise the sign check and the exact
+    // check, which only together prove an answer valid.
     std::vector<std::shared_ptr<SOSValidator>> validators_;
-    // Whether the validators include the exact check, the only one that can
-    // prove an answer valid.
-    bool exactValidation_;
     bool refine_;
     bool deduce_;
     bool useFirstGood_;
