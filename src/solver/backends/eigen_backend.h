@@ -9,8 +9,9 @@ namespace eigen_backend {
 
 // Eigenvalues of symmetric matrices by Eigen's self-adjoint eigenvalue
 // solver ("EIGEN"); a matrix that is not symmetric is refused with
-// SolverException. Every caller asks for the symmetric part of its matrix
-// (see EigenvalueSolver::checkPositivSemidefinite).
+// SolverException. Every check of definiteness asks for the symmetric part
+// of its matrix (see EigenvalueSolver::checkPositivSemidefinite); the
+// eigenvalues of a matrix that is not symmetric are JAMA's to give.
 class EigenBackend : public EigenvalueSolver, utils::NonCopyable<EigenBackend> {
 public:
     EigenBackend() = default;

@@ -57,7 +57,8 @@ public:
     // The word of the backend in [SolverEngine] EigenvalueBackend.
     virtual const std::string& getName() const = 0;
     // Every eigenvalue of a square matrix, in the library's order, in a
-    // solved solution.
+    // solved solution (a backend that takes only symmetric matrices refuses
+    // others with SolverException).
     virtual std::shared_ptr<EigenvalueSolution> runSolver(const Matrix& matrix) const;
     // The first eigenvalue with the most negative real part, or (0, 0) when
     // no real part is negative; a zero matrix gives (0, 0) without a library

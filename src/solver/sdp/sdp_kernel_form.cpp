@@ -133,6 +133,9 @@ KernelForm::KernelForm(const optimization::SDPAData& image, Build mode)
             ++imageVariables_;
         }
     }
+    if (mode == Build::WHEN_WORTHWHILE && imageVariables_ < fewestImageVariables) {
+        return;
+    }
 
     // Bound blocks: a 1 x 1 block a y - e >= 0 of one variable with a > 0,
     // the first such block of that variable.
@@ -536,13 +539,21 @@ void KernelForm::finish(const optimization::SDPAData& image, const std::vector<F
         raw.weights.push_back(rhs);
     }
     // A row whose entries all fell below the double range would reach the
-    // library without an entry.
+    // library without an entry; a block that no row holds (the elimination
+    // may take all of a block's rows) would leave X unbounded there.
     std::vector<bool> used(rows.size() + 1, false);
+    std::vector<bool> held(raw.blocks.size() + 1, false);
     for (const RawEntry& e : raw.entries) {
         used[e.matrix] = true;
+        held[e.block] = held[e.block] || e.matrix != 0;
     }
     for (std::size_t i = 1; i <= rows.size(); ++i) {
         if (!used[i]) {
+            return;
+        }
+    }
+    for (std::size_t b = 1; b <= raw.blocks.size(); ++b) {
+        if (!held[b]) {
             return;
         }
     }

@@ -120,16 +120,27 @@ std::shared_ptr<SDPSolution> SDPSolver::solve(const optimization::LMIProblem& pr
 
 std::shared_ptr<SDPSolution> SDPSolver::runSDPSolver(const optimization::SDPAData& data) const
 {
-    bool called = false;
-    sdp::RawOutcome seen;
-    const std::shared_ptr<SDPSolution> solution =
-        solveWith(data, [this, &called, &seen](const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) {
-            const SolverResult result = runLibrary(sdp, outcome);
-            called = true;
-            seen = outcome;
-            return result;
-        });
-    summarise(*solution, called ? &seen : nullptr);
+    const sdp::Prepared prepared = sdp::prepare(data);
+    std::shared_ptr<SDPSolution> solution;
+    switch (prepared.state) {
+    case sdp::Prepared::State::READY: {
+        sdp::RawOutcome outcome;
+        const SolverResult result = runLibrary(prepared.sdp, outcome);
+        solution = solutionOf(data, prepared, result, outcome.primal, outcome.dual, outcome.values);
+        summarise(*solution, &outcome);
+        return solution;
+    }
+    case sdp::Prepared::State::NOT_FINITE:
+        solution = failedWithZeros(data, 0.0, 0.0);
+        break;
+    case sdp::Prepared::State::DEGENERATE:
+        solution = SDPSolution::create(SolverResult::UNKNOWN, 0.0, 0.0);
+        for (std::size_t index : prepared.zero) {
+            solution->setValue(data.variables()[index], 0.0);
+        }
+        break;
+    }
+    summarise(*solution, nullptr);
     return solution;
 }
 
@@ -169,28 +180,6 @@ std::shared_ptr<SDPSolution> SDPSolver::runKernelSolver(const optimization::SDPA
 std::shared_ptr<LMISolution> SDPSolver::runSolver(const optimization::LMIProblem& problem) const
 {
     return solve(problem);
-}
-
-std::shared_ptr<SDPSolution> SDPSolver::solveWith(const optimization::SDPAData& data, const LibraryCall& call)
-{
-    const sdp::Prepared prepared = sdp::prepare(data);
-    switch (prepared.state) {
-    case sdp::Prepared::State::READY: {
-        sdp::RawOutcome outcome;
-        const SolverResult result = call(prepared.sdp, outcome);
-        return solutionOf(data, prepared, result, outcome.primal, outcome.dual, outcome.values);
-    }
-    case sdp::Prepared::State::NOT_FINITE:
-        return failedWithZeros(data, 0.0, 0.0);
-    case sdp::Prepared::State::DEGENERATE: {
-        const std::shared_ptr<SDPSolution> solution = SDPSolution::create(SolverResult::UNKNOWN, 0.0, 0.0);
-        for (std::size_t index : prepared.zero) {
-            solution->setValue(data.variables()[index], 0.0);
-        }
-        return solution;
-    }
-    }
-    throw utils::InternalError("unhandled case");
 }
 
 std::shared_ptr<SDPSolution> SDPSolver::solutionOf(const optimization::SDPAData& data, const sdp::Prepared& prepared,

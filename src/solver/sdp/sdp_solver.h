@@ -1,7 +1,6 @@
 #ifndef KORVANTH_SOLVER_SDP_SDP_SOLVER_H
 #define KORVANTH_SOLVER_SDP_SDP_SOLVER_H
 
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <vector>
@@ -68,7 +67,12 @@ public:
 
     std::shared_ptr<LMISolution> runSolver(const optimization::LMIProblem& problem) const override;
 
-    // Solves the SDP in the image form; never null.
+    // Solves the SDP in the image form; never null. Data that no library
+    // may see gets its answer here (unknown without values when there is
+    // nothing to solve; failed with every value 0 when a weight or entry is
+    // not a finite double); variables without entries take the value 0; a
+    // value from the library that is not finite makes the whole solution
+    // failed with every value 0.
     std::shared_ptr<SDPSolution> runSDPSolver(const optimization::SDPAData& data) const;
 
     // Solves the image-form data through its usable kernel form; never
@@ -82,25 +86,15 @@ public:
                                                  const sdp::KernelForm& kernel) const;
 
 protected:
-    // One library call: fills the outcome and says what its result means.
-    typedef std::function<SolverResult(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome)> LibraryCall;
-
-    // The backend's library call.
+    // The backend's library call: fills the outcome and says what its
+    // result means.
     virtual SolverResult runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) const = 0;
     // Called after every solve, with the library's outcome or null when no
     // library was called.
     virtual void summarise(const SDPSolution& solution, const sdp::RawOutcome* outcome) const = 0;
 
-    // The solution of the SDP data through the call. Data that no library
-    // may see gets its answer here (unknown without values when there is
-    // nothing to solve; failed with every value 0 when a weight or entry is
-    // not a finite double); variables without entries take the value 0; a
-    // value from the library that is not finite makes the whole solution
-    // failed with every value 0.
-    static std::shared_ptr<SDPSolution> solveWith(const optimization::SDPAData& data, const LibraryCall& call);
-
     // The solution from a library's values for the prepared variables (the
-    // last step of solveWith).
+    // last step of runSDPSolver).
     static std::shared_ptr<SDPSolution> solutionOf(const optimization::SDPAData& data, const sdp::Prepared& prepared,
                                                    SolverResult result, double primal, double dual,
                                                    const std::vector<double>& values);

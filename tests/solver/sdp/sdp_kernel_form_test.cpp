@@ -267,6 +267,20 @@ TEST(KernelForm, CountsAndRefusals)
                                 KernelForm::Build::ALWAYS)
                          .usable());
     }
+    // Refused too: y1 + y2 - 1 >= 0 beside [[1, y3], [y3, 1]], whose one
+    // equality solves y1 and leaves the 1 x 1 block held by none.
+    const Parameter y1("y1", Parameter::NONE, 0.0);
+    const Parameter y2("y2", Parameter::NONE, 0.0);
+    LMIConstraint sum(1, ConstraintNecessity::HARD);
+    sum.addTerm(Term(matrix({{-1}})));
+    sum.addTerm(Term(y1, matrix({{1}})));
+    sum.addTerm(Term(y2, matrix({{1}})));
+    LMIConstraint pair(2, ConstraintNecessity::HARD);
+    pair.addTerm(Term(matrix({{1, 0}, {0, 1}})));
+    pair.addTerm(Term(s1, unit(2, 0, 1)));
+    EXPECT_FALSE(KernelForm(solver::LMISDPTranslator().lmi2sdp(solver_test::problemOf({sum, pair})),
+                            KernelForm::Build::ALWAYS)
+                     .usable());
 }
 
 namespace {
