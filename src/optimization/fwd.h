@@ -3,7 +3,7 @@
 
 // The problem forms the solver chain passes between its levels, declared
 // without their definitions, and the short names of their instances. The
-// headers defining them include this one.
+// headers that use the short names include this one.
 
 #include "math/fwd.h"
 

@@ -155,8 +155,9 @@ void LMIZeroDetector::postprocess(LMISolution& solution)
     for (const auto& [parameter, value] : fixed_) {
         solution.setValue(parameter, value);
     }
-    // A strictly positive parameter forced to 0 shows that the problem has
-    // no solution, whatever the solver answered without it.
+    // A strictly positive parameter forced to 0 shows that the problem as
+    // refined has no solution, whatever the solver answered without it, and
+    // the 0 written here would break the parameter's sign.
     if (infeasible_) {
         solution.setInvalid();
     }

@@ -1,6 +1,5 @@
 #include "solver/stability/stability_problem_solver.h"
 
-#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <limits>

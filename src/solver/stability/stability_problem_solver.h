@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "math/decimal.h"
 #include "math/parameter.h"
 #include "optimization/stability_problem.h"
 #include "solver/stability/stability_optimizer.h"
