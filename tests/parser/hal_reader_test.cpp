@@ -451,7 +451,11 @@ const PrintCase printCases[] = {
      "\n"},
     {"LargestIntegerLiteral", "DECL CONST REAL c := 9223372036854775807;",
      "DECL\n\tCONST INT c := 9223372036854775807;\n\n"},
-    {"TinyRealLiteralIsZero", "DECL CONST REAL c := 1e-50;", "DECL\n\tCONST REAL c := 0;\n\n"},
+    {"SmallestSubnormalRealLiteralKeepsItsValue", "DECL CONST REAL c := 1e-45; CONST REAL d := -8e-46;",
+     "DECL\n\tCONST REAL c := 1/713623846352979940529142984724747568191373312;\n"
+     "\tCONST REAL d := -1/713623846352979940529142984724747568191373312;\n\n"},
+    {"RealLiteralWithOnlyZeroDigitsIsZero", "DECL CONST REAL c := -0.000e-400; CONST REAL d := 0e99;",
+     "DECL\n\tCONST REAL c := 0;\n\tCONST REAL d := 0;\n\n"},
     {"LargestRealLiteral", "DECL CONST REAL c := 3.4028234e38;",
      "DECL\n\tCONST REAL c := 340282346638528859811704183484516925440;\n\n"},
 };
@@ -571,6 +575,10 @@ const ErrorCase errorCases[] = {
      "2.17-20: real literal 1e39 is out of range"},
     {"NegativeRealLiteralBeyondSinglePrecision", "DECL REAL x IN [-4e38, 0];", syntax,
      "1.17-21: real literal -4e38 is out of range"},
+    {"RealLiteralBelowSinglePrecision", "DECL REAL x;\nCONST REAL c := 1e-46;", syntax,
+     "2.17-21: real literal 1e-46 is out of range (it would read as 0)"},
+    {"NegativeRealLiteralBelowDoublePrecision", "DECL REAL x IN [-0.0001e-400, 0];", syntax,
+     "1.17-28: real literal -0.0001e-400 is out of range (it would read as 0)"},
     {"IntegerLiteralBeyond64Bits", "DECL REAL x;\nCONST REAL c := 9223372036854775808;", syntax,
      "2.17-35: integer literal 9223372036854775808 is out of range"},
     {"NegativeIntegerLiteralBeyond64Bits", "DECL REAL x IN [-9223372036854775809, 0];", syntax,

@@ -19,6 +19,7 @@
 #include "parser/hal/hal_reader.h"
 #include "parser/hal/parser.hpp"
 #include "parser/hal/scanner.h"
+#include "utils/number_text.h"
 
 // The location of the token being scanned; it spans every byte the scanner
 // has consumed since the last step, so unrecognised bytes stay in front of
@@ -58,6 +59,11 @@ Parser::symbol_type realValue(const parser::HALReader& reader, const char* text)
     if (std::isinf(value)) {
         // An infinite literal has no exact value.
         reader.error(loc, "real literal ", text, " is out of range");
+    }
+    if (value == 0.0f && utils::namesNonzero(text)) {
+        // Below the smallest single-precision number a literal reads as 0:
+        // an offset such as 1e-50 would vanish from the automaton unseen.
+        reader.error(loc, "real literal ", text, " is out of range (it would read as 0)");
     }
     return Parser::make_REALVALUE(parser::RealValue::create(math::Decimal(static_cast<double>(value))), loc);
 }
