@@ -15,6 +15,7 @@
 #include "hybrid_system/automaton.h"
 #include "methods/method_factory.h"
 #include "parser/hal/hal_reader.h"
+#include "parser/hal/parser_exception.h"
 #include "utils/exception.h"
 #include "utils/singleton.h"
 
@@ -26,6 +27,10 @@ const int EXIT_DONE = 0;
 const int EXIT_ERROR = 1;
 const int EXIT_MISUSE = 2;
 
+// Set when the process started with standard input closed: `--hal -` then
+// has nothing to read, which the /dev/null standing in for it would hide.
+bool standardInputClosed = false;
+
 // A closed standard descriptor would be handed to the next file the run
 // opens, and text meant for the user would land in that file. Each gets
 // /dev/null opened for reading instead: input then reads empty, and every
@@ -35,6 +40,9 @@ void occupyClosedStandardDescriptors()
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
             continue;
+        }
+        if (fd == STDIN_FILENO) {
+            standardInputClosed = true;
         }
         const int opened = ::open("/dev/null", O_RDONLY);
         if (opened >= 0 && opened != fd) {
@@ -62,6 +70,10 @@ void parse_automaton(const std::string& filename);
 
 void parse_automaton(const std::string& filename)
 {
+    if (filename == "-" && standardInputClosed) {
+        // Read as empty, it would be answered as an automaton without modes.
+        throw parser::ParserException("could not open -: standard input is closed");
+    }
     parser::HALReader reader(filename, false);
     std::shared_ptr<hsys::HSAutomaton> automaton = reader.read(hsys::HSAutomaton::create());
     if (!automaton) {

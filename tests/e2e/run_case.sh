@@ -8,7 +8,9 @@
 # expected_stdout, expected_stderr, expected_status (missing = empty / 0), and
 # any input files, which are copied into a fresh working directory. A file
 # stdout_to holding "full" or "closed" sends standard output to /dev/full or
-# starts the run with it closed (its expected_stdout is then empty).
+# starts the run with it closed (its expected_stdout is then empty). A file
+# stdin_from holding "closed" starts the run with standard input closed
+# (without it, standard input is the file stdin, or /dev/null).
 # Files the run writes into that directory are checked when the case says so:
 # expected_files lists the names of all of them, one per line in sorted order,
 # and expected_file.<name> holds the exact content of the written file <name>.
@@ -34,7 +36,7 @@ results="$scratch/results"
 mkdir -p "$work" "$results"
 
 cp -R "$case_dir/." "$work/"
-rm -f "$work/args" "$work/stdin" "$work/stdout_to" "$work"/expected_*
+rm -f "$work/args" "$work/stdin" "$work/stdin_from" "$work/stdout_to" "$work"/expected_*
 inputs="$results/inputs"
 (cd "$work" && find . -type f | LC_ALL=C sort) > "$inputs"
 
@@ -47,15 +49,34 @@ if [ -f "$case_dir/stdin" ]; then
   input="$case_dir/stdin"
 fi
 
+stdin_from=file
+if [ -f "$case_dir/stdin_from" ]; then
+  stdin_from="$(tr -d '[:space:]' < "$case_dir/stdin_from")"
+fi
+case "$stdin_from" in
+  file | closed) ;;
+  *) echo "stdin_from must be closed, not $stdin_from" >&2; exit 2 ;;
+esac
+# Runs the program in the working directory with the case's standard input;
+# the caller redirects standard output and standard error.
+run_program() {
+  cd "$work" || return 2
+  if [ "$stdin_from" = closed ]; then
+    "$binary" "${arguments[@]}" <&-
+  else
+    "$binary" "${arguments[@]}" < "$input"
+  fi
+}
+
 stdout_to=file
 if [ -f "$case_dir/stdout_to" ]; then
   stdout_to="$(tr -d '[:space:]' < "$case_dir/stdout_to")"
 fi
 : > "$results/stdout"
 case "$stdout_to" in
-  file) (cd "$work" && "$binary" "${arguments[@]}" < "$input" > "$results/stdout" 2> "$results/stderr.raw") ;;
-  full) (cd "$work" && "$binary" "${arguments[@]}" < "$input" > /dev/full 2> "$results/stderr.raw") ;;
-  closed) (cd "$work" && "$binary" "${arguments[@]}" < "$input" >&- 2> "$results/stderr.raw") ;;
+  file) (run_program > "$results/stdout" 2> "$results/stderr.raw") ;;
+  full) (run_program > /dev/full 2> "$results/stderr.raw") ;;
+  closed) (run_program >&- 2> "$results/stderr.raw") ;;
   *) echo "stdout_to must be full or closed, not $stdout_to" >&2; exit 2 ;;
 esac
 status=$?
