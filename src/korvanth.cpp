@@ -102,7 +102,11 @@ int run(int argc, char** argv);
 int run(int argc, char** argv)
 {
     try {
-        parser::ConfigReader::read();
+        // A refused setting ends the run before anything else: its settings
+        // would not be the ones written.
+        if (!parser::ConfigReader::read()) {
+            return EXIT_ERROR;
+        }
 
         // A process may be started with an empty argument vector.
         const std::vector<std::string> arguments = argc > 1 ? std::vector<std::string>(argv + 1, argv + argc)
@@ -110,6 +114,9 @@ int run(int argc, char** argv)
         bool misuse = false;
         if (!parser::ConfigReader::parseCommandLine(arguments, &misuse)) {
             return misuse ? EXIT_MISUSE : EXIT_DONE;
+        }
+        if (!parser::ConfigReader::checkDegrees()) {
+            return EXIT_ERROR;
         }
 
         utils::Singleton<config::Config>::instance().dump();

@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
-#include <type_traits>
-
-#include <boost/property_tree/ini_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
+#include <vector>
 
 #include "config/config.h"
 #include "config/enumerations.h"
@@ -21,96 +24,223 @@ namespace parser {
 
 const std::string ConfigReader::CONFIG_FILENAME = "korvanth.ini";
 
-void ConfigReader::read()
+bool ConfigReader::read()
 {
     std::stringstream name;
     name << CONFIG_FILENAME;
-    read(name.str());
+    return read(name.str());
 }
 
 namespace {
 
+const char* const DEGREE_SECTION = "ConstraintGeneration";
+const char* const MIN_DEGREE_KEY = "MinimalLyapunovTemplateDegree";
+const char* const MAX_DEGREE_KEY = "MaximalLyapunovTemplateDegree";
+
 // The whole key table fits in a few kilobytes; anything far larger is not a
-// configuration file, and reading it line by line would only eat memory.
-const off_t MAX_CONFIG_FILE_SIZE = 1024 * 1024;
+// configuration file, and reading it would only eat memory.
+const std::size_t MAX_CONFIG_FILE_SIZE = 1024 * 1024;
 
 // A FIFO would block the start and a device such as /dev/zero never ends, so
-// only regular files of a sensible size are handed to the INI reader.
-void checkReadable(const std::string& filename, const struct stat& info)
+// only regular files of a sensible size are read. The size is checked on
+// what is read, not on what stat said, so a file that grows meanwhile is
+// still bounded.
+std::string readFile(const std::string& filename, const struct stat& info)
 {
     if (!S_ISREG(info.st_mode)) {
         throw utils::WrongUsage(filename + ": not a regular file");
     }
-    if (info.st_size > MAX_CONFIG_FILE_SIZE) {
+    std::FILE* file = std::fopen(filename.c_str(), "rb");
+    if (file == nullptr) {
+        throw utils::WrongUsage(filename + ": cannot open file: " + std::strerror(errno));
+    }
+    std::string text;
+    char buffer[8192];
+    std::size_t count;
+    while (text.size() <= MAX_CONFIG_FILE_SIZE && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, count);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        throw utils::WrongUsage(filename + ": read error");
+    }
+    if (text.size() > MAX_CONFIG_FILE_SIZE) {
         throw utils::WrongUsage(filename + ": larger than " + std::to_string(MAX_CONFIG_FILE_SIZE) + " bytes");
+    }
+    return text;
+}
+
+// One "Key = value" line of the file, trimmed.
+struct Setting {
+    bool inSection;
+    std::string section;
+    std::string key;
+    std::string value;
+    unsigned long line;
+};
+
+std::string trim(const std::string& text)
+{
+    const char* const blanks = " \t\n\v\f\r";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string place(const std::string& filename, unsigned long line)
+{
+    return filename + "(" + std::to_string(line) + ")";
+}
+
+// The INI syntax: "[Section]" and "Key = value" lines, blank lines, and
+// comment lines starting with ";" or "#". A section may not come back after
+// it had keys, nor a key twice in one section. A syntax error refuses the
+// whole file before any value is looked at.
+std::vector<Setting> parseIni(const std::string& filename, const std::string& text)
+{
+    std::vector<Setting> settings;
+    std::set<std::string> filledSections;
+    std::set<std::string> keys;
+    bool inSection = false;
+    std::string section;
+    unsigned long number = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = trim(text.substr(start, end - start));
+        start = end + 1;
+        ++number;
+        auto refuse = [&](const std::string& why) { throw utils::WrongUsage(place(filename, number) + ": " + why); };
+        if (line.empty() || line[0] == ';' || line[0] == '#') {
+            continue;
+        }
+        if (line[0] == '[') {
+            const std::size_t close = line.find(']');
+            if (close == std::string::npos) {
+                refuse("unmatched '['");
+            }
+            if (!keys.empty()) {
+                filledSections.insert(section);
+            }
+            section = trim(line.substr(1, close - 1));
+            if (filledSections.count(section) != 0) {
+                refuse("duplicate section name");
+            }
+            inSection = true;
+            keys.clear();
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            refuse("'=' character not found in line");
+        }
+        if (equals == 0) {
+            refuse("key expected");
+        }
+        const std::string key = trim(line.substr(0, equals));
+        if (!keys.insert(key).second) {
+            refuse("duplicate key name");
+        }
+        settings.push_back({inSection, section, key, trim(line.substr(equals + 1)), number});
+    }
+    return settings;
+}
+
+// Where the last file read set each template degree, so that a refusal of
+// the pair after the command line can name the line.
+std::map<std::string, unsigned long> degreeLines;
+std::string degreeFile;
+
+void applySettings(const std::string& filename, const std::vector<Setting>& settings)
+{
+    config::Config& store = utils::Singleton<config::Config>::instance();
+    for (const Setting& setting : settings) {
+        const std::string where = place(filename, setting.line) + ": ";
+        if (!setting.inSection) {
+            throw utils::WrongUsage(where + "key " + setting.key + " stands before the first section");
+        }
+        try {
+            config::readEntry(store.entry(setting.section, setting.key), setting.value);
+        } catch (const utils::WrongUsage& e) {
+            throw utils::WrongUsage(where + e.what());
+        }
+        if (setting.section == DEGREE_SECTION && (setting.key == MIN_DEGREE_KEY || setting.key == MAX_DEGREE_KEY)) {
+            degreeLines[setting.key] = setting.line;
+        }
     }
 }
 
+const char* const FILE_FAULT = "parse error at INI config file :";
+
 } // namespace
 
-void ConfigReader::read(const std::string& filename)
+bool ConfigReader::read(const std::string& filename)
 {
+    degreeLines.clear();
+    degreeFile = filename;
     struct stat info;
-    if (stat(filename.c_str(), &info) != 0) {
-        return;
+    const bool found = stat(filename.c_str(), &info) == 0;
+    const int error = errno;
+    if (!found && error == ENOENT) {
+        return true;
     }
-    config::Config& store = utils::Singleton<config::Config>::instance();
     try {
-        checkReadable(filename, info);
-        boost::property_tree::ptree tree;
-        boost::property_tree::ini_parser::read_ini(filename, tree);
-        for (const auto& section : tree) {
-            for (const auto& key : section.second) {
-                const std::string text = key.second.get_value<std::string>();
-                config::ConfigEntry& entry = store.entry(section.first, key.first);
-                config::checkText(entry, text);
-                entry.read(text);
-            }
+        if (!found) {
+            throw utils::WrongUsage(filename + ": cannot be read: " + std::strerror(error));
         }
+        applySettings(filename, parseIni(filename, readFile(filename, info)));
     } catch (const std::exception& e) {
-        std::cerr << "parse error at INI config file :" << e.what() << std::endl;
+        std::cerr << FILE_FAULT << e.what() << std::endl;
+        return false;
     }
+    return true;
+}
+
+bool ConfigReader::checkDegrees()
+{
+    const unsigned int minimal = config::Config::minLyapunovFunctionExponent();
+    const unsigned int maximal = config::Config::maxLyapunovFunctionExponent();
+    if (minimal <= maximal) {
+        return true;
+    }
+    unsigned long line = 0;
+    for (const auto& degree : degreeLines) {
+        line = std::max(line, degree.second);
+    }
+    std::cerr << FILE_FAULT;
+    if (line != 0) {
+        std::cerr << place(degreeFile, line) << ": ";
+    }
+    std::cerr << "[" << DEGREE_SECTION << "] " << MIN_DEGREE_KEY << " = " << minimal << " is above " << MAX_DEGREE_KEY
+              << " = " << maximal << std::endl;
+    return false;
 }
 
 namespace {
 
-// Numbers on the command line must read completely: unlike in the INI file,
-// a half-read value would silently become 0, or a wrapped-around degree.
-template<class T>
-bool readsCompletely(const std::string& text, T& value)
-{
-    if (std::is_unsigned<T>::value && text.find('-') != std::string::npos) {
-        return false;
-    }
-    std::istringstream stream(text);
-    T read{};
-    stream >> std::noskipws >> read;
-    if (stream.fail() || stream.peek() != std::istringstream::traits_type::eof()) {
-        return false;
-    }
-    value = read;
-    return true;
-}
-
 enum class Outcome { GO_ON, TAKEN, REFUSED };
 
-// The entry an option sets, for the range check of its value.
+// The entry an option sets, for the reading of its value.
 struct Key {
     const char* section;
     const char* key;
 };
 
+// The command line reads its numbers as the file does; a refusal is a
+// mistake on the command line.
 template<class T, class Setter>
 Outcome takeNumber(const std::string& option, const std::string& text, const std::string& description,
                    const Key& key, Setter setter)
 {
     T value{};
-    if (!readsCompletely(text, value)) {
-        wrongSetting(option, text);
-        return Outcome::REFUSED;
-    }
     try {
-        config::checkRange(key.section, key.key, value);
+        value = config::readSetting<T>(key.section, key.key, text);
     } catch (const utils::WrongUsage& e) {
         wrongSetting(option, text);
         std::cerr << e.what() << std::endl;
@@ -139,6 +269,14 @@ bool ConfigReader::parseCommandLine(const std::vector<std::string>& arguments, b
 {
     typedef std::vector<std::string>::const_iterator It;
     const It end = arguments.end();
+    auto stop = [misuse](bool mistake) {
+        if (misuse != nullptr) {
+            *misuse = mistake;
+        }
+        usage();
+        return false;
+    };
+    bool degreeGiven = false;
     for (It cursor = arguments.begin(); cursor != end; ++cursor) {
         const std::string& argument = *cursor;
         const It next = cursor + 1;
@@ -175,6 +313,7 @@ bool ConfigReader::parseCommandLine(const std::vector<std::string>& arguments, b
         }
 
         if (outcome == Outcome::TAKEN) {
+            degreeGiven = degreeGiven || argument == "--min-lf-exp" || argument == "--max-lf-exp";
             ++cursor;
             continue;
         }
@@ -182,11 +321,15 @@ bool ConfigReader::parseCommandLine(const std::vector<std::string>& arguments, b
         if (outcome == Outcome::GO_ON && !help) {
             std::cerr << "Unknown argument: " << argument << std::endl;
         }
-        if (misuse != nullptr) {
-            *misuse = !help;
-        }
-        usage();
-        return false;
+        return stop(!help);
+    }
+    // Checked once all options are in, so that either degree may come first.
+    const unsigned int minimal = config::Config::minLyapunovFunctionExponent();
+    const unsigned int maximal = config::Config::maxLyapunovFunctionExponent();
+    if (degreeGiven && minimal > maximal) {
+        std::cerr << "The minimal exponent for Lyapunov templates " << minimal
+                  << " is above the maximal exponent for Lyapunov templates " << maximal << std::endl;
+        return stop(true);
     }
     return true;
 }

@@ -17,19 +17,32 @@ public:
     ~ConfigReader() = default;
 
     // Merges CONFIG_FILENAME from the working directory, if it exists.
-    static void read();
+    static bool read();
 
-    // Merges the named INI file into the store. A faulty file is reported on
-    // standard error ("parse error at INI config file :" and the reason);
-    // entries applied before the fault stay applied.
-    static void read(const std::string& filename);
+    // Merges the named INI file into the store; a missing file is no fault.
+    // A file that cannot be read, a syntax error, an unknown section or key,
+    // a key before the first section and a value that does not read whole
+    // or lies outside its key's range are refused: reported on standard
+    // error ("parse error at INI config file :", the file name and line,
+    // and the reason) with a false result, after which the run must end, as
+    // its settings would not be the ones written. Entries before the fault
+    // may have been applied.
+    static bool read(const std::string& filename);
 
     // Applies the options, confirming each accepted value on standard output.
     // Returns false after writing the usage text; `misuse` (when given) then
     // tells whether the stop was a mistake on the command line rather than a
-    // request for help. A word outside an enumeration's list throws
-    // utils::WrongUsage "unknown value".
+    // request for help. A value that the file would refuse is a mistake, and
+    // so is a minimal template degree above the maximal one once either was
+    // given. A word outside an enumeration's list throws utils::WrongUsage
+    // "unknown value".
     static bool parseCommandLine(const std::vector<std::string>& arguments, bool* misuse = nullptr);
+
+    // After both readers: a minimal template degree above the maximal one
+    // that the command line did not refuse comes from the file alone; it is
+    // reported like a fault of the file, naming the line, with a false
+    // result.
+    static bool checkDegrees();
 };
 
 // Writes the usage text to standard error.

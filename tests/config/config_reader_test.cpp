@@ -48,6 +48,9 @@ protected:
         store.value("Z3Validator", "HardMargin", 1e-20);
         store.value("MultiSolver", "BetaBound", std::nan(""));
         store.value("MultiSolver", "DirectionBound", std::nan(""));
+        store.value("MultiSolver", "OverwriteAlphaWeight", std::nan(""));
+        store.value("MultiSolver", "OverwriteGammaWeight", std::nan(""));
+        store.value("ConstraintGeneration", "FreeGamma", true);
     }
 
     struct Result {
@@ -77,10 +80,13 @@ protected:
         return err;
     }
 
+    // What reading the file reports; the reader answers false exactly when
+    // it reports something.
     static std::string readPath(const std::string& name)
     {
         Captured captured;
-        parser::ConfigReader::read(name);
+        const bool taken = parser::ConfigReader::read(name);
+        EXPECT_EQ(captured.err().empty(), taken) << captured.err();
         return captured.err();
     }
 
@@ -136,26 +142,37 @@ TEST_F(ConfigReaderTest, StopsWithUsageAndTellsHelpFromMisuse)
         bool misuse;
         std::string before;
     } cases[] = {
-        {{"--proof", "common", "-h", "--bogus"}, false, ""},
+        {{"--proof", "common", "-h", "--bogus"}, false, "Set proof method to common\n"},
         {{"--help"}, false, ""},
         {{"file.hal"}, true, "Unknown argument: file.hal\n"},
         {{"--split"}, true, "The argument --split needs a value.\nUnknown argument: --split\n"},
-        {{"--max-lf-exp", "-1"}, true, "The value -1 is invalid for --max-lf-exp\n"},
-        {{"--min-lf-exp", "2.5"}, true, "The value 2.5 is invalid for --min-lf-exp\n"},
-        {{"--min-lf-exp", "99999999999"}, true, "The value 99999999999 is invalid for --min-lf-exp\n"},
-        {{"--beta-bound", "1e"}, true, "The value 1e is invalid for --beta-bound\n"},
-        {{"--theta", "nan"}, true, "The value nan is invalid for --theta\n"},
-        {{"--max-lf-exp", " 3"}, true, "The value  3 is invalid for --max-lf-exp\n"},
-        {{"--beta-bound", ""}, true, "The value  is invalid for --beta-bound\n"},
+        {{"--max-lf-exp", "-1"}, true,
+         "The value -1 is invalid for --max-lf-exp\n[ConstraintGeneration] MaximalLyapunovTemplateDegree = -1 is out "
+         "of range: it must be a whole number from 0 to 1000\n"},
+        {{"--min-lf-exp", "2.5"}, true,
+         "The value 2.5 is invalid for --min-lf-exp\n"
+         "[ConstraintGeneration] MinimalLyapunovTemplateDegree = 2.5 is not a whole number\n"},
+        {{"--beta-bound", "1e"}, true, "The value 1e is invalid for --beta-bound\n[MultiSolver] BetaBound = 1e is not a number\n"},
+        {{"--theta", "nan"}, true,
+         "The value nan is invalid for --theta\n[misc] PseudoCliqueThreshold = nan is out of range: it must be a finite "
+         "number\n"},
+        {{"--max-lf-exp", " 3"}, true,
+         "The value  3 is invalid for --max-lf-exp\n"
+         "[ConstraintGeneration] MaximalLyapunovTemplateDegree =  3 is not a whole number\n"},
+        {{"--beta-bound", ""}, true, "The value  is invalid for --beta-bound\n[MultiSolver] BetaBound =  is not a number\n"},
+        // The degrees are compared once the whole command line is in.
+        {{"--min-lf-exp", "3", "--proof", "common"}, true,
+         "Set minimal exponent for Lyapunov templates to 3\nSet proof method to common\n"
+         "The minimal exponent for Lyapunov templates 3 is above the maximal exponent for Lyapunov templates 2\n"},
     };
     for (const auto& c : cases) {
         const Result result = parse(c.arguments);
         EXPECT_FALSE(result.goOn) << c.arguments[0];
         EXPECT_EQ(c.misuse, result.misuse) << c.arguments[0];
-        EXPECT_EQ(c.before + usage, result.err) << c.arguments[0];
+        EXPECT_EQ(c.before + usage, result.out + result.err) << c.arguments[0];
     }
     EXPECT_EQ(2u, config::Config::maxLyapunovFunctionExponent());
-    EXPECT_EQ(0u, config::Config::minLyapunovFunctionExponent());
+    config::Config::minLyapunovFunctionExponent(0u);
     EXPECT_EQ(config::StabilityMethod::COMMON, config::Config::stabilityMethod());
 }
 
@@ -172,130 +189,198 @@ TEST_F(ConfigReaderTest, NoneIsRefusedButTheRunGoesOn)
     EXPECT_THROW(parser::ConfigReader::parseCommandLine({"--proof", "Common"}), utils::WrongUsage);
 }
 
-TEST_F(ConfigReaderTest, IniFileIsMergedUntilTheFirstFault)
+TEST_F(ConfigReaderTest, IniFileIsMerged)
 {
     config::Config& store = utils::Singleton<config::Config>::instance();
     store.value("MultiSolver", "DirectionBound", 1.0);
-    EXPECT_EQ("", readIni("[Solver]\nSmallPositiveValue = 1e-6\n[MultiSolver]\nDirectionBound = NaN\n"));
+    EXPECT_EQ("", readIni("; comment\n# comment\n[Solver]\r\n  SmallPositiveValue=1e-6  \r\n\n"
+                          "[MultiSolver]\nDirectionBound = nan\nBetaBound = 4.9e-324\n[LMISolver]\nMaxRoundsOfRounding =\n"));
     EXPECT_EQ(1e-06, store.value<double>("Solver", "SmallPositiveValue"));
     EXPECT_TRUE(std::isnan(store.value<double>("MultiSolver", "DirectionBound")));
-
-    EXPECT_EQ("parse error at INI config file :no such section: Sdpa\n",
-              readIni("[SDPA]\nSummary = true\n[Sdpa]\nSummary = true\n[MultiSolver]\nDirectionBound = 2\n"));
-    EXPECT_TRUE(store.value<bool>("SDPA", "Summary"));
-    EXPECT_TRUE(std::isnan(store.value<double>("MultiSolver", "DirectionBound")));
-
-    const std::string syntax = readIni("[MultiSolver]\nDirectionBound = 3\n[MultiSolver\n");
-    EXPECT_EQ(0u, syntax.find("parse error at INI config file :")) << syntax;
-    EXPECT_TRUE(std::isnan(store.value<double>("MultiSolver", "DirectionBound")));
+    // A subnormal keeps its value; an empty value keeps the one in force.
+    EXPECT_EQ(4.9e-324, store.value<double>("MultiSolver", "BetaBound"));
+    EXPECT_EQ(50, store.value<int>("LMISolver", "MaxRoundsOfRounding"));
 }
 
-TEST_F(ConfigReaderTest, ValuesOutsideTheirRangeAreRefusedNamingTheKey)
+// What the dump writes reads back as the same settings: undefined numbers
+// as "nan", every word and number as it was.
+TEST_F(ConfigReaderTest, DumpReadsBack)
 {
     config::Config& store = utils::Singleton<config::Config>::instance();
-    const std::string prefix = "parse error at INI config file :";
-    const std::string number = " is out of range: it must be a finite number";
-    // Each refusal stops the reading at its line, and the value in force
-    // stays the one before.
+    store.value("MultiSolver", "OverwriteAlphaWeight", -2.5);
+    store.value("ConstraintGeneration", "FreeGamma", false);
+    std::string dump;
+    {
+        Captured captured;
+        store.dump();
+        dump = captured.err();
+    }
+    store.value("MultiSolver", "OverwriteAlphaWeight", std::nan(""));
+    store.value("ConstraintGeneration", "FreeGamma", true);
+    store.value("MultiSolver", "BetaBound", 3.0);
+    EXPECT_EQ("", readIni(dump));
+    Captured captured;
+    store.dump();
+    EXPECT_EQ(dump, captured.err());
+}
+
+// Every refusal names the file, the line, the key and the value as written;
+// the reader then answers false and the run must end.
+TEST_F(ConfigReaderTest, RefusalsNameTheLine)
+{
+    const std::string finite = " is out of range: it must be a finite number";
     const struct {
         std::string ini, refusal;
     } refused[] = {
-        {"[Solver]\nSmallPositiveValue = -1e300", "[Solver] SmallPositiveValue = -1e+300"},
-        {"[Solver]\nSmallPositiveValue = NaN", "[Solver] SmallPositiveValue = nan"},
-        {"[Solver]\nSmallPositiveValue = 2", "[Solver] SmallPositiveValue = 2"},
-        {"[ConstraintGeneration]\nGapType2Constraint = -1e-10",
-         "[ConstraintGeneration] GapType2Constraint = -1e-10" + number + " >= 0"},
-        {"[Z3Validator]\nHardMargin = -1e-20", "[Z3Validator] HardMargin = -1e-20" + number + " >= 0"},
+        // Values that do not read whole, or not as what their key means.
+        {"[ConstraintGeneration]\nGapType2Constraint = -1\nMaximalLyapunovTemplateDegree = 4",
+         "(2): [ConstraintGeneration] GapType2Constraint = -1" + finite + " >= 0"},
+        {"[Solver]\nSmallPositiveValue = -1e300",
+         "(2): [Solver] SmallPositiveValue = -1e300 is out of range: it must be a number > 0 and <= 1"},
+        {"[Z3Validator]\nHardMargin = inf", "(2): [Z3Validator] HardMargin = inf" + finite + " >= 0"},
+        {"[misc]\nPseudoCliqueThreshold = -Infinity", "(2): [misc] PseudoCliqueThreshold = -Infinity" + finite},
+        {"[Z3Validator]\nSoftMargin = NaN", "(2): [Z3Validator] SoftMargin = NaN" + finite + " >= 0"},
+        {"[MultiSolver]\nOverwriteBetaWeight = 1e400",
+         "(2): [MultiSolver] OverwriteBetaWeight = 1e400" + finite + ", or NaN for none"},
+        {"[MultiSolver]\nDirectionBound = NaNx", "(2): [MultiSolver] DirectionBound = NaNx is not a number"},
+        {"[ConstraintGeneration]\nGapType1aConstraint = 1e-400",
+         "(2): [ConstraintGeneration] GapType1aConstraint = 1e-400 is out of range (it would read as 0)"},
+        {"[ConstraintGeneration]\nGapType3Constraint = 1e-6 ; a comment",
+         "(2): [ConstraintGeneration] GapType3Constraint = 1e-6 ; a comment is not a number"},
+        {"[LMISolver]\nMaxRoundsOfRounding = 3x", "(2): [LMISolver] MaxRoundsOfRounding = 3x is not a whole number"},
         {"[LMISolver]\nMaxRoundsOfRounding = -2",
-         "[LMISolver] MaxRoundsOfRounding = -2 is out of range: it must be a whole number >= 0, or -1 for no limit"},
+         "(2): [LMISolver] MaxRoundsOfRounding = -2 is out of range: it must be a whole number >= 0, or -1 for no limit"},
+        {"[MultiSolver]\nMaxSolutions = 99999999999",
+         "(2): [MultiSolver] MaxSolutions = 99999999999 is out of range: it must be a whole number from -2147483648 to "
+         "2147483647"},
         {"[ConstraintGeneration]\nMaximalLyapunovTemplateDegree = -1",
-         "[ConstraintGeneration] MaximalLyapunovTemplateDegree = 4294967295 is out of range: it must be a whole "
-         "number from 0 to 1000"},
-        {"[Numbers]\nClosenessMargin = 1", "[Numbers] ClosenessMargin = 1"},
-        {"[MultiSolver]\nBetaBound = 0", "[MultiSolver] BetaBound = 0"},
-        {"[CSDP]\nprintlevel = -1", "[CSDP] printlevel = -1"},
+         "(2): [ConstraintGeneration] MaximalLyapunovTemplateDegree = -1 is out of range: it must be a whole number "
+         "from 0 to 1000"},
+        {"[ConstraintGeneration]\nFreeGamma = true false", "(2): [ConstraintGeneration] FreeGamma = true false is not true or false"},
+        {"[ConstraintGeneration]\nFreeGamma = yes", "(2): [ConstraintGeneration] FreeGamma = yes is not true or false"},
+        {"[Global]\nStabilityMethod = Common", "(2): [Global] StabilityMethod = Common: unknown value"},
+        {"[Global]\nStabilityMethod = common x", "(2): [Global] StabilityMethod = common x: unknown value"},
+        {"[Global]\nStabilityMethod =", "(2): [Global] StabilityMethod = : unknown value"},
+        // Keys and sections.
+        {"Orphan = 1\n[CSDP]\nprintlevel = 1", "(1): key Orphan stands before the first section"},
+        {"[SDPA]\nSummary = true\n[Sdpa]\nSummary = true", "(4): no such section: Sdpa"},
+        {"[Numbers]\n\nMargin = 1", "(3): no such entry: Numbers::Margin"},
+        // Syntax faults refuse the file before any value is read.
+        {"[CSDP]\nprintlevel = x\nthis line has no equals sign", "(3): '=' character not found in line"},
+        {"[CSDP\nprintlevel = 4", "(1): unmatched '['"},
+        {"[CSDP]\n= 4", "(2): key expected"},
+        {"[CSDP]\nprintlevel = 4\nprintlevel = 5", "(3): duplicate key name"},
+        {"[CSDP]\nprintlevel = 4\n[SDPA]\n[CSDP]\nSummary = true", "(4): duplicate section name"},
+        {std::string("[CSDP]\nprintlevel = 4\n\x01\xff") + '\0' + "\x80garbage\n", "(3): '=' character not found in line"},
     };
     for (const auto& c : refused) {
-        const std::string err = readIni("[SDPA]\nSummary = true\n" + c.ini + "\n[SOSSolver]\nSummary = true\n");
-        EXPECT_EQ(0u, err.find(prefix + c.refusal)) << err;
-        EXPECT_TRUE(store.value<bool>("SDPA", "Summary")) << c.ini;
-        EXPECT_FALSE(store.value<bool>("SOSSolver", "Summary")) << c.ini;
-        store.value("SDPA", "Summary", false);
+        const std::string err = readIni(c.ini);
+        EXPECT_EQ("parse error at INI config file :" + iniName() + c.refusal + "\n", err) << c.ini;
     }
-    EXPECT_EQ(1e-09, store.value<double>("Solver", "SmallPositiveValue"));
-    EXPECT_EQ(1e-10, store.value<double>("ConstraintGeneration", "GapType2Constraint"));
-    EXPECT_EQ(1e-20, store.value<double>("Z3Validator", "HardMargin"));
-    EXPECT_EQ(50, store.value<int>("LMISolver", "MaxRoundsOfRounding"));
-    EXPECT_EQ(2u, config::Config::maxLyapunovFunctionExponent());
-    EXPECT_EQ(1e-06, store.value<double>("Numbers", "ClosenessMargin"));
-    EXPECT_TRUE(std::isnan(store.value<double>("MultiSolver", "BetaBound")));
-    EXPECT_EQ(0, store.value<int>("CSDP", "printlevel"));
+}
 
-    // The ends of each range are in it.
+TEST_F(ConfigReaderTest, ValueRangesHaveTheirEndsInside)
+{
+    config::Config& store = utils::Singleton<config::Config>::instance();
     EXPECT_EQ("", readIni("[Solver]\nSmallPositiveValue = 1\n[Z3Validator]\nHardMargin = 0\n"
                           "[LMISolver]\nMaxRoundsOfRounding = -1\n"
                           "[ConstraintGeneration]\nMaximalLyapunovTemplateDegree = 1000\nGapType2Constraint = 0\n"
-                          "[MultiSolver]\nBetaBound = 1e-300\n"));
+                          "[MultiSolver]\nBetaBound = 1e-300\nOverwriteGammaWeight = -1.5e308\n"));
     EXPECT_EQ(1.0, store.value<double>("Solver", "SmallPositiveValue"));
     EXPECT_EQ(0.0, store.value<double>("Z3Validator", "HardMargin"));
     EXPECT_EQ(-1, store.value<int>("LMISolver", "MaxRoundsOfRounding"));
     EXPECT_EQ(1000u, config::Config::maxLyapunovFunctionExponent());
     EXPECT_EQ(1e-300, store.value<double>("MultiSolver", "BetaBound"));
+    EXPECT_EQ(-1.5e308, store.value<double>("MultiSolver", "OverwriteGammaWeight"));
 
-    // The command line refuses them as a misuse.
+    // The command line reads its numbers the same way; NaN means none there
+    // too.
     const Result bound = parse({"--beta-bound", "-0.5"});
     EXPECT_TRUE(bound.misuse);
     EXPECT_EQ(0u, bound.err.find("The value -0.5 is invalid for --beta-bound\n[MultiSolver] BetaBound = -0.5 is out "
                                  "of range: it must be a finite number > 0, or NaN for none\nParameters:"))
         << bound.err;
-    const Result degree = parse({"--min-lf-exp", "1001"});
-    EXPECT_TRUE(degree.misuse);
-    EXPECT_EQ(0u, degree.err.find("The value 1001 is invalid for --min-lf-exp\n"
-                                  "[ConstraintGeneration] MinimalLyapunovTemplateDegree = 1001 is out of range"))
-        << degree.err;
-    EXPECT_EQ(0u, config::Config::minLyapunovFunctionExponent());
+    EXPECT_TRUE(parse({"--beta-bound", "NaN", "--min-lf-exp", "+0"}).goOn);
+    EXPECT_TRUE(std::isnan(config::Config::betaUpperBound()));
+}
+
+// The minimal template degree may not lie above the maximal one: the
+// command line refuses a pair it takes part in as a mistake; a pair the file
+// made alone is a fault of the file, found once the command line is in.
+TEST_F(ConfigReaderTest, DegreesAreComparedAfterBothReaders)
+{
+    const std::string prefix = "parse error at INI config file :" + iniName();
+    auto run = [](const std::string& ini, const std::vector<std::string>& arguments) {
+        Result result;
+        const std::string name = iniName();
+        std::ofstream(name) << ini;
+        Captured captured;
+        bool misuse = false;
+        result.goOn = parser::ConfigReader::read(name) && parser::ConfigReader::parseCommandLine(arguments, &misuse)
+                      && parser::ConfigReader::checkDegrees();
+        result.misuse = misuse;
+        result.err = captured.err();
+        std::remove(name.c_str());
+        return result;
+    };
+    const std::string section = "[ConstraintGeneration]\n";
+
+    Result result = run(section + "MinimalLyapunovTemplateDegree = 3\n", {});
+    EXPECT_FALSE(result.goOn);
+    EXPECT_FALSE(result.misuse);
+    EXPECT_EQ(prefix + "(2): [ConstraintGeneration] MinimalLyapunovTemplateDegree = 3 is above "
+                       "MaximalLyapunovTemplateDegree = 2\n",
+              result.err);
+
+    result = run(section + "MaximalLyapunovTemplateDegree = 4\n\nMinimalLyapunovTemplateDegree = 5\nFreeGamma = true\n",
+                 {"--proof", "common"});
+    EXPECT_FALSE(result.goOn);
+    EXPECT_EQ(0u, result.err.find(prefix + "(4): [ConstraintGeneration] MinimalLyapunovTemplateDegree = 5 is above"));
+
+    result = run(section + "MaximalLyapunovTemplateDegree = 1\n", {"--min-lf-exp", "2"});
+    EXPECT_FALSE(result.goOn);
+    EXPECT_TRUE(result.misuse);
+    EXPECT_EQ(0u, result.err.find("The minimal exponent for Lyapunov templates 2 is above the maximal exponent for "
+                                  "Lyapunov templates 1\nParameters:"))
+        << result.err;
+
+    // The command line may mend what the file alone would not allow.
+    result = run(section + "MinimalLyapunovTemplateDegree = 3\n", {"--max-lf-exp", "4"});
+    EXPECT_TRUE(result.goOn);
+    EXPECT_EQ(3u, config::Config::minLyapunovFunctionExponent());
+    EXPECT_EQ(4u, config::Config::maxLyapunovFunctionExponent());
 }
 
 TEST_F(ConfigReaderTest, MissingFileIsSilent)
 {
     Captured captured;
-    parser::ConfigReader::read(::testing::TempDir() + "no-such-korvanth.ini");
+    EXPECT_TRUE(parser::ConfigReader::read(::testing::TempDir() + "no-such-korvanth.ini"));
     EXPECT_EQ("", captured.err());
     EXPECT_EQ("korvanth.ini", parser::ConfigReader::CONFIG_FILENAME);
 }
 
-TEST_F(ConfigReaderTest, OddFilesNeitherCrashNorHang)
+// A directory, a FIFO or a device is no configuration file; neither is
+// anything beyond a megabyte, nor a name that exists but cannot be read.
+TEST_F(ConfigReaderTest, FilesThatCannotBeReadAreRefused)
 {
-    config::Config& store = utils::Singleton<config::Config>::instance();
     const std::string prefix = "parse error at INI config file :";
-
-    // Syntax faults take nothing, not even the lines before them.
-    for (const std::string& text : {std::string("[CSDP]\nprintlevel = 4\nprintlevel = 5\n"),
-                                    std::string("[CSDP]\nprintlevel = 4\n[CSDP]\nSummary = true\n"),
-                                    std::string("[CSDP]\nprintlevel = 4\n\x01\xff") + '\0' + "\x80garbage\n"}) {
-        const std::string err = readIni(text);
-        EXPECT_EQ(0u, err.find(prefix + iniName() + "(")) << err;
-        EXPECT_EQ(0, store.value<int>("CSDP", "printlevel"));
-    }
-
-    // Empty values keep numbers and fail enumeration words.
-    EXPECT_EQ("", readIni("[LMISolver]\nMaxRoundsOfRounding =\n"));
-    EXPECT_EQ(50, store.value<int>("LMISolver", "MaxRoundsOfRounding"));
-    EXPECT_EQ(prefix + "unknown value\n", readIni("[Global]\nStabilityMethod =\n"));
-
-    // A long line is read as far as its number goes.
-    EXPECT_EQ("", readIni("[CSDP]\nprintlevel = 7" + std::string(100000, 'x') + "\n"));
-    EXPECT_EQ(7, store.value<int>("CSDP", "printlevel"));
-
-    // A directory, a FIFO or a device is no configuration file; neither is
-    // anything beyond a megabyte.
     EXPECT_EQ(prefix + ::testing::TempDir() + ": not a regular file\n", readPath(::testing::TempDir()));
-    const std::string big = iniName();
+
+    const std::string name = iniName();
     {
-        std::ofstream file(big);
+        std::ofstream file(name);
         file << "[CSDP]\nprintlevel = 9\n;" << std::string(1024 * 1024, 'x') << "\n";
     }
-    EXPECT_EQ(prefix + big + ": larger than 1048576 bytes\n", readPath(big));
-    std::remove(big.c_str());
-    EXPECT_EQ(7, store.value<int>("CSDP", "printlevel"));
+    EXPECT_EQ(prefix + name + ": larger than 1048576 bytes\n", readPath(name));
+    std::remove(name.c_str());
+    EXPECT_EQ(0, utils::Singleton<config::Config>::instance().value<int>("CSDP", "printlevel"));
+
+    ASSERT_EQ(0, ::symlink(name.c_str(), name.c_str()));
+    EXPECT_EQ(prefix + name + ": cannot be read: Too many levels of symbolic links\n", readPath(name));
+    std::remove(name.c_str());
+
+    // A dangling link is a missing file.
+    ASSERT_EQ(0, ::symlink((name + ".absent").c_str(), name.c_str()));
+    EXPECT_EQ("", readPath(name));
+    std::remove(name.c_str());
 }
