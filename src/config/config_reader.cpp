@@ -8,10 +8,12 @@
 #include <cstring>
 #include <exception>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <boost/property_tree/ini_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include "config/config.h"
 #include "config/enumerations.h"
@@ -71,15 +73,6 @@ std::string readFile(const std::string& filename, const struct stat& info)
     return text;
 }
 
-// One "Key = value" line of the file, trimmed.
-struct Setting {
-    bool inSection;
-    std::string section;
-    std::string key;
-    std::string value;
-    unsigned long line;
-};
-
 std::string trim(const std::string& text)
 {
     const char* const blanks = " \t\n\v\f\r";
@@ -95,61 +88,77 @@ std::string place(const std::string& filename, unsigned long line)
     return filename + "(" + std::to_string(line) + ")";
 }
 
-// The INI syntax: "[Section]" and "Key = value" lines, blank lines, and
-// comment lines starting with ";" or "#". A section may not come back after
-// it had keys, nor a key twice in one section. A syntax error refuses the
-// whole file before any value is looked at.
-std::vector<Setting> parseIni(const std::string& filename, const std::string& text)
-{
-    std::vector<Setting> settings;
-    std::set<std::string> filledSections;
-    std::set<std::string> keys;
-    bool inSection = false;
-    std::string section;
-    unsigned long number = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string line = trim(text.substr(start, end - start));
-        start = end + 1;
-        ++number;
-        auto refuse = [&](const std::string& why) { throw utils::WrongUsage(place(filename, number) + ": " + why); };
-        if (line.empty() || line[0] == ';' || line[0] == '#') {
-            continue;
-        }
-        if (line[0] == '[') {
-            const std::size_t close = line.find(']');
-            if (close == std::string::npos) {
-                refuse("unmatched '['");
+// Boost's INI reader decides what the file says but keeps no line numbers.
+// This scan only finds each key's line again: it splits and trims lines as
+// that reader does and, as the reader refuses repeated keys and sections
+// that come back with keys, the first line a key appears on in its section
+// is the one the reader took.
+class KeyLines {
+public:
+    explicit KeyLines(const std::string& text)
+    {
+        bool inSection = false;
+        std::string section;
+        unsigned long number = 0;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) {
+                end = text.size();
             }
-            if (!keys.empty()) {
-                filledSections.insert(section);
+            const std::string line = trim(text.substr(start, end - start));
+            start = end + 1;
+            ++number;
+            if (line.empty() || line[0] == ';' || line[0] == '#') {
+                continue;
             }
-            section = trim(line.substr(1, close - 1));
-            if (filledSections.count(section) != 0) {
-                refuse("duplicate section name");
+            if (line[0] == '[') {
+                inSection = true;
+                section = trim(line.substr(1, line.find(']') - 1));
+                continue;
             }
-            inSection = true;
-            keys.clear();
-            continue;
+            const std::size_t equals = line.find('=');
+            if (equals != std::string::npos && equals != 0) {
+                (inSection ? inSections_[section] : beforeSections_).emplace(trim(line.substr(0, equals)), number);
+            }
         }
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            refuse("'=' character not found in line");
-        }
-        if (equals == 0) {
-            refuse("key expected");
-        }
-        const std::string key = trim(line.substr(0, equals));
-        if (!keys.insert(key).second) {
-            refuse("duplicate key name");
-        }
-        settings.push_back({inSection, section, key, trim(line.substr(equals + 1)), number});
     }
-    return settings;
+
+    // 0 when the key was not seen there.
+    unsigned long inSection(const std::string& section, const std::string& key) const
+    {
+        const auto found = inSections_.find(section);
+        return found == inSections_.end() ? 0 : lineOf(found->second, key);
+    }
+
+    unsigned long beforeSections(const std::string& key) const { return lineOf(beforeSections_, key); }
+
+private:
+    typedef std::map<std::string, unsigned long> Lines;
+
+    static unsigned long lineOf(const Lines& lines, const std::string& key)
+    {
+        const auto found = lines.find(key);
+        return found == lines.end() ? 0 : found->second;
+    }
+
+    std::map<std::string, Lines> inSections_;
+    Lines beforeSections_;
+};
+
+// A syntax error refuses the whole file before any value is looked at, in
+// the reader's own words. The reader is handed the text already read, so
+// that the size bound holds, and is told the file's name for its message.
+boost::property_tree::ptree parseIni(const std::string& filename, const std::string& text)
+{
+    boost::property_tree::ptree tree;
+    std::istringstream stream(text);
+    try {
+        boost::property_tree::ini_parser::read_ini(stream, tree);
+    } catch (const boost::property_tree::ini_parser::ini_parser_error& e) {
+        throw boost::property_tree::ini_parser::ini_parser_error(e.message(), filename, e.line());
+    }
+    return tree;
 }
 
 // Where the last file read set each template degree, so that a refusal of
@@ -157,21 +166,30 @@ std::vector<Setting> parseIni(const std::string& filename, const std::string& te
 std::map<std::string, unsigned long> degreeLines;
 std::string degreeFile;
 
-void applySettings(const std::string& filename, const std::vector<Setting>& settings)
+void applySettings(const std::string& filename, const std::string& text)
 {
+    const boost::property_tree::ptree tree = parseIni(filename, text);
+    const KeyLines lines(text);
     config::Config& store = utils::Singleton<config::Config>::instance();
-    for (const Setting& setting : settings) {
-        const std::string where = place(filename, setting.line) + ": ";
-        if (!setting.inSection) {
-            throw utils::WrongUsage(where + "key " + setting.key + " stands before the first section");
+    for (const auto& section : tree) {
+        // The reader puts a key before the first section at the top, as a
+        // node without children; an empty section may look the same.
+        const unsigned long orphan = section.second.empty() ? lines.beforeSections(section.first) : 0;
+        if (orphan != 0) {
+            throw utils::WrongUsage(place(filename, orphan) + ": key " + section.first
+                                    + " stands before the first section");
         }
-        try {
-            config::readEntry(store.entry(setting.section, setting.key), setting.value);
-        } catch (const utils::WrongUsage& e) {
-            throw utils::WrongUsage(where + e.what());
-        }
-        if (setting.section == DEGREE_SECTION && (setting.key == MIN_DEGREE_KEY || setting.key == MAX_DEGREE_KEY)) {
-            degreeLines[setting.key] = setting.line;
+        for (const auto& setting : section.second) {
+            const std::string& key = setting.first;
+            const unsigned long line = lines.inSection(section.first, key);
+            try {
+                config::readEntry(store.entry(section.first, key), setting.second.data());
+            } catch (const utils::WrongUsage& e) {
+                throw utils::WrongUsage(place(filename, line) + ": " + e.what());
+            }
+            if (section.first == DEGREE_SECTION && (key == MIN_DEGREE_KEY || key == MAX_DEGREE_KEY)) {
+                degreeLines[key] = line;
+            }
         }
     }
 }
@@ -194,7 +212,7 @@ bool ConfigReader::read(const std::string& filename)
         if (!found) {
             throw utils::WrongUsage(filename + ": cannot be read: " + std::strerror(error));
         }
-        applySettings(filename, parseIni(filename, readFile(filename, info)));
+        applySettings(filename, readFile(filename, info));
     } catch (const std::exception& e) {
         std::cerr << FILE_FAULT << e.what() << std::endl;
         return false;

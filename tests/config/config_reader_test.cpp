@@ -264,6 +264,8 @@ TEST_F(ConfigReaderTest, RefusalsNameTheLine)
         // Keys and sections.
         {"Orphan = 1\n[CSDP]\nprintlevel = 1", "(1): key Orphan stands before the first section"},
         {"[SDPA]\nSummary = true\n[Sdpa]\nSummary = true", "(4): no such section: Sdpa"},
+        // A section without keys may come back; the line is where the key was taken.
+        {"[CSDP]\n; printlevel = 1\n[SDPA]\n[ CSDP ]\n  printlevel\t= x", "(5): [CSDP] printlevel = x is not a whole number"},
         {"[Numbers]\n\nMargin = 1", "(3): no such entry: Numbers::Margin"},
         // Syntax faults refuse the file before any value is read.
         {"[CSDP]\nprintlevel = x\nthis line has no equals sign", "(3): '=' character not found in line"},
