@@ -12,6 +12,8 @@
 # Files the run writes into that directory are checked when the case says so:
 # expected_files lists the names of all of them, one per line in sorted order,
 # and expected_file.<name> holds the exact content of the written file <name>.
+# expected_all_files lists, the same way, every file in that directory after
+# the run, input files included, for a run that is to remove some of them.
 # In the actual standard error every run of tab-indented lines right after a
 # line "Call stack:" becomes a single line "<TAB>...". In expected_stderr a
 # line "@@DEFAULT_DUMP@@" stands for the whole file default_dump.txt, and a
@@ -147,14 +149,15 @@ for stream in stdout stderr; do
     failed=1
   fi
 done
-if [ -f "$case_dir/expected_files" ]; then
-  (cd "$work" && find . -type f | LC_ALL=C sort) | LC_ALL=C comm -13 "$inputs" - | sed 's|^\./||' > "$results/files"
-  if ! cmp -s "$case_dir/expected_files" "$results/files"; then
-    echo "--- written files differ (expected vs. actual):"
-    diff -u --label expected_files --label "actual files" "$case_dir/expected_files" "$results/files"
+(cd "$work" && find . -type f | LC_ALL=C sort | sed 's|^\./||') > "$results/all_files"
+sed 's|^|./|' "$results/all_files" | LC_ALL=C comm -13 "$inputs" - | sed 's|^\./||' > "$results/files"
+for listing in files all_files; do
+  if [ -f "$case_dir/expected_$listing" ] && ! cmp -s "$case_dir/expected_$listing" "$results/$listing"; then
+    echo "--- $listing differ (expected vs. actual):"
+    diff -u --label "expected_$listing" --label "actual $listing" "$case_dir/expected_$listing" "$results/$listing"
     failed=1
   fi
-fi
+done
 for expected_file in "$case_dir"/expected_file.*; do
   [ -e "$expected_file" ] || continue
   name="${expected_file##*/expected_file.}"

@@ -1,5 +1,5 @@
-#ifndef KORVANTH_TESTS_METHODS_SCRATCH_DIRECTORY_H
-#define KORVANTH_TESTS_METHODS_SCRATCH_DIRECTORY_H
+#ifndef KORVANTH_TESTS_SUPPORT_SCRATCH_DIRECTORY_H
+#define KORVANTH_TESTS_SUPPORT_SCRATCH_DIRECTORY_H
 
 #include <algorithm>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace methods_test {
+namespace test_support {
 
 // A fresh, empty working directory for the lifetime of the object, so that
 // the files a scheme writes there can be read back; the old working
@@ -19,7 +19,7 @@ public:
     ScratchDirectory() : old_(std::filesystem::current_path())
     {
         std::random_device random;
-        path_ = std::filesystem::temp_directory_path() / ("korvanth_methods_" + std::to_string(random()));
+        path_ = std::filesystem::temp_directory_path() / ("korvanth_scratch_" + std::to_string(random()));
         std::filesystem::create_directories(path_);
         std::filesystem::current_path(path_);
     }
@@ -54,6 +54,6 @@ private:
     std::filesystem::path path_;
 };
 
-} // namespace methods_test
+} // namespace test_support
 
 #endif
