@@ -1,12 +1,64 @@
 #include "graph/dot.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <iostream>
+#include <sstream>
 
 namespace graph {
 namespace dot {
 
 namespace {
+
+bool writeAll(int fd, const std::string& text)
+{
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// A rename within one directory replaces the target at once, so readers
+// never see it half written. The temporary name is created exclusively: a
+// name someone else made, a link in a shared directory say, is never written
+// through. False when anything failed; the temporary file is then gone.
+bool replaceFile(const std::string& target, const std::string& text)
+{
+    const std::string::size_type slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string stem = directory + "." + name + "." + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = stem + std::to_string(attempt) + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return false;
+        }
+        bool stored = writeAll(fd, text);
+        stored = ::close(fd) == 0 && stored;
+        if (stored && ::rename(temporary.c_str(), target.c_str()) == 0) {
+            return true;
+        }
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return false;
+}
 
 template<std::size_t N>
 std::ostream& writeWord(std::ostream& os, std::int32_t value, const char* const (&words)[N])
@@ -94,20 +146,17 @@ std::ostream& operator<<(std::ostream& os, const ArrowDecoration& decoration)
 }
 
 detail::DotFile::DotFile(const std::string& filename)
-    : filename_(filename), file_(std::make_unique<std::ofstream>(filename))
+    : filename_(filename), text_(std::make_unique<std::ostringstream>())
 {
 }
 
 detail::DotFile::~DotFile() = default;
 
-std::ostream* detail::DotFile::stream() { return file_->is_open() ? file_.get() : nullptr; }
+std::ostream& detail::DotFile::stream() { return *text_; }
 
 void detail::DotFile::close()
 {
-    if (file_->is_open()) {
-        file_->close();
-    }
-    if (!*file_) {
+    if (!*text_ || !replaceFile(filename_, text_->str())) {
         std::cerr << "[ WW ] Could not write dot file " << filename_ << std::endl;
     }
 }

@@ -118,8 +118,10 @@ ArrowDecoration edgeDecoration(const E&)
 
 namespace detail {
 
-// A dot file opened for writing (an existing file is truncated). The file
-// stream lives in one translation unit instead of every user of the exporter.
+// A dot file to be written: the text is gathered first and stored by
+// close(), so that a file of the name holds either the whole text or
+// nothing of it (an error, a full disk). The string stream lives in one
+// translation unit instead of every user of the exporter.
 class DotFile {
 public:
     explicit DotFile(const std::string& filename);
@@ -127,15 +129,16 @@ public:
     DotFile& operator=(const DotFile&) = delete;
     ~DotFile();
 
-    // Null when the file could not be opened.
-    std::ostream* stream();
-    // A file that could not be written gets a warning on standard error; the
-    // run goes on without it.
+    std::ostream& stream();
+    // Writes the text under a temporary name in the file's directory and
+    // renames it to the file's name once complete. A file that could not be
+    // written gets a warning on standard error and leaves no file of either
+    // name; the run goes on without it.
     void close();
 
 private:
     std::string filename_;
-    std::unique_ptr<std::ofstream> file_;
+    std::unique_ptr<std::ostringstream> text_;
 };
 
 } // namespace detail
@@ -150,9 +153,7 @@ public:
     static void graphToDot(const std::string& filename, const GraphConstPtr& graph)
     {
         detail::DotFile file(filename);
-        if (std::ostream* os = file.stream()) {
-            graphToDot(*os, graph);
-        }
+        graphToDot(file.stream(), graph);
         file.close();
     }
 

@@ -233,4 +233,9 @@ void ProofReporter::splitGrowsGraph(const model::CGMode& node, std::uint64_t in,
          << " copies would give the constraint graph " << grown << " modes, more than " << limit << "." << std::endl;
 }
 
+void ProofReporter::earlierDotFileStays(const std::string& name) const
+{
+    err_ << "[ WW ] Could not remove the dot file " << name << " of an earlier run" << std::endl;
+}
+
 } // namespace methods

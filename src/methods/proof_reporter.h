@@ -5,6 +5,7 @@
 #include <iostream>
 #include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "hybrid_system/automaton.h"
@@ -84,6 +85,8 @@ public:
     void splitTooLarge(const model::CGMode& node, std::uint64_t in, std::uint64_t out, std::uint64_t limit) const;
     void splitGrowsGraph(const model::CGMode& node, std::uint64_t in, std::uint64_t out, std::uint64_t grown,
                          std::uint64_t limit) const;
+    // A dot file of an earlier run that could not be removed.
+    void earlierDotFileStays(const std::string& name) const;
 
 private:
     void regions(const Regions& regions) const;

@@ -132,11 +132,7 @@ bool SOSCommon::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automat
         throw MethodException("no solution returned by the solver");
     }
     reporter().solvedProblem(solution->insertInto(problem));
-    if (solution->lf_function(lfTemplate).isZero()) {
-        return false;
-    }
-    dumpSolutionInfo(problem, *solution, lfTemplate);
-    return solution->isGood();
+    return dumpSolutionInfo(problem, *solution, lfTemplate);
 }
 
 // Piecewise scheme
@@ -214,13 +210,7 @@ bool SOSPiecewise::checkStability(const std::shared_ptr<hsys::HSAutomaton>& auto
         throw MethodException("no solution returned by the solver");
     }
     reporter().solvedProblem(solution->insertInto(problem));
-    for (const auto& entry : templates) {
-        if (solution->lf_function(entry.second).isZero()) {
-            return false;
-        }
-    }
-    dumpSolutionInfo(problem, *solution, templates);
-    return solution->isGood();
+    return dumpSolutionInfo(problem, *solution, templates);
 }
 
 } // namespace methods

@@ -1,7 +1,10 @@
 #include "methods/sos_decomposition.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,46 @@ namespace {
 using model::CGModePtr;
 using model::ConstraintGraphView;
 using Exporter = graph::dot::DotExporter<model::CGMode, model::CGEdge>;
+
+const char* const BEGIN_FILE = "sos_graph_begin.dot";
+const char* const END_FILE = "sos_graph_end.dot";
+const std::string STEP_PREFIX = "sos_graph_step";
+const std::string STEP_SUFFIX = ".dot";
+
+bool isStepFile(const std::string& name)
+{
+    if (name.size() <= STEP_PREFIX.size() + STEP_SUFFIX.size() || name.compare(0, STEP_PREFIX.size(), STEP_PREFIX) != 0 ||
+        name.compare(name.size() - STEP_SUFFIX.size(), STEP_SUFFIX.size(), STEP_SUFFIX) != 0) {
+        return false;
+    }
+    const auto first = name.begin() + static_cast<std::ptrdiff_t>(STEP_PREFIX.size());
+    const auto last = name.end() - static_cast<std::ptrdiff_t>(STEP_SUFFIX.size());
+    return std::all_of(first, last, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The dot files of an earlier run in the working directory would pass for
+// this run's wherever it writes fewer of them (it ends in an error or at an
+// earlier step, or a write fails): all of them go before the run writes
+// its own.
+void removeEarlierDotFiles(const ProofReporter& reporter)
+{
+    std::vector<std::string> names{BEGIN_FILE, END_FILE};
+    std::error_code listing;
+    for (std::filesystem::directory_iterator entry(".", listing), end; !listing && entry != end;
+         entry.increment(listing)) {
+        const std::string name = entry->path().filename().string();
+        if (isStepFile(name)) {
+            names.push_back(name);
+        }
+    }
+    for (const std::string& name : names) {
+        std::error_code removing;
+        std::filesystem::remove(name, removing);
+        if (removing) {
+            reporter.earlierDotFileStays(name);
+        }
+    }
+}
 
 [[noreturn]] void malformedAutomaton(const std::string& message)
 {
@@ -135,12 +178,13 @@ std::shared_ptr<SOSDecomposition> SOSDecomposition::create(const SolverPtr& solv
 
 bool SOSDecomposition::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automaton)
 {
+    removeEarlierDotFiles(reporter());
     if (!hasModesToProve(automaton)) {
         return false;
     }
     model::ConstraintGraph graph;
     generateConstraints(automaton, graph);
-    Exporter::graphToDot("sos_graph_begin.dot", graph.graph());
+    Exporter::graphToDot(BEGIN_FILE, graph.graph());
 
     const Components components = graph.decompose();
     for (const ComponentPtr& component : components.components()) {
@@ -161,7 +205,7 @@ bool SOSDecomposition::checkStability(const std::shared_ptr<hsys::HSAutomaton>& 
             return false;
         }
     }
-    Exporter::graphToDot("sos_graph_end.dot", graph.graph());
+    Exporter::graphToDot(END_FILE, graph.graph());
     return true;
 }
 
@@ -395,7 +439,7 @@ void exportGraph(const ConstraintGraphView& view)
 {
     static std::uint64_t export_counter = 0;
     const std::uint64_t number = export_counter++;
-    Exporter::graphToDot("sos_graph_step" + std::to_string(number) + ".dot", view.graph());
+    Exporter::graphToDot(STEP_PREFIX + std::to_string(number) + STEP_SUFFIX, view.graph());
 }
 
 } // namespace methods

@@ -178,13 +178,14 @@ void rejectNonPositiveBeta(const optimization::StabilityProblem& problem, solver
 }
 
 // The solution line and the line that says there is no proof; false when
-// the solution is good and the report goes on.
+// the solution is good and the report goes on. A zero function proves
+// nothing, however good the answer that gave it.
 bool reportedNoSolution(const optimization::StabilityProblem& problem, solver::StabilitySolution& solution,
-                        const ProofReporter& reporter)
+                        bool zeroFunction, const ProofReporter& reporter)
 {
     rejectNonPositiveBeta(problem, solution);
     reporter.solution(solution);
-    if (solution.isGood()) {
+    if (solution.isGood() && !zeroFunction) {
         return false;
     }
     reporter.noSolution();
@@ -232,29 +233,33 @@ void dumpSolutionInfoAlphaBetaGamma(math::Decimal alpha, math::Decimal beta, mat
     ProofReporter().rates(alpha, beta, gamma);
 }
 
-void SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& problem,
+bool SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& problem,
                                           solver::StabilitySolution& solution,
                                           const model::LFTemplate& lfTemplate) const
 {
-    if (reportedNoSolution(problem, solution, reporter_)) {
-        return;
+    math::Polynomial function = solution.lf_function(lfTemplate);
+    if (reportedNoSolution(problem, solution, function.isZero(), reporter_)) {
+        return false;
     }
     math::Decimal alpha = dumpSolutionGetAlpha(problem, solution);
     const math::Decimal beta = dumpSolutionGetBeta(problem, solution);
     math::Decimal gamma = dumpSolutionGetGamma(problem, solution);
     alpha /= beta;
     gamma /= beta;
-    math::Polynomial function = solution.lf_function(lfTemplate);
     function *= math::Decimal(1) / beta;
     reporter_.rates(alpha, math::Decimal(1), gamma);
     reporter_.commonFunction(function);
+    return true;
 }
 
-void SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& problem,
+bool SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& problem,
                                           solver::StabilitySolution& solution, const Templates& templates) const
 {
-    if (reportedNoSolution(problem, solution, reporter_)) {
-        return;
+    const bool zeroFunction = std::any_of(templates.begin(), templates.end(), [&solution](const auto& entry) {
+        return solution.lf_function(entry.second).isZero();
+    });
+    if (reportedNoSolution(problem, solution, zeroFunction, reporter_)) {
+        return false;
     }
     const math::Decimal alpha = dumpSolutionGetAlpha(problem, solution);
     const math::Decimal beta = dumpSolutionGetBeta(problem, solution);
@@ -263,6 +268,7 @@ void SOSStabilityProver::dumpSolutionInfo(const optimization::StabilityProblem& 
     for (const auto& entry : templates) {
         reporter_.modeFunction(*entry.first, entry.second, solution);
     }
+    return true;
 }
 
 } // namespace methods

@@ -82,10 +82,13 @@ public:
                            Solutions& results) const;
 
     // The report of one common Lyapunov function, normalised to beta = 1.
-    void dumpSolutionInfo(const optimization::StabilityProblem& problem, solver::StabilitySolution& solution,
+    // Both reports end every solve of their scheme, so that a run without a
+    // proof says so in a "###" line as well; true when the report shows a
+    // proof.
+    bool dumpSolutionInfo(const optimization::StabilityProblem& problem, solver::StabilitySolution& solution,
                           const model::LFTemplate& lfTemplate) const;
     // The report of one function per mode, as solved.
-    void dumpSolutionInfo(const optimization::StabilityProblem& problem, solver::StabilitySolution& solution,
+    bool dumpSolutionInfo(const optimization::StabilityProblem& problem, solver::StabilitySolution& solution,
                           const Templates& templates) const;
 
     // Refuses jumps that start at an interface entry or a submodule exit:

@@ -1,14 +1,20 @@
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "graph/dot.h"
 #include "graph/multigraph.h"
 #include "graph/subgraph.h"
+#include "support/captured_streams.h"
+#include "support/scratch_directory.h"
 #include "test_types.h"
 
 using namespace graph_test;
@@ -93,6 +99,69 @@ TEST(DotExporter, WritesFilesAndWarnsWhenItCannot)
     Exporter::graphToDot(missing, g);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ WW ] Could not write dot file " + missing + "\n");
     EXPECT_FALSE(std::ifstream(missing).good());
+}
+
+// The limit on the size of a file a process writes stands in for a full
+// disk: the write fails past it (the signal it would send is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : handler_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*handler_)(int);
+};
+
+// A file that cannot be written whole is not written at all: neither a cut
+// file nor the temporary one stays, and a file of that name from before is
+// left as it was.
+TEST(DotExporter, AFailedWriteLeavesNoCutFile)
+{
+    auto g = MG::create();
+    for (const char* name : {"a", "b", "c", "d"}) {
+        g->addVertex(node(name));
+    }
+    test_support::ScratchDirectory directory;
+    std::ofstream("earlier.dot") << "earlier";
+    test_support::CapturedStreams streams;
+    {
+        FileSizeLimit full(toDot(g).size() / 2);
+        Exporter::graphToDot("fresh.dot", g);
+        Exporter::graphToDot("earlier.dot", g);
+    }
+    EXPECT_EQ(streams.err(), "[ WW ] Could not write dot file fresh.dot\n[ WW ] Could not write dot file earlier.dot\n");
+    EXPECT_EQ(directory.files(), std::vector<std::string>{"earlier.dot"});
+    EXPECT_EQ(directory.read("earlier.dot"), "earlier");
+}
+
+// The text goes to a temporary name that the exporter creates itself: one
+// that exists already, a link planted in a shared directory say, is passed
+// over and not written through.
+TEST(DotExporter, NeverWritesThroughATemporaryNameThatExists)
+{
+    auto g = MG::create();
+    g->addVertex(node("only"));
+    test_support::ScratchDirectory directory;
+    std::ofstream("victim") << "untouched";
+    const std::string taken = ".graph.dot." + std::to_string(::getpid()) + ".0.tmp";
+    std::filesystem::create_symlink("victim", taken);
+    Exporter::graphToDot("graph.dot", g);
+    EXPECT_EQ(directory.read("victim"), "untouched");
+    EXPECT_EQ(directory.read("graph.dot"), toDot(g));
+    EXPECT_EQ(directory.files(), (std::vector<std::string>{taken, "graph.dot", "victim"}));
 }
 
 TEST(DotVocabulary, WritesItsWords)

@@ -16,12 +16,12 @@
 #include "model/cg_mode.h"
 #include "model/constraint_graph.h"
 #include "optimization/stability_problem.h"
-#include "scratch_directory.h"
 #include "solver/solver_test_helpers.h"
 #include "solver/stability/stability_solution.h"
 #include "support/captured_streams.h"
 #include "support/error_message.h"
 #include "support/hal_text.h"
+#include "support/scratch_directory.h"
 #include "support/stream_text.h"
 
 namespace {
@@ -29,11 +29,11 @@ namespace {
 using methods::SOSDecomposition;
 using methods_test::Chain;
 using methods_test::fakeSolver;
-using methods_test::ScratchDirectory;
 using model::CGModePtr;
 using model::ConstraintGraph;
 using model::ConstraintGraphView;
 using solver_test::ConfigSetting;
+using test_support::ScratchDirectory;
 using test_support::text;
 
 hsys::HSAutomatonPtr simplified(const std::string& hal)

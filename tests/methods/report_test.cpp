@@ -126,24 +126,33 @@ TEST(Report, FixedAlphaAndGammaAreReportedAsTheProofUsedThem)
               std::string::npos);
 }
 
-// An answer that is not good, and a beta that is not strictly positive (the
-// reports divide by it), both end in the line that there is no proof.
-TEST(Report, NoGoodSolutionOrNoPositiveBetaIsNoProof)
+// An answer that is not good, a beta that is not strictly positive (the
+// reports divide by it) and a good answer with a zero function (the second
+// of the piecewise report) all end in the line that there is no proof.
+TEST(Report, NoGoodSolutionOrNoPositiveBetaOrZeroFunctionIsNoProof)
 {
     const struct {
         SolverResult result;
         Decimal beta;
-    } cases[] = {{SolverResult::INFEASIBLE, Decimal(2)},
-                 {SolverResult::UNKNOWN, Decimal(2)},
-                 {SolverResult::SOLVED, Decimal(0)},
-                 {SolverResult::SOLVED, Decimal(-1)}};
+        bool zeroFunction;
+    } cases[] = {{SolverResult::INFEASIBLE, Decimal(2), false},
+                 {SolverResult::UNKNOWN, Decimal(2), false},
+                 {SolverResult::SOLVED, Decimal(0), false},
+                 {SolverResult::SOLVED, Decimal(-1), false},
+                 {SolverResult::SOLVED, Decimal(2), true}};
     for (const auto& c : cases) {
-        for (const auto& report : {common, piecewise}) {
+        for (const bool perMode : {false, true}) {
             Solved s(c.result, c.beta);
-            const std::string out = report(s);
-            SCOPED_TRACE(out);
-            EXPECT_FALSE(s.solution.isGood());
-            EXPECT_EQ(out, s.solutionLine() + "### No solution has been found or the solution has been invalidated\n");
+            if (c.zeroFunction) {
+                s.solution.lf_function(perMode ? s.second : s.first, math::Polynomial());
+            }
+            test_support::CapturedStreams streams;
+            const bool proof = perMode ? ReportOnly().dumpSolutionInfo(s.problem, s.solution, s.templates)
+                                       : ReportOnly().dumpSolutionInfo(s.problem, s.solution, s.first);
+            SCOPED_TRACE(streams.out());
+            EXPECT_FALSE(proof);
+            EXPECT_EQ(streams.out(),
+                      s.solutionLine() + "### No solution has been found or the solution has been invalidated\n");
         }
     }
 }

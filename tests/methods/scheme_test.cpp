@@ -89,7 +89,7 @@ TEST(Schemes, JumpWithoutResetTiesOnlyPiecewiseFunctions)
 }
 
 // Only a good solution with non-zero functions and a positive beta is a
-// proof; a zero function ends the report before its "###" lines.
+// proof; every other solve ends in the line that says there is none.
 TEST(Schemes, VerdictFollowsTheSolution)
 {
     const std::string noProof = "### No solution has been found or the solution has been invalidated\n";
@@ -100,7 +100,7 @@ TEST(Schemes, VerdictFollowsTheSolution)
         bool stable;
         const char* report;
     } cases[] = {{SolverResult::SOLVED, Decimal(2), Decimal(1), true, "### A solution with rate="},
-                 {SolverResult::SOLVED, Decimal(2), Decimal(0), false, nullptr},
+                 {SolverResult::SOLVED, Decimal(2), Decimal(0), false, noProof.c_str()},
                  {SolverResult::INFEASIBLE, Decimal(2), Decimal(1), false, noProof.c_str()},
                  {SolverResult::SOLVED, Decimal(0), Decimal(1), false, noProof.c_str()},
                  {SolverResult::SOLVED, Decimal(-2), Decimal(1), false, noProof.c_str()}};
@@ -116,11 +116,7 @@ TEST(Schemes, VerdictFollowsTheSolution)
             const Outcome r = run(scheme, chain, twoModes);
             SCOPED_TRACE(r.out);
             EXPECT_EQ(r.stable, c.stable);
-            if (c.report == nullptr) {
-                EXPECT_EQ(r.out.find("###"), std::string::npos);
-            } else {
-                EXPECT_NE(r.out.find(c.report), std::string::npos);
-            }
+            EXPECT_NE(r.out.find(c.report), std::string::npos);
         }
     }
 }
