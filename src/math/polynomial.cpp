@@ -149,6 +149,9 @@ EqualitySolution solveEqualities(const std::vector<Polynomial>& equalities)
         if (q.isZero()) {
             continue;
         }
+        // Where the solved equalities hold, the substitution changes
+        // nothing, so this one would be c == 0 there.
+        result.contradictory = result.contradictory || q.isConstant();
         if (solveForLinearSymbol(q, symbol, value) && projections.count(symbol) == 0) {
             projections.emplace(symbol, value);
         } else {

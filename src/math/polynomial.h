@@ -445,6 +445,9 @@ struct EqualitySolution {
     // The positions of the equalities the substitution does not account for,
     // in their order.
     std::vector<std::size_t> unused;
+    // True when an equality became a non-zero constant under the solutions
+    // of the others: the equalities have no common solution.
+    bool contradictory = false;
 };
 
 // Each equality, with the solutions found so far substituted, is solved for

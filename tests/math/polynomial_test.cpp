@@ -271,13 +271,15 @@ TEST_F(PolynomialTest, EqualitiesAreSolvedToAFixedPoint)
         std::vector<std::size_t> unused;
         // Whether every image solves every equality that is not unused.
         bool onTheSolutions;
+        bool contradictory = false;
     };
     const std::vector<Case> cases{
         {"x == y, y == 0", {var(x) - var(y), var(y)}, "x:=+0 y:=+0", {}, true},
         {"y == 0, x == y", {var(y), var(x) - var(y)}, "x:=+0 y:=+0", {}, true},
         {"y == x, x == 0", {var(y) - var(x), var(x)}, "x:=+0 y:=+0", {}, true},
         {"x == y, y == x (the second follows)", {var(x) - var(y), var(y) - var(x)}, "x:=+y", {}, true},
-        {"x == 0, x == 1 (no solution)", {var(x), var(x) - one}, "x:=+0", {1}, true},
+        {"x == 0, x == 1 (no solution)", {var(x), var(x) - one}, "x:=+0", {1}, true, true},
+        {"1 == 0", {one}, "", {0}, true, true},
         {"2x + y == 4", {var(x, 1, Decimal(2)) + var(y) - Polynomial(Decimal(4))}, "x:=-1/2*y+2", {}, true},
         {"x == y*z + 1", {var(x) - yz - one}, "x:=+y*z+1", {}, true},
         {"x*y == 1, y == 2 (solvable once y is known)", {xy - one, var(y) - Polynomial(Decimal(2))},
@@ -295,6 +297,7 @@ TEST_F(PolynomialTest, EqualitiesAreSolvedToAFixedPoint)
         }
         EXPECT_EQ(written, c.substitution) << c.name;
         EXPECT_EQ(solution.unused, c.unused) << c.name;
+        EXPECT_EQ(solution.contradictory, c.contradictory) << c.name;
         if (!c.onTheSolutions) {
             continue;
         }

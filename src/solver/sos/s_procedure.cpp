@@ -68,6 +68,14 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
     math::EqualitySolution solution;
     if ((config & ELIMINATE_VARIABLES) != 0) {
         solution = math::solveEqualities(equalities);
+        if (solution.contradictory) {
+            // No point satisfies the premises: the constraint holds there
+            // whatever it says.
+            constraint.expression(ParamPolynomial());
+            constraint.gap(ParamPolynomial());
+            constraint.premises(std::vector<math::PolynomialRelation>());
+            return;
+        }
     } else {
         for (std::size_t i = 0; i < equalities.size(); ++i) {
             solution.unused.push_back(i);

@@ -110,8 +110,8 @@ TEST(SProcedure, ALinearEqualityPremiseEliminatesTheFirstVariableByName)
 
 // x == y where y == 0 holds at the origin alone, in whichever order the
 // premises come: the constraint, gap included, is posed at x = y = 0, not
-// on the line x = y. Premises without a common solution keep the one that
-// is left as a free multiplier.
+// on the line x = y. Where x == 0 and x == 1 hold, nowhere, nothing is left
+// to demand.
 TEST(SProcedure, ChainedEqualityPremisesPoseTheConstraintWhereTheyAllHold)
 {
     const Polynomial x = pow(sx(), 1);
@@ -131,10 +131,13 @@ TEST(SProcedure, ChainedEqualityPremisesPoseTheConstraintWhereTheyAllHold)
         EXPECT_TRUE(c.premises().empty());
     }
 
-    Constraint none =
-        constraint(pow(sx(), 2) + y, {Premise(x, RelationType::EQ), Premise(x - num(1), RelationType::EQ)});
+    Constraint none = constraint(pow(sx(), 2) + y, {Premise(x, RelationType::EQ), Premise(y, RelationType::GE),
+                                                    Premise(x - num(1), RelationType::EQ)});
+    none.gap(plain(Polynomial() - pow(sy(), 2)));
     SProcedure(ALL).apply(none, 0.0);
-    EXPECT_EQ(none.expression(), plain(y) + times(num(1), multiplier(1, Parameter::NONE))) << none;
+    EXPECT_TRUE(optimization::isZeroPolynomial(none.expression())) << none;
+    EXPECT_TRUE(optimization::isZeroPolynomial(none.gap())) << none;
+    EXPECT_TRUE(none.premises().empty());
 }
 
 TEST(SProcedure, AnEqualityPremiseWithoutALinearVariableGetsAFreeMultiplier)
