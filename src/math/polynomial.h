@@ -2,6 +2,7 @@
 #define KORVANTH_MATH_POLYNOMIAL_H
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <ostream>
 #include <set>
@@ -432,6 +433,35 @@ bool is_zero<TPolynomial<Symbol, Decimal> >(const TPolynomial<Symbol, Decimal>& 
 // symbol occurs with largest exponent 1.
 bool solveForLinearSymbol(const TPolynomial<Symbol, Decimal>& p, Symbol& symbol,
                           TPolynomial<Symbol, Decimal>& value);
+
+// What a conjunction of equalities p_i == 0 lets one substitute for its
+// variables.
+struct EqualitySolution {
+    // Applied at once to all its symbols, it leaves every point where the
+    // equalities hold as it is; each equality it solves holds at every image,
+    // so that a condition with the substitution applied is the condition on
+    // the solutions of those equalities, not on a larger set.
+    std::map<Symbol, TPolynomial<Symbol, Decimal> > substitution;
+    // The positions of the equalities the substitution does not account for,
+    // in their order.
+    std::vector<std::size_t> unused;
+    // True when an equality became a non-zero constant under the solutions
+    // of the others: the equalities have no common solution.
+    bool contradictory = false;
+};
+
+// Each equality, with the solutions found so far substituted, is solved for
+// its first symbol by name in which it is affine with a constant
+// coefficient, and the solution is substituted into the earlier ones; the
+// equalities left are tried again until none is solved. An equality that
+// became 0 follows from the solved ones and needs nothing. A solution is
+// taken only while no substituted value exceeds the largest degree of the
+// equalities (a chain of nonlinear equalities would multiply degrees). An
+// equality left over is then, as a last resort, solved for a symbol of
+// largest exponent 1 (solveForLinearSymbol) without being substituted into
+// the others: the substitution stays the identity where the equalities
+// hold, but its images need not solve that equality.
+EqualitySolution solveEqualities(const std::vector<TPolynomial<Symbol, Decimal> >& equalities);
 
 } // namespace math
 

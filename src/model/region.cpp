@@ -129,15 +129,15 @@ std::set<math::Symbol>& CGRegion::collectVariables(std::set<math::Symbol>& out) 
 std::map<math::Symbol, math::Polynomial>& CGRegion::collectProjections(
     std::map<math::Symbol, math::Polynomial>& out) const
 {
+    std::vector<math::Polynomial> equations;
     for (const math::PolynomialRelation& r : data_->relations) {
-        if (r.type() != math::RelationType::EQ) {
-            continue;
+        if (r.type() == math::RelationType::EQ) {
+            equations.push_back(r.expression() + r.gap());
         }
-        math::Symbol s;
-        math::Polynomial projection;
-        if (math::solveForLinearSymbol(r.expression(), s, projection)) {
-            out[s] = projection;
-        }
+    }
+    const math::EqualitySolution solution = math::solveEqualities(equations);
+    for (const auto& entry : solution.substitution) {
+        out[entry.first] = entry.second;
     }
     return out;
 }

@@ -42,10 +42,9 @@ public:
     bool containsOrigin() const;
     // Adds the symbols of every relation's expression.
     std::set<math::Symbol>& collectVariables(std::set<math::Symbol>& out) const;
-    // For each equation p == 0, in order, that is linear in some symbol s
-    // (the first by name whose largest exponent is 1): s := (p - c*s) / (-c),
-    // with c the coefficient of the first monomial of p that holds s. On the
-    // region the projection equals s, also where it still mentions s.
+    // The substitution the region's equations allow (math::solveEqualities),
+    // to be applied to all its symbols at once: on the region it is the
+    // identity, and its images solve every equation it was solved from.
     std::map<math::Symbol, math::Polynomial>& collectProjections(
         std::map<math::Symbol, math::Polynomial>& out) const;
 

@@ -47,9 +47,16 @@ bool isZeroPolynomial(const math::TParamPolynomial<S, P, V>& polynomial)
     return true;
 }
 
-// One polynomial constraint: wherever every premise holds, expression + gap
-// compared with zero holds. Relation, necessity and premises are three
-// records that copies share until each is written.
+// One polynomial constraint: wherever every premise holds, the expression
+// compared with zero holds. The gap is what the floating-point solver is
+// asked for on top (its LMIs demand expression + gap): room for its answer
+// to be rounded, and no part of the condition. The exact checks
+// prove the expression alone, so a condition that must hold strictly says
+// so in its relation (">") or through a strictly positive parameter in its
+// expression, never through its gap. (A premise, a relation of a region,
+// reads expression + gap compared with zero.)
+// Relation, necessity and premises are three records that copies share
+// until each is written.
 template<class Core>
 class BaseConstraint : public Core::ParamRelation, public Constraint {
 public:

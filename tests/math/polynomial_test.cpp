@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <set>
@@ -251,6 +253,82 @@ TEST_F(PolynomialTest, Substitution)
     EXPECT_EQ(text(mono({Term(x, 1), Term(y, 1)}, Decimal(2)).evaluate(Substitution{{y, var(z, 2)}})),
               "+2*x*z^2");
     EXPECT_EQ(text(Monomial().evaluate(Substitution{{x, var(y)}})), "+0");
+}
+
+// Equalities solved for variables and substituted into each other until
+// nothing changes: a condition posed with the substitution is posed where
+// the equalities hold and nowhere else, whatever the order of the
+// equalities.
+TEST_F(PolynomialTest, EqualitiesAreSolvedToAFixedPoint)
+{
+    const Polynomial one(Decimal(1));
+    const Polynomial xy(mono({Term(x, 1), Term(y, 1)}));
+    const Polynomial yz(mono({Term(y, 1), Term(z, 1)}));
+    struct Case {
+        const char* name;
+        std::vector<Polynomial> equalities;
+        std::string substitution;
+        std::vector<std::size_t> unused;
+        // Whether every image solves every equality that is not unused.
+        bool onTheSolutions;
+        bool contradictory = false;
+    };
+    const std::vector<Case> cases{
+        {"x == y, y == 0", {var(x) - var(y), var(y)}, "x:=+0 y:=+0", {}, true},
+        {"y == 0, x == y", {var(y), var(x) - var(y)}, "x:=+0 y:=+0", {}, true},
+        {"y == x, x == 0", {var(y) - var(x), var(x)}, "x:=+0 y:=+0", {}, true},
+        {"x == y, y == x (the second follows)", {var(x) - var(y), var(y) - var(x)}, "x:=+y", {}, true},
+        {"x == 0, x == 1 (no solution)", {var(x), var(x) - one}, "x:=+0", {1}, true, true},
+        {"1 == 0", {one}, "", {0}, true, true},
+        {"2x + y == 4", {var(x, 1, Decimal(2)) + var(y) - Polynomial(Decimal(4))}, "x:=-1/2*y+2", {}, true},
+        {"x == y*z + 1", {var(x) - yz - one}, "x:=+y*z+1", {}, true},
+        {"x*y == 1, y == 2 (solvable once y is known)", {xy - one, var(y) - Polynomial(Decimal(2))},
+         "x:=+1/2 y:=+2", {}, true},
+        {"x^2 + y^2 == 1", {var(x, 2) + var(y, 2) - one}, "", {0}, true},
+        {"0 == 0", {Polynomial()}, "", {}, true},
+        // x occurs with exponent 1, but not alone: its value still holds x.
+        {"x*y - x == 1", {xy - var(x) - one}, "x:=-x*y+2*x+1", {}, false},
+    };
+    for (const Case& c : cases) {
+        const math::EqualitySolution solution = math::solveEqualities(c.equalities);
+        std::string written;
+        for (const auto& [symbol, value] : solution.substitution) {
+            written += (written.empty() ? "" : " ") + text(symbol) + ":=" + text(value);
+        }
+        EXPECT_EQ(written, c.substitution) << c.name;
+        EXPECT_EQ(solution.unused, c.unused) << c.name;
+        EXPECT_EQ(solution.contradictory, c.contradictory) << c.name;
+        if (!c.onTheSolutions) {
+            continue;
+        }
+        for (std::size_t i = 0; i < c.equalities.size(); ++i) {
+            Polynomial q = c.equalities[i];
+            q.substituteSymbol(solution.substitution);
+            const bool unused = std::find(c.unused.begin(), c.unused.end(), i) != c.unused.end();
+            EXPECT_TRUE(unused || q.isZero()) << c.name << ": " << text(q);
+        }
+    }
+}
+
+// A chain x0 == x1^2, x1 == x2^2, ... substituted into itself would give
+// x0 == x12^4096; no value may grow past a few times the degree of the
+// equalities.
+TEST_F(PolynomialTest, SolvingAChainOfEqualitiesDoesNotMultiplyDegrees)
+{
+    std::vector<Symbol> chain;
+    for (int i = 0; i <= 12; ++i) {
+        chain.emplace_back("x" + std::string(i < 10 ? "0" : "") + std::to_string(i), false, SymbolType::STATE);
+    }
+    std::vector<Polynomial> equalities;
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        equalities.push_back(var(chain[i]) - var(chain[i + 1], 2));
+    }
+    const math::EqualitySolution solution = math::solveEqualities(equalities);
+    EXPECT_TRUE(solution.unused.empty());
+    EXPECT_EQ(solution.substitution.size(), equalities.size());
+    for (const auto& entry : solution.substitution) {
+        EXPECT_LE(entry.second.degree(), 8u) << text(entry.first) << ":=" << text(entry.second);
+    }
 }
 
 TEST_F(PolynomialTest, Order)

@@ -101,6 +101,9 @@ TEST(CGRegion, ContainsOrigin)
     EXPECT_FALSE(region({PolynomialRelation(X, num(-1), RelationType::GE)}).containsOrigin());
 }
 
+// The projections map every point onto the region's equations: z is
+// solved from x^2 - z == 0 with x already solved for, so the image of any
+// point satisfies both equations.
 TEST(CGRegion, ProjectionsSolveEquationsForTheirFirstLinearSymbol)
 {
     CGRegion region;
@@ -112,7 +115,7 @@ TEST(CGRegion, ProjectionsSolveEquationsForTheirFirstLinearSymbol)
     region.collectProjections(projections);
     ASSERT_EQ(2u, projections.size());
     EXPECT_EQ("-1/2*y+2", text(projections.at(x)));
-    EXPECT_EQ("+x^2", text(projections.at(z)));
+    EXPECT_EQ("+1/4*y^2-2*y+4", text(projections.at(z)));
 
     // The coefficient is that of the first monomial holding the symbol (x*y);
     // on the region x*y - x - 1 == 0 the projection -x*y + 2x + 1 equals x.

@@ -174,6 +174,8 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
             holds = holds && isZero(term.coefficient());
         }
         if (holds) {
+            // The expression's Gram matrix alone: the LMI's gap is the room
+            // the solver was asked for, no part of the constraint.
             Matrix gram(lmi.dimension(), lmi.dimension(), math::Decimal(0));
             addValueOf(lmi.expression(), at, gram);
             holds = !clearlyIndefinite(gram) && math::isPositiveSemidefinite(gram);

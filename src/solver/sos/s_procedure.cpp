@@ -1,6 +1,6 @@
 #include "solver/sos/s_procedure.h"
 
-#include <map>
+#include <cstddef>
 #include <set>
 
 #include "math/order.h"
@@ -53,31 +53,40 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
     if (positiveMultipliers && constraint.type() == math::RelationType::EQ && hasInequalityPremise(constraint)) {
         throw utils::WrongUsage("an equality under inequality premises needs one constraint per side");
     }
-    std::map<math::Symbol, Polynomial> substitution;
     std::set<Polynomial, math::Order<Polynomial>> inequalities{math::Order<Polynomial>(math::DEG_REVLEX)};
-    std::vector<ParamPolynomial> terms;
+    std::vector<Polynomial> equalities;
     for (const math::PolynomialRelation& premise : constraint.premises()) {
         const Polynomial q = premise.expression() + premise.gap();
-        if (premise.type() != math::RelationType::EQ) {
-            if (!positiveMultipliers) {
-                throw utils::InternalError("unhandled case");
-            }
+        if (premise.type() == math::RelationType::EQ) {
+            equalities.push_back(q);
+        } else if (positiveMultipliers) {
             inequalities.insert(q);
-            continue;
+        } else {
+            throw utils::InternalError("unhandled case");
         }
-        if ((config & ELIMINATE_VARIABLES) != 0) {
-            // x := x - q/c, which is x itself wherever the premise holds.
-            math::Symbol x;
-            Polynomial value;
-            if (math::solveForLinearSymbol(q, x, value)) {
-                substitution[x] = value;
-                continue;
-            }
+    }
+    math::EqualitySolution solution;
+    if ((config & ELIMINATE_VARIABLES) != 0) {
+        solution = math::solveEqualities(equalities);
+        if (solution.contradictory) {
+            // No point satisfies the premises: the constraint holds there
+            // whatever it says.
+            constraint.expression(ParamPolynomial());
+            constraint.gap(ParamPolynomial());
+            constraint.premises(std::vector<math::PolynomialRelation>());
+            return;
         }
-        if ((config & FREE_EQUALITY_MULTIPLIERS) != 0) {
+    } else {
+        for (std::size_t i = 0; i < equalities.size(); ++i) {
+            solution.unused.push_back(i);
+        }
+    }
+    std::vector<ParamPolynomial> terms;
+    if ((config & FREE_EQUALITY_MULTIPLIERS) != 0) {
+        for (const std::size_t i : solution.unused) {
             const math::Parameter lambda = data_->generator.newParameter(
                 math::Parameter::NONE, weight, false, math::Parameter::ResolutionType::ROUNDING);
-            terms.push_back(q * lambda);
+            terms.push_back(equalities[i] * lambda);
         }
     }
     const auto multiplier = [&]() {
@@ -99,8 +108,15 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
     for (const ParamPolynomial& t : terms) {
         expression -= t;
     }
-    expression.substituteSymbol(substitution);
+    // The substitution is the identity where the premises hold, so the
+    // gap asked of the solver stays what it was there, too.
+    expression.substituteSymbol(solution.substitution);
     constraint.expression(expression);
+    if (!optimization::isZeroPolynomial(constraint.gap())) {
+        ParamPolynomial gap = constraint.gap();
+        gap.substituteSymbol(solution.substitution);
+        constraint.gap(gap);
+    }
     constraint.premises(std::vector<math::PolynomialRelation>());
 }
 

@@ -12,9 +12,11 @@ namespace solver {
 // Folds the premises of a polynomial constraint into its expression, so that
 // the constraint may be demanded everywhere instead of only where its
 // premises hold: p >= 0 where g >= 0 becomes p - mu*g - ... >= 0 with fresh
-// non-negative multipliers mu; equality premises eliminate a variable or get
-// a free multiplier. Where the rewritten constraint holds everywhere, the
-// original holds where its premises do.
+// non-negative multipliers mu; equality premises eliminate variables
+// (math::solveEqualities) or get a free multiplier, and equality premises
+// without a common solution leave nothing to demand (the expression 0).
+// Where the rewritten constraint holds everywhere, the original holds where
+// its premises do.
 class SProcedure {
 public:
     // Bits of the configuration; they combine.

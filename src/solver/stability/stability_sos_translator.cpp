@@ -164,7 +164,8 @@ PolynomialConstraint conditionConstraint(const optimization::StabilityConstraint
     return result;
 }
 
-// Appends "larger - smaller >= margin" under the condition's region.
+// Appends "larger - smaller >= 0" under the condition's region, asking the
+// solver for the margin on top.
 void appendDifference(ConstraintSystem& system, const optimization::StabilityConstraint& condition,
                       const ParamPolynomial& larger, const ParamPolynomial& smaller, const ParamPolynomial& margin)
 {

@@ -22,7 +22,11 @@ namespace solver {
 // Turns the conditions of a stability problem into polynomial constraints
 // "expression >= 0 wherever the premises hold", with the bound terms alpha,
 // beta, gamma and delta of the Lyapunov conditions and their gaps, and maps
-// the SOS answer back to one Lyapunov polynomial per template. Fresh
+// the SOS answer back to one Lyapunov polynomial per template. The
+// strictness a Lyapunov function needs (V above alpha, V' below -gamma, a
+// jump below -delta where jumps must decrease) lies in those terms, whose
+// coefficients are strictly positive parameters or positive fixed margins:
+// the exact checks read no gap, which only asks the solver for room. Fresh
 // parameters are numbered per translator, starting at 1.
 class StabilitySOSTranslator {
 public:

@@ -16,6 +16,8 @@ namespace solver {
 // values inserted is a constant that satisfies its relation; what neither
 // settles goes to the SMT check when there is one, and is a finding when
 // there is none: a floating-point answer alone never proves a constraint.
+// What is proven is the expression compared with zero; the gap gave the
+// floating-point solver room and is no part of the constraint.
 class ExactSOSValidator : public SOSValidator {
 public:
     // `smt` may be null: then only certificates and constants prove.

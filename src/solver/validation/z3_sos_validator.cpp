@@ -26,6 +26,8 @@ void Z3SOSValidator::validate(const optimization::ConstraintSystem<>& system,
                               const optimization::BaseConstraint<>& constraint, const SOSSolution& solution,
                               std::vector<std::shared_ptr<SOSCounterExample>>& out) const
 {
+    // The constraint as it must hold: its gap only gave the floating-point
+    // solver room, and strictness lives in the relation or the expression.
     const math::Polynomial q = solution.insertInto(constraint.expression());
     const math::Decimal margin(constraint.isHard() ? hardMargin_ : softMargin_);
     if (settleConstant(system, constraint, q, margin, out)) {

@@ -108,6 +108,38 @@ TEST(SProcedure, ALinearEqualityPremiseEliminatesTheFirstVariableByName)
     EXPECT_TRUE(c.premises().empty());
 }
 
+// x == y where y == 0 holds at the origin alone, in whichever order the
+// premises come: the constraint, gap included, is posed at x = y = 0, not
+// on the line x = y. Where x == 0 and x == 1 hold, nowhere, nothing is left
+// to demand.
+TEST(SProcedure, ChainedEqualityPremisesPoseTheConstraintWhereTheyAllHold)
+{
+    const Polynomial x = pow(sx(), 1);
+    const Polynomial y = pow(sy(), 1);
+    const Polynomial z = pow(sz(), 1);
+    const std::vector<std::vector<Premise>> orders{
+        {Premise(x - y, RelationType::EQ), Premise(y, RelationType::EQ)},
+        {Premise(y, RelationType::EQ), Premise(x - y, RelationType::EQ)},
+        {Premise(y - x, RelationType::EQ), Premise(x, RelationType::EQ)},
+    };
+    for (const std::vector<Premise>& premises : orders) {
+        Constraint c = constraint(pow(sx(), 2) - pow(sy(), 2, Decimal(25)) + z, premises);
+        c.gap(plain(Polynomial() - pow(sx(), 2) - pow(sy(), 2) - pow(sz(), 2)));
+        SProcedure(ALL).apply(c, 0.0);
+        EXPECT_EQ(c.expression(), plain(z)) << c;
+        EXPECT_EQ(c.gap(), plain(Polynomial() - pow(sz(), 2))) << c;
+        EXPECT_TRUE(c.premises().empty());
+    }
+
+    Constraint none = constraint(pow(sx(), 2) + y, {Premise(x, RelationType::EQ), Premise(y, RelationType::GE),
+                                                    Premise(x - num(1), RelationType::EQ)});
+    none.gap(plain(Polynomial() - pow(sy(), 2)));
+    SProcedure(ALL).apply(none, 0.0);
+    EXPECT_TRUE(optimization::isZeroPolynomial(none.expression())) << none;
+    EXPECT_TRUE(optimization::isZeroPolynomial(none.gap())) << none;
+    EXPECT_TRUE(none.premises().empty());
+}
+
 TEST(SProcedure, AnEqualityPremiseWithoutALinearVariableGetsAFreeMultiplier)
 {
     SProcedure procedure(ALL);

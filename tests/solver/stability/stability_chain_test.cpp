@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/enumerations.h"
 #include "solver/solver_factory.h"
+#include "solver/sos/sos_solver.h"
+#include "solver/stability/stability_sos_translator.h"
 #include "solver/stability/stability_problem_solver.h"
 #include "solver_test_helpers.h"
 #include "stability_test_helpers.h"
@@ -78,6 +83,84 @@ TEST(StabilityChain, TwoModesWithAJumpAreProven)
     ASSERT_TRUE(solution->isGood()) << streams.err();
     EXPECT_FALSE(solution->lf_function(modes.a).isZero());
     EXPECT_FALSE(solution->lf_function(modes.b).isZero());
+}
+
+// An SOS level that answers with one candidate: Beta 1, every other
+// parameter with a sign a small positive value, the rest 0. The exact checks
+// above it then judge the candidate.
+class CandidateSOSSolver : public solver::SOSSolver {
+public:
+    std::shared_ptr<solver::SOSSolution> runSolver(const optimization::ConstraintSystem<>& system) const override
+    {
+        auto answer = std::make_shared<solver::SOSSolution>(solver::SolverResult::SOLVED);
+        std::set<math::Parameter> parameters;
+        system.parameters(parameters);
+        for (const math::Parameter& p : parameters) {
+            const math::Decimal small = math::Decimal(1) / math::Decimal(1000);
+            answer->setValue(p, p.name() == "Beta" ? math::Decimal(1) : p.isPositive() ? small : math::Decimal(0));
+        }
+        return answer;
+    }
+};
+
+// The exact checks prove each constraint's expression and ignore its gap,
+// which only gives the floating-point solver room (a gap that demanded a
+// strict decrease across jumps would refute functions that are equal on a
+// switching surface). So the strictness a Lyapunov function needs must sit
+// in the expression, through alpha, gamma or delta: for each condition and
+// each way of building its bound term, a fixed function that meets the
+// condition only with equality somewhere is rejected, and one that meets it
+// strictly is accepted.
+TEST(StabilityChain, NoConditionTakesItsStrictnessFromItsGap)
+{
+    const auto fixed = [](const Polynomial& v) { 
+        return model::LFTemplate(math::ParamPolynomial(v, math::ParamPolynomial::Term::getDefaultParameter()));
+    };
+    const std::function<optimization::StabilityProblem(bool)> positive = [&](bool strict) {
+        optimization::StabilityProblem problem({x, y});
+        problem.addType1Constraint(fixed(strict ? X * X + Y * Y : X * X), optimization::DUMMY_REGION, {x, y});
+        return problem;
+    };
+    const std::function<optimization::StabilityProblem(bool)> decreasing = [&](bool strict) {
+        optimization::StabilityProblem problem({x});
+        problem.addType2Constraint(fixed(X * X), flow({{x, strict ? -X : num(0)}}), optimization::DUMMY_REGION, {x});
+        return problem;
+    };
+    const std::function<optimization::StabilityProblem(bool)> jumping = [&](bool strict) {
+        optimization::StabilityProblem problem({x});
+        const model::LFTemplate t = fixed(X * X);
+        problem.addType3Constraint(t, optimization::DUMMY_REGION,
+                                   strict ? reset({{x, num(math::Decimal(1) / math::Decimal(2)) * X}}) : reset({}),
+                                   t, {x});
+        return problem;
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::pair<std::string, bool>> flags;
+        std::function<optimization::StabilityProblem(bool)> problem;
+    };
+    const std::vector<Case> cases{
+        {"alpha", {}, positive},
+        {"fixed alpha", {{"FreeAlpha", false}}, positive},
+        {"gamma", {}, decreasing},
+        {"fixed gamma", {{"FreeGamma", false}}, decreasing},
+        {"delta", {{"StrictlyDecreasingJumps", true}}, jumping},
+        {"fixed delta", {{"StrictlyDecreasingJumps", true}, {"FreeDelta", false}}, jumping},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<ConfigSetting<bool>>> settings;
+        for (const auto& [key, value] : c.flags) {
+            settings.push_back(std::make_unique<ConfigSetting<bool>>("ConstraintGeneration", key, value));
+        }
+        for (const bool strict : {true, false}) {
+            optimization::ConstraintSystem<> system;
+            solver::StabilitySOSTranslator().stability2sos(c.problem(strict), system);
+            test_support::CapturedStreams streams;
+            const auto answer = std::make_shared<CandidateSOSSolver>()->solve(system);
+            EXPECT_EQ(strict, answer->isGood()) << c.name << (strict ? " (strict)" : " (with equality)") << "\n"
+                                                << lines(system) << streams.err();
+        }
+    }
 }
 
 } // namespace
