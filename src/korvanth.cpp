@@ -2,8 +2,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <new>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,7 +20,10 @@
 #include "parser/hal/hal_reader.h"
 #include "parser/hal/parser_exception.h"
 #include "utils/exception.h"
+#include "utils/out_of_memory.h"
 #include "utils/singleton.h"
+
+#include <gmp.h>
 
 namespace {
 
@@ -61,6 +67,33 @@ bool outputWritten()
     const bool streamGood = std::cout.good();
     const bool flushed = std::fflush(stdout) == 0;
     return streamGood && flushed && !std::ferror(stdout);
+}
+
+// GMP aborts the process when an allocation fails, and its functions may
+// neither return nor throw then: under an address-space limit the run would
+// end in a crash. These end it with the message every other allocation
+// failure gets.
+void* gmpAllocate(std::size_t size)
+{
+    void* block = std::malloc(size);
+    if (block == nullptr) {
+        utils::endOutOfMemory();
+    }
+    return block;
+}
+
+void* gmpReallocate(void* block, std::size_t, std::size_t size)
+{
+    void* moved = std::realloc(block, size);
+    if (moved == nullptr) {
+        utils::endOutOfMemory();
+    }
+    return moved;
+}
+
+void gmpFree(void* block, std::size_t)
+{
+    std::free(block);
 }
 
 } // namespace
@@ -132,6 +165,9 @@ int run(int argc, char** argv)
         std::cerr << e.what() << std::endl;
         std::cerr << e.where() << std::endl;
         return EXIT_ERROR;
+    } catch (const std::bad_alloc&) {
+        std::cerr << utils::OUT_OF_MEMORY << std::endl;
+        return EXIT_ERROR;
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
         return EXIT_ERROR;
@@ -141,6 +177,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     occupyClosedStandardDescriptors();
+    mp_set_memory_functions(gmpAllocate, gmpReallocate, gmpFree);
     const int status = run(argc, argv);
     if (!outputWritten()) {
         std::cerr << "Could not write the standard output" << std::endl;

@@ -202,6 +202,9 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw, int printlevel)
     const std::size_t work = static_cast<std::size_t>(std::max(n, k)) + 1;
     const std::size_t kk = static_cast<std::size_t>(k) + 1;
 
+    // From CSDP's first allocation on: it may print and exit when one fails.
+    StdoutRedirect redirect;
+
     // The workspace CSDP's interior-point method needs, sized as CSDP's own
     // easy interface sizes it (the matrix O with room for an odd leading
     // dimension).
@@ -235,7 +238,6 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw, int printlevel)
     int code = 0;
     const auto start = std::chrono::steady_clock::now();
     {
-        StdoutRedirect redirect;
         initsoln(n, k, p.C, p.a.data(), p.constraints.data(), &X.m, &y.v, &Z.m);
         X.set = true;
         Z.set = true;

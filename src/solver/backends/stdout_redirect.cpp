@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
@@ -27,11 +29,34 @@ void flushAll()
     }
 }
 
+// How many redirects live, that is whether a library call is under way.
+int librariesRunning = 0;
+
+// Runs at exit(). An exit from inside a library call is no end of the run
+// that the program chose: without this, CSDP's exit on a failed malloc would
+// end the run with status 10 and no verdict, and SDPA's with status 0.
+void endedInsideLibrary()
+{
+    if (librariesRunning == 0) {
+        return;
+    }
+    flushAll();
+    const char* text = "[ EE ] The SDP library ended the run during a solve, most likely for want of memory"
+                       " (its own message, if any, is above)\n";
+    const ssize_t written = ::write(2, text, std::strlen(text));
+    static_cast<void>(written);
+    ::_exit(1);
+}
+
 } // namespace
 
 StdoutRedirect::StdoutRedirect()
     : saved_(-1)
 {
+    // Registered once; a registration that fails leaves the libraries' own
+    // exits as they are, which is all that can be done then.
+    static const bool guarded = std::atexit(endedInsideLibrary) == 0;
+    static_cast<void>(guarded);
     flushAll();
     saved_ = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (saved_ < 0 && errno != EBADF) {
@@ -52,10 +77,12 @@ StdoutRedirect::StdoutRedirect()
         }
         throw utils::InternalError("could not redirect standard output");
     }
+    ++librariesRunning;
 }
 
 StdoutRedirect::~StdoutRedirect()
 {
+    --librariesRunning;
     flushAll();
     if (saved_ >= 0) {
         ::dup2(saved_, 1);

@@ -11,6 +11,11 @@ namespace solver {
 // output is flushed before the switch and again, from every buffer, before
 // descriptor 1 is restored. Throws utils::InternalError when descriptor 1
 // cannot be saved or redirected.
+//
+// While one lives, a library that ends the process with exit() (CSDP does so
+// when malloc fails, SDPA on states it cannot go on from, with status 0)
+// does not end it with the library's status: the run ends with status 1 and
+// a line on standard error that says so, after the library's own text.
 class StdoutRedirect : utils::NonCopyable<StdoutRedirect> {
 public:
     StdoutRedirect();

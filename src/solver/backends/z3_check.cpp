@@ -3,13 +3,23 @@
 
 #include "solver/backends/z3_check.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
+#include <system_error>
 #include <vector>
 
 #include <gmpxx.h>
@@ -183,93 +193,6 @@ z3::expr premise(z3::context& context, const math::PolynomialRelation& relation)
     throw utils::InternalError("unhandled case");
 }
 
-// Interrupts a Z3 check that runs longer than the wall-clock limit. Z3's own
-// "timeout" parameter runs a timer thread that, in the Z3 of our platform
-// (4.8), now and then deadlocks with the check it should stop, so that the
-// query never returns; an interrupt from a thread of our own does not. Z3
-// forgets an interrupt that lands before its check has begun, so once the
-// limit is reached the watchdog interrupts again and again until the check
-// has returned.
-class Watchdog {
-public:
-    Watchdog(z3::context& context, unsigned limitMs)
-        : thread_([this, &context, limitMs] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              const auto stopped = [this] { return stopped_; };
-              if (wakeUp_.wait_for(lock, std::chrono::milliseconds(limitMs), stopped)) {
-                  return;
-              }
-              fired_ = true;
-              context.interrupt();
-              wakeUp_.notify_all();
-              while (!wakeUp_.wait_for(lock, std::chrono::milliseconds(5), stopped)) {
-                  context.interrupt();
-              }
-          })
-    {
-        if (limitMs == 0) {
-            // The limit is up before the check has begun: the first interrupt
-            // lands there, as it may on a busy machine with any limit.
-            std::unique_lock<std::mutex> lock(mutex_);
-            wakeUp_.wait(lock, [this] { return fired_; });
-        }
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-    ~Watchdog() { stop(); }
-
-    // Ends the watch; true when the limit was reached first.
-    bool stop()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            stopped_ = true;
-        }
-        wakeUp_.notify_all();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        return fired_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wakeUp_;
-    bool stopped_ = false;
-    bool fired_ = false;
-    // Last: the thread starts once everything it uses exists.
-    std::thread thread_;
-};
-
-// Reads the counterexample point from the model, completed so that a
-// variable the model leaves open gets a value too, and the expression's
-// exact value there.
-void readModel(z3::context& context, const z3::model& model, const Z3Query& query, Z3Answer& answer)
-{
-    std::set<math::Symbol> symbols(query.coordinates);
-    query.expression.symbols(symbols);
-    const math::Z3Converter converter(context);
-    std::map<math::Symbol, math::Polynomial> values;
-    std::map<math::Symbol, math::Decimal> point;
-    for (const math::Symbol& symbol : symbols) {
-        const z3::expr value = model.eval(context.real_const(symbol.name().c_str()), true);
-        try {
-            point[symbol] = converter.toDecimal(value);
-        } catch (const z3::exception& e) {
-            throw z3::exception(("model value of " + symbol.name() + " is " + e.msg()).c_str());
-        }
-        values[symbol] = math::Polynomial(point[symbol]);
-    }
-    math::Polynomial at(query.expression);
-    at.substituteSymbol(values);
-    if (!at.isConstant()) {
-        throw utils::InternalError("could not evaluate expression");
-    }
-    answer.point = point;
-    answer.error = at.coefficient();
-    answer.hasError = true;
-}
-
 } // namespace
 
 bool violatesRelation(math::RelationType type, const math::Decimal& value, const math::Decimal& margin)
@@ -287,89 +210,331 @@ bool violatesRelation(math::RelationType type, const math::Decimal& value, const
 
 class Z3Session::Context {
 public:
-    Context() : context_(configured(config_)) {}
+    Context() : probed_(probe()), context_(configured(config_)) {}
 
     z3::context& get() { return context_; }
 
 private:
+    // Z3 answers a configuration or context that it cannot allocate with a
+    // null handle, which z3::config and z3::context do not check: their
+    // next call into Z3 then crashes. Making and dropping one first turns
+    // that into a failure of the query. The process is single-threaded
+    // here, so the real ones get the memory the probe just gave back.
+    static bool probe()
+    {
+        const Z3_config config = Z3_mk_config();
+        if (config == nullptr) {
+            throw z3::exception("could not make a Z3 configuration (out of memory)");
+        }
+        const Z3_context context = Z3_mk_context_rc(config);
+        Z3_del_config(config);
+        if (context == nullptr) {
+            throw z3::exception("could not make a Z3 context (out of memory)");
+        }
+        Z3_del_context(context);
+        return true;
+    }
+
     static z3::config& configured(z3::config& config)
     {
         config.set("auto-config", true);
         return config;
     }
 
+    bool probed_;
     z3::config config_;
     z3::context context_;
 };
 
 namespace {
 
-// Asks one query in a solver of its own; `interrupted` tells whether the
-// watchdog had to step in.
-void ask(z3::context& context, const Z3Query& query, Z3Answer& answer, bool& interrupted)
+// Z3's count of steps in the solver's context so far. Z3 reports it as a
+// 32-bit number that wraps; differences are right as long as one check
+// takes fewer than 2^32 steps, far above any limit we set.
+unsigned stepsSoFar(const z3::solver& solver)
 {
+    const z3::stats statistics = solver.statistics();
+    for (unsigned i = 0; i < statistics.size(); ++i) {
+        if (statistics.key(i) == "rlimit count" && statistics.is_uint(i)) {
+            return statistics.uint_value(i);
+        }
+    }
+    throw z3::exception("Z3 reports no count of its steps");
+}
+
+// The symbols whose model values make the counterexample point, in the
+// order the checking process reports them.
+std::set<math::Symbol> pointSymbols(const Z3Query& query)
+{
+    std::set<math::Symbol> symbols(query.coordinates);
+    query.expression.symbols(symbols);
+    return symbols;
+}
+
+std::string oneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// The check itself, in the process forked for it. Its report is one item a
+// line: "steps N", then "unsat", "unknown REASON" or "sat" followed by one
+// "value P/Q" line per symbol of pointSymbols, or, where Z3 failed,
+// "failure sat TEXT" (after a satisfiable check) or "failure unknown TEXT".
+// A model value that is no rational number (an algebraic number such as the
+// cube root of 2) is such a failure.
+std::string checkInChild(z3::context& context, const Z3Query& query, unsigned resourceLimit)
+{
+    std::ostringstream report;
+    unsigned spent = 0;
+    SATResult result = SATResult::MAYBE_SAT;
     z3::solver solver(context);
-    z3::params parameters(context);
-    parameters.set("rlimit", query.limits.resourceLimit);
-    // Ctrl-C is the user's wish to end the program, which Z3 would take as
-    // no more than the end of this check.
-    parameters.set("ctrl_c", false);
-    solver.set(parameters);
-    solver.add(violation(context, toZ3(context, query.expression), query.type, query.margin));
-    for (const math::PolynomialRelation& p : query.premises) {
-        solver.add(premise(context, p));
+    try {
+        z3::params parameters(context);
+        parameters.set("rlimit", resourceLimit);
+        solver.set(parameters);
+        solver.add(violation(context, toZ3(context, query.expression), query.type, query.margin));
+        for (const math::PolynomialRelation& p : query.premises) {
+            solver.add(premise(context, p));
+        }
+        const unsigned before = stepsSoFar(solver);
+        result = from_Z3(solver.check());
+        spent = stepsSoFar(solver) - before;
+        report << "steps " << spent << "\n";
+        switch (result) {
+        case SATResult::UNSAT:
+            report << "unsat\n";
+            return report.str();
+        case SATResult::MAYBE_SAT:
+            report << "unknown " << oneLine(solver.reason_unknown()) << "\n";
+            return report.str();
+        case SATResult::SAT:
+            break;
+        }
+        // Completed, so that a variable the model leaves open gets a value
+        // too.
+        const z3::model model = solver.get_model();
+        const math::Z3Converter converter(context);
+        std::ostringstream values;
+        for (const math::Symbol& symbol : pointSymbols(query)) {
+            const z3::expr value = model.eval(context.real_const(symbol.name().c_str()), true);
+            try {
+                values << "value " << converter.toMPQ(value).get_str() << "\n";
+            } catch (const z3::exception& e) {
+                throw z3::exception(("model value of " + symbol.name() + " is " + e.msg()).c_str());
+            }
+        }
+        report << "sat\n" << values.str();
+    } catch (const z3::exception& e) {
+        report.str("");
+        report << "steps " << spent << "\n"
+               << "failure " << (result == SATResult::SAT ? "sat " : "unknown ") << oneLine(e.msg()) << "\n";
     }
-    {
-        Watchdog watchdog(context, query.limits.watchdogMs);
-        answer.result = from_Z3(solver.check());
-        interrupted = watchdog.stop();
+    return report.str();
+}
+
+// Reads the report of checkInChild into the answer, with the expression's
+// exact value at the model's point; false when the report is cut short.
+bool readReport(const std::string& text, const Z3Query& query, Z3Answer& answer, unsigned& steps)
+{
+    std::istringstream report(text);
+    std::string word;
+    if (!(report >> word) || word != "steps" || !(report >> steps) || !(report >> word)) {
+        return false;
     }
-    switch (answer.result) {
-    case SATResult::UNSAT:
-        return;
-    case SATResult::MAYBE_SAT:
-        answer.failure = "no decision (" + (interrupted ? std::string("timeout") : solver.reason_unknown()) + ")";
-        return;
-    case SATResult::SAT:
-        break;
+    std::string rest;
+    if (word == "unsat") {
+        answer.result = SATResult::UNSAT;
+        return true;
     }
-    readModel(context, solver.get_model(), query, answer);
+    if (word == "unknown") {
+        std::getline(report >> std::ws, rest);
+        answer.result = SATResult::MAYBE_SAT;
+        answer.failure = "no decision (" + rest + ")";
+        return true;
+    }
+    if (word == "failure") {
+        report >> word;
+        std::getline(report >> std::ws, rest);
+        answer.result = word == "sat" ? SATResult::SAT : SATResult::MAYBE_SAT;
+        answer.failure = rest;
+        return true;
+    }
+    if (word != "sat") {
+        return false;
+    }
+    std::map<math::Symbol, math::Polynomial> values;
+    for (const math::Symbol& symbol : pointSymbols(query)) {
+        std::string value;
+        if (!(report >> word >> value) || word != "value") {
+            return false;
+        }
+        mpq_class number;
+        if (number.set_str(value, 10) != 0) {
+            return false;
+        }
+        number.canonicalize();
+        answer.point[symbol] = math::Decimal(number);
+        values[symbol] = math::Polynomial(answer.point[symbol]);
+    }
+    math::Polynomial at(query.expression);
+    at.substituteSymbol(values);
+    if (!at.isConstant()) {
+        throw utils::InternalError("could not evaluate expression");
+    }
+    answer.result = SATResult::SAT;
+    answer.error = at.coefficient();
+    answer.hasError = true;
     if (!violatesRelation(query.type, answer.error, query.margin)) {
         std::ostringstream message;
         message << "the model does not violate the constraint on recheck (value " << answer.error << ")";
         answer.failure = message.str();
     }
+    return true;
+}
+
+// Runs checkInChild in a process of its own and returns its report; empty
+// when the process did not report within `watchdogMs` (then it is killed,
+// and `timedOut` is set) or ended without a whole report. Z3 does not heed
+// its resource limit or an interrupt everywhere: in the algebra of its
+// nonlinear arithmetic a check on large coefficients ran for hours past
+// both. Only a process can be stopped for sure, and what it allocated goes
+// with it. The parent uses no Z3 state while the child runs, and has no
+// thread of Z3's (it never checks itself), so the child inherits a context
+// that nothing is changing.
+std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned resourceLimit,
+                           unsigned watchdogMs, bool& timedOut)
+{
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        throw std::system_error(errno, std::generic_category(), "could not start the check");
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(channel[0]);
+        ::close(channel[1]);
+        throw std::system_error(error, std::generic_category(), "could not start the check");
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string report;
+        try {
+            report = checkInChild(context, query, resourceLimit);
+        } catch (...) {
+            // Cut short: the parent takes it for no answer.
+        }
+        const char* data = report.data();
+        std::size_t left = report.size();
+        while (left > 0) {
+            const ssize_t written = ::write(channel[1], data, left);
+            if (written <= 0 && errno != EINTR) {
+                break;
+            }
+            if (written > 0) {
+                data += written;
+                left -= static_cast<std::size_t>(written);
+            }
+        }
+        // No exit handlers, no flush of buffers that are the parent's.
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchdogMs);
+    std::string report;
+    timedOut = false;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd watched{channel[0], POLLIN, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (ready < 0 && errno != EINTR) {
+            timedOut = true;
+            break;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        report.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    if (timedOut) {
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::string();
+    }
+    return report;
 }
 
 } // namespace
 
-Z3Session::Z3Session() = default;
+Z3Session::Z3Session(unsigned long long budget) : budget_(budget), remaining_(budget) {}
 
 Z3Session::~Z3Session() = default;
 
 Z3Answer Z3Session::check(const Z3Query& query)
 {
     Z3Answer answer;
-    bool interrupted = false;
-    bool failed = false;
+    if (remaining_ == 0) {
+        answer.failure = "no decision (the run's budget of Z3 steps is spent)";
+        answer.notAsked = true;
+        return answer;
+    }
+    unsigned limit =
+        static_cast<unsigned>(std::min<unsigned long long>(remaining_, std::numeric_limits<unsigned>::max()));
+    // A query limit of 0 is none.
+    if (query.limits.resourceLimit != 0) {
+        limit = std::min(limit, query.limits.resourceLimit);
+    }
+    bool timedOut = false;
+    bool counted = false;
+    unsigned steps = 0;
     try {
         if (!context_) {
             context_ = std::make_unique<Context>();
         }
-        ask(context_->get(), query, answer, interrupted);
+        const std::string report = checkInProcess(context_->get(), query, limit, query.limits.watchdogMs, timedOut);
+        if (timedOut) {
+            answer.failure = "no decision (timeout)";
+        } else if (!readReport(report, query, answer, steps)) {
+            answer = Z3Answer();
+            answer.failure = "no decision (the check ended without an answer)";
+        } else {
+            counted = true;
+        }
     } catch (const z3::exception& e) {
+        answer = Z3Answer();
         answer.failure = e.msg();
-        answer.point.clear();
-        answer.hasError = false;
-        answer.error = math::Decimal();
-        failed = true;
-    }
-    if (interrupted || failed) {
-        // An interrupt may have landed after the check had returned, and a
-        // failure may have left the context in any state: the next query
-        // gets a fresh one.
+        // The context may be in any state: the next query gets a fresh one.
         context_.reset();
+    } catch (const std::system_error& e) {
+        answer = Z3Answer();
+        answer.failure = std::string("no decision (") + e.what() + ")";
     }
+    // A check that was stopped, or ended without saying what it spent, is
+    // charged its whole limit: a run of checks that never finish is bounded
+    // by the budget too.
+    const unsigned long long charged = counted ? steps : limit;
+    remaining_ = charged < remaining_ ? remaining_ - charged : 0;
+    answer.spentBudget = remaining_ == 0;
     return answer;
 }
 

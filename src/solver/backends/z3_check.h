@@ -23,15 +23,29 @@ namespace solver {
 // The limit lies well above what the queries of our benchmarks took: at
 // most 2.5 million steps for those decided within 10 s, up to 11 million
 // for those Z3 decided after its own 15 s. The wall-clock watchdog is a
-// last resort for a check that stops counting. Reaching either limit is an
+// last resort for a check that stops counting: Z3 does not count, nor heed
+// an interrupt, everywhere, so every check runs in a process of its own,
+// which is killed at the watchdog's limit. Reaching either limit is an
 // "unknown", which never counts as a proof.
 const unsigned Z3_QUERY_RESOURCE_LIMIT = 20000000;
 const unsigned Z3_QUERY_WATCHDOG_MS = 120000;
 
+// How much Z3 may do in one run, all queries together, in the same units as
+// the limit of one query. A refinement round with several constraints that
+// Z3 cannot decide would otherwise spend the limit of each, round after
+// round. Once the budget is spent no further query is asked, and every
+// constraint left to check is undecided, as one that reached its own limit
+// is. No run of the test suite or of the benchmarks spends more than 7000
+// steps, so they are left as they were. A query that the watchdog stops, or
+// that ends without saying what it spent, is charged its whole limit: three
+// such queries spend the budget, so that a run spends at most some six
+// minutes in checks that do not finish.
+const unsigned long long Z3_RUN_RESOURCE_BUDGET = 3ULL * Z3_QUERY_RESOURCE_LIMIT;
+
 struct Z3Limits {
     // 0 sets no limit.
     unsigned resourceLimit = Z3_QUERY_RESOURCE_LIMIT;
-    // 0 interrupts the check from its start on.
+    // 0 stops the check at once.
     unsigned watchdogMs = Z3_QUERY_WATCHDOG_MS;
 };
 
@@ -66,15 +80,22 @@ struct Z3Answer {
     math::Decimal error;
     bool hasError = false;
     std::string failure;
+    // Z3 was not asked: the session's budget was already spent.
+    bool notAsked = false;
+    // This answer spent what was left of the session's budget: true for one
+    // answer of a session at most.
+    bool spentBudget = false;
 };
 
-// A Z3 context for a series of queries, each asked of a solver of its own
-// so that no query sees another's assertions. The first check in a context
-// costs more than most of our queries; the later ones do not pay it again.
-// Not for use by two threads at once.
+// A Z3 context for a series of queries, each asked of a solver of its own,
+// in a process forked for it, so that no query sees another's assertions,
+// a check that does not stop can be stopped, and the memory a check took is
+// given back when it ends. Not for use by two threads at once.
+// Every query of a session draws on one budget of Z3 steps (see
+// Z3_RUN_RESOURCE_BUDGET); each query's own limit stays in force.
 class Z3Session {
 public:
-    Z3Session();
+    explicit Z3Session(unsigned long long budget = Z3_RUN_RESOURCE_BUDGET);
     ~Z3Session();
     Z3Session(const Z3Session&) = delete;
     Z3Session& operator=(const Z3Session&) = delete;
@@ -82,13 +103,20 @@ public:
     // Never throws for a failure of Z3; it becomes the answer's `failure`.
     Z3Answer check(const Z3Query& query);
 
+    unsigned long long budget() const { return budget_; }
+    // What is left of the budget.
+    unsigned long long remaining() const { return remaining_; }
+
 private:
     class Context;
-    // Made at the first query; replaced after a failure or an interrupt.
+    // Made at the first query; replaced after a failure.
     std::unique_ptr<Context> context_;
+    unsigned long long budget_;
+    unsigned long long remaining_;
 };
 
-// Asks Z3 in the session of this process, one query at a time.
+// Asks Z3 in the session of this process, one query at a time: the queries
+// of a run share its budget.
 Z3Answer checkWithZ3(const Z3Query& query);
 
 } // namespace solver

@@ -1,16 +1,18 @@
 #include "solver/validation/z3_sos_validator.h"
 
 #include <iostream>
+#include <utility>
 
 #include "solver/settings.h"
 
 namespace solver {
 
-Z3SOSValidator::Z3SOSValidator(Z3Limits limits)
+Z3SOSValidator::Z3SOSValidator(Z3Limits limits, std::shared_ptr<Z3Session> session)
     : reportIssues_(boolSetting("Z3Validator", "ReportIssues")),
       hardMargin_(finiteSetting("Z3Validator", "HardMargin")),
       softMargin_(finiteSetting("Z3Validator", "SoftMargin")),
-      limits_(limits)
+      limits_(limits),
+      session_(std::move(session))
 {
 }
 
@@ -35,12 +37,19 @@ void Z3SOSValidator::validate(const optimization::ConstraintSystem<>& system,
     }
     Z3Query query{q, constraint.type(), constraint.premises(), margin, {}, limits_};
     constraint.symbols(query.coordinates);
-    const Z3Answer answer = checkWithZ3(query);
+    const Z3Answer answer = session_ ? session_->check(query) : checkWithZ3(query);
+    if (!answer.failure.empty() && !answer.notAsked) {
+        std::cerr << "[ EE ] Z3Validator: " << answer.failure << std::endl;
+    }
+    if (answer.spentBudget) {
+        // Said once: the constraints that are not asked about get no line
+        // of their own.
+        std::cerr << "[ WW ] Z3Validator: the run's budget of "
+                  << (session_ ? session_->budget() : Z3_RUN_RESOURCE_BUDGET)
+                  << " Z3 steps is spent; every constraint left to check counts as undecided" << std::endl;
+    }
     if (answer.result == SATResult::UNSAT) {
         return;
-    }
-    if (!answer.failure.empty()) {
-        std::cerr << "[ EE ] Z3Validator: " << answer.failure << std::endl;
     }
     auto finding = std::make_shared<SOSCounterExample>(shared_from_this(), answer.result, system, constraint);
     for (const auto& coordinate : answer.point) {

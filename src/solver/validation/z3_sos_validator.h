@@ -16,8 +16,10 @@ namespace solver {
 class Z3SOSValidator : public SOSValidator {
 public:
     // Reads [Z3Validator]; a margin that is not a finite number raises
-    // solver::SolverException. `limits` bound each Z3 query.
-    explicit Z3SOSValidator(Z3Limits limits = Z3Limits());
+    // solver::SolverException. `limits` bound each Z3 query; the queries
+    // draw on the budget of `session`, without one on that of the run
+    // (checkWithZ3).
+    explicit Z3SOSValidator(Z3Limits limits = Z3Limits(), std::shared_ptr<Z3Session> session = nullptr);
     ~Z3SOSValidator() override;
 
     const std::string& name() const override;
@@ -33,6 +35,7 @@ private:
     double hardMargin_;
     double softMargin_;
     Z3Limits limits_;
+    std::shared_ptr<Z3Session> session_;
 };
 
 } // namespace solver

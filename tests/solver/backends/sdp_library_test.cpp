@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -188,4 +189,33 @@ TEST(StdoutRedirect, KeepsLibraryTextOffStandardOutputAndRestoresIt)
     std::cout << "own stream text\n";
     EXPECT_EQ(out.text(), "own text\nown stream text\n");
     EXPECT_DOUBLE_EQ(solution, 2.0);
+}
+
+// CSDP prints and calls exit(10) when malloc fails, SDPA exit(0) on states
+// it cannot go on from: inside a library call either ends the run with
+// status 1 and a line that says so, after the library's text; an exit of
+// the program's own outside one keeps its status.
+TEST(StdoutRedirect, AnExitFromInsideALibraryCallEndsTheRunAsAnError)
+{
+    EXPECT_EXIT(
+        {
+            solver::StdoutRedirect redirect;
+            std::printf("Storage allocation failed!\n");
+            std::exit(10);
+        },
+        ::testing::ExitedWithCode(1),
+        "^Storage allocation failed!\n\\[ EE \\] The SDP library ended the run during a solve, most likely for want of "
+        "memory \\(its own message, if any, is above\\)\n$");
+    EXPECT_EXIT(
+        {
+            solver::StdoutRedirect redirect;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "The SDP library ended the run");
+    EXPECT_EXIT(
+        {
+            { solver::StdoutRedirect redirect; }
+            std::exit(10);
+        },
+        ::testing::ExitedWithCode(10), "^$");
 }

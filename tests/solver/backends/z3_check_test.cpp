@@ -132,22 +132,58 @@ TEST(Z3Check, ReachingTheResourceLimitIsAnUndecidedAnswer)
     EXPECT_TRUE(a.point.empty());
 }
 
-// A watchdog limit of 0 interrupts before Z3 has begun the check, where Z3
-// forgets the interrupt: only interrupting again until the check returns
-// stops it. A single lost interrupt would let the query run to its end, a
-// point.
-TEST(Z3Check, TheWatchdogStopsTheCheckEvenWhenItsFirstInterruptComesEarly)
+// A watchdog limit of 0 stops the check before it could have ended, every
+// time: a check that got through once would run to its end, a point. Each
+// stopped check is charged its whole limit: a session of its own has the
+// budget for all of them.
+TEST(Z3Check, TheWatchdogStopsTheCheckEveryTime)
 {
+    solver::Z3Session session(21ULL * solver::Z3_QUERY_RESOURCE_LIMIT);
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
-        const Z3Answer a = solver::checkWithZ3(theSlowQuery({solver::Z3_QUERY_RESOURCE_LIMIT, 0}));
+        const Z3Answer a = session.check(theSlowQuery({solver::Z3_QUERY_RESOURCE_LIMIT, 0}));
         EXPECT_EQ(a.result, SATResult::MAYBE_SAT);
         EXPECT_EQ(a.failure, "no decision (timeout)");
     }
-    // The session of the process stays usable after its checks were
-    // interrupted.
-    EXPECT_EQ(solver::checkWithZ3(Z3Query{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}}).result,
+    // The session stays usable after its checks were stopped.
+    EXPECT_EQ(session.check(Z3Query{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}}).result,
               SATResult::UNSAT);
+}
+
+// The queries of a session share its budget, each within its own limit:
+// the budget caps the limit of the query that reaches it, and once it is
+// spent Z3 is not asked, so even a query that holds everywhere is
+// undecided. A stopped query is charged its whole limit, however
+// little it counted, so that checks that stop counting use it up too.
+TEST(Z3Check, QueriesShareTheSessionsBudgetAndNoneIsProvenOnceItIsSpent)
+{
+    const Z3Query easy{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}};
+    solver::Z3Session session(5000);
+    const Z3Answer first = session.check(easy);
+    EXPECT_EQ(first.result, SATResult::UNSAT);
+    EXPECT_FALSE(first.spentBudget);
+    const unsigned long long left = session.remaining();
+    EXPECT_LT(left, 5000u);
+    EXPECT_GT(left, 0u);
+
+    const Z3Answer capped = session.check(theSlowQuery({solver::Z3_QUERY_RESOURCE_LIMIT, solver::Z3_QUERY_WATCHDOG_MS}));
+    EXPECT_EQ(capped.result, SATResult::MAYBE_SAT);
+    EXPECT_EQ(capped.failure, "no decision (max. resource limit exceeded)");
+    EXPECT_TRUE(capped.spentBudget);
+    EXPECT_FALSE(capped.notAsked);
+    EXPECT_EQ(session.remaining(), 0u);
+
+    for (int i = 0; i < 2; ++i) {
+        const Z3Answer after = session.check(easy);
+        EXPECT_EQ(after.result, SATResult::MAYBE_SAT);
+        EXPECT_TRUE(after.notAsked);
+        EXPECT_FALSE(after.spentBudget);
+        EXPECT_EQ(after.failure, "no decision (the run's budget of Z3 steps is spent)");
+    }
+
+    solver::Z3Session watched(3 * 1000);
+    EXPECT_EQ(watched.check(theSlowQuery({1000, 0})).failure, "no decision (timeout)");
+    EXPECT_EQ(watched.remaining(), 2000u);
 }
 
 // One context serves many queries without one seeing another's assertions

@@ -99,7 +99,7 @@ TEST(Z3SOSValidator, AnUnreadableModelValueIsAFindingAndAnErrorLine)
 
 // Neither limit depends on the machine's load: the resource limit is a
 // count of Z3's steps far below what the query needs, and a watchdog limit
-// of 0 interrupts from the start.
+// of 0 stops the check at once.
 TEST(Z3SOSValidator, ReachingALimitIsAFinding)
 {
     const Polynomial e = pow(sx(), 2) * pow(sy(), 1) - pow(sz(), 3) * pow(sx(), 1) +
@@ -192,6 +192,30 @@ TEST(Z3SOSValidator, ASystemIsCheckedConstraintByConstraintPastFailures)
     validator->validate(system, SOSSolution(SolverResult::SOLVED), findings);
     ASSERT_EQ(findings.size(), 2u);
     EXPECT_EQ(findings[1]->values().count(sy()), 1u);
+}
+
+// Once the budget of the validator's session is spent, the constraints
+// left are not asked about: each is an undecided finding, even one that
+// holds everywhere, and one warning says so for all of them.
+TEST(Z3SOSValidator, ASpentBudgetLeavesEveryConstraintUndecidedWithOneWarning)
+{
+    const auto session = std::make_shared<solver::Z3Session>(1);
+    const auto validator = std::make_shared<Z3SOSValidator>(solver::Z3Limits(), session);
+    System system;
+    for (const math::Symbol& s : {sx(), sy(), sz()}) {
+        system.addConstraint(constraint(plain(pow(s, 2) + num(1))));
+    }
+    Findings findings;
+    test_support::CapturedStreams streams;
+    validator->validate(system, SOSSolution(SolverResult::SOLVED), findings);
+    ASSERT_EQ(findings.size(), 3u);
+    for (const auto& f : findings) {
+        EXPECT_EQ(f->result(), SATResult::MAYBE_SAT);
+        EXPECT_TRUE(f->values().empty());
+    }
+    EXPECT_EQ(streams.err(), "[ EE ] Z3Validator: no decision (max. resource limit exceeded)\n"
+                             "[ WW ] Z3Validator: the run's budget of 1 Z3 steps is spent; every constraint left to "
+                             "check counts as undecided\n");
 }
 
 TEST(Z3SOSValidator, ReportsAFoundViolation)

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs korvanth under address-space limits (ulimit -v) that the test sets
+# itself. Under the usual limit of shared hosts, 150000 KiB, the README's
+# example is proven stable; under every tighter limit down to where the
+# program cannot even be loaded, a run of a larger model ends with a verdict
+# or with the message that memory ran out, status 1: never with a crash, a
+# library's own exit status or a hang (CTest's timeout catches that).
+#
+# usage: memory_limit.sh <path-to-korvanth> <source-dir>
+set -uo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 <path-to-korvanth> <source-dir>" >&2
+  exit 2
+fi
+binary="$(realpath "$1")"
+source_dir="$(realpath "$2")"
+
+# AddressSanitizer reserves terabytes of address space for its shadow memory
+# and cannot start under any such limit.
+if nm -D "$binary" 2>/dev/null | grep -q " __asan_init$"; then
+  echo "skipped: built with AddressSanitizer"
+  exit 77
+fi
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+
+run() { # <limit KiB> <model> <arguments...>
+  local limit="$1" model="$2"
+  shift 2
+  (cd "$scratch" && ulimit -v "$limit" && exec "$binary" --hal "$model" "$@" > out 2> err < /dev/null)
+  status=$?
+  verdict="$(tail -n 1 "$scratch/out")"
+  last_error="$(tail -n 1 "$scratch/err")"
+}
+
+run 150000 "$source_dir/examples/switched_linear.hal"
+if [ "$status" != 0 ] || [ "$verdict" != "The hybrid system is stable" ]; then
+  echo "--- 150000 KiB, README example: status $status, last line '$verdict', last error '$last_error'"
+  failed=1
+fi
+
+for limit in 150000 100000 70000 55000 46000 42000 40000 38000 36000 34000 32000; do
+  run "$limit" "$source_dir/tests/e2e/memory_limit/linear20.hal"
+  outcome="unexpected"
+  if [ "$status" = 0 ] && { [ "$verdict" = "The hybrid system is stable" ] \
+                            || [ "$verdict" = "The hybrid system can not be proven stable" ]; }; then
+    outcome="verdict"
+  elif [ "$status" = 1 ] && { [ "$last_error" = "Out of memory: the run could not allocate the memory it needed" ] \
+                              || [[ "$last_error" == "[ EE ] The SDP library ended the run during a solve"* ]]; }; then
+    outcome="out of memory"
+  elif [ "$status" = 127 ] && grep -q "error while loading shared libraries" "$scratch/err"; then
+    # The dynamic loader refused before any of the program ran.
+    outcome="not loaded"
+  fi
+  echo "$limit KiB: $outcome (status $status)"
+  if [ "$outcome" = "unexpected" ]; then
+    echo "--- last line of standard output: '$verdict'"
+    echo "--- standard error ends:"
+    tail -n 5 "$scratch/err"
+    failed=1
+  fi
+done
+exit $failed
