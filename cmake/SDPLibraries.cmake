@@ -3,7 +3,7 @@
 # the Fortran runtime and threads.
 #
 # All of them are linked statically. Loaded as some twenty shared libraries
-# at every start (OpenBLAS, then, starting a thread per core on the way), they made
+# at every start (OpenBLAS starting a thread per core on the way), they made
 # even `korvanth --help` cost a sixth of the smallest proof run; linked in,
 # the start maps one file and resolves little. Z3, GMP and the C++ runtime
 # stay shared.
@@ -13,27 +13,9 @@ if(NOT TARGET korvanth_sdp_libraries)
   find_path(SDPA_INCLUDE_DIR sdpa_call.h REQUIRED)
   set(korvanth_sdp_libs)
   # In link order: each archive before the ones it uses.
-  foreach(lib sdp sdpa dmumps_seq mumps_common_seq pord_seq esmumps scotch scotcherr mpiseq_seq)
+  foreach(lib sdp sdpa dmumps_seq mumps_common_seq pord_seq esmumps scotch scotcherr mpiseq_seq lapack blas)
     find_library(KORVANTH_ARCHIVE_${lib} NAMES lib${lib}.a REQUIRED)
     list(APPEND korvanth_sdp_libs ${KORVANTH_ARCHIVE_${lib}})
-  endforeach()
-  # The reference LAPACK and BLAS, not the libblas.a and liblapack.a that
-  # the system's alternatives point to (OpenBLAS, which SDPA's package pulls
-  # in). OpenBLAS maps a buffer of 128 MiB at its first matrix product and,
-  # when the address space is limited below that (ulimit -v, usual on shared
-  # compute hosts), retries the mapping for ever: the run hung in CSDP's
-  # first iteration. Our matrices are small, where the reference routines
-  # are as fast, and they allocate nothing of their own. The names differ
-  # from the former cache entries so that a configured build directory
-  # searches again.
-  foreach(lib lapack blas)
-    find_library(KORVANTH_REFERENCE_${lib} NAMES lib${lib}.a
-                 PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/${lib} NO_DEFAULT_PATH)
-    if(NOT KORVANTH_REFERENCE_${lib})
-      message(FATAL_ERROR "the reference lib${lib}.a was not found in /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/${lib} "
-                          "(Debian package lib${lib}-dev)")
-    endif()
-    list(APPEND korvanth_sdp_libs ${KORVANTH_REFERENCE_${lib}})
   endforeach()
   # The Fortran runtime's archives live in the compiler's own directory.
   foreach(lib gfortran quadmath)

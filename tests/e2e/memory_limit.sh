@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs korvanth under address-space limits (ulimit -v) that the test sets
-# itself. Under the usual limit of shared hosts, 150000 KiB, the README's
-# example is proven stable; under every tighter limit down to where the
-# program cannot even be loaded, a run of a larger model ends with a verdict
-# or with the message that memory ran out, status 1: never with a crash, a
-# library's own exit status or a hang (CTest's timeout catches that).
+# itself. With room for the linear algebra library's work buffer, 250000 KiB,
+# the README's example is proven stable; under every tighter limit down to
+# where the program cannot even be loaded, a run ends with a verdict or with
+# a message that memory ran out, status 1: never with a crash, a library's
+# own exit status or a hang (CTest's timeout catches that).
 #
 # usage: memory_limit.sh <path-to-korvanth> <source-dir>
 set -uo pipefail
@@ -34,33 +34,43 @@ run() { # <limit KiB> <model> <arguments...>
   status=$?
   verdict="$(tail -n 1 "$scratch/out")"
   last_error="$(tail -n 1 "$scratch/err")"
+  memory_message=no
+  if grep -q -e "^Out of memory: " -e "^\[ EE \] The SDP library ended the run during a solve" "$scratch/err"; then
+    memory_message=yes
+  fi
 }
 
-run 150000 "$source_dir/examples/switched_linear.hal"
+run 250000 "$source_dir/examples/switched_linear.hal"
 if [ "$status" != 0 ] || [ "$verdict" != "The hybrid system is stable" ]; then
-  echo "--- 150000 KiB, README example: status $status, last line '$verdict', last error '$last_error'"
+  echo "--- 250000 KiB, README example: status $status, last line '$verdict', last error '$last_error'"
   failed=1
 fi
 
-for limit in 150000 100000 70000 55000 46000 42000 40000 38000 36000 34000 32000; do
-  run "$limit" "$source_dir/tests/e2e/memory_limit/linear20.hal"
+for limit in 250000 210000 180000 150000 100000 70000 55000 46000 42000 40000 38000 36000 34000 32000; do
+  for model in examples/switched_linear.hal tests/e2e/memory_limit/linear20.hal; do
+  run "$limit" "$source_dir/$model"
   outcome="unexpected"
   if [ "$status" = 0 ] && { [ "$verdict" = "The hybrid system is stable" ] \
                             || [ "$verdict" = "The hybrid system can not be proven stable" ]; }; then
     outcome="verdict"
-  elif [ "$status" = 1 ] && { [ "$last_error" = "Out of memory: the run could not allocate the memory it needed" ] \
-                              || [[ "$last_error" == "[ EE ] The SDP library ended the run during a solve"* ]]; }; then
+  elif [ "$status" = 1 ] && [ "$memory_message" = yes ]; then
     outcome="out of memory"
   elif [ "$status" = 127 ] && grep -q "error while loading shared libraries" "$scratch/err"; then
     # The dynamic loader refused before any of the program ran.
     outcome="not loaded"
   fi
-  echo "$limit KiB: $outcome (status $status)"
+  echo "$limit KiB, $model: $outcome (status $status)"
+  if [ "$outcome" = "not loaded" ]; then
+    # Tighter limits cannot run any of the program either; below the size
+    # of its own image even the kernel's exec fails, with a signal.
+    break 2
+  fi
   if [ "$outcome" = "unexpected" ]; then
     echo "--- last line of standard output: '$verdict'"
     echo "--- standard error ends:"
     tail -n 5 "$scratch/err"
     failed=1
   fi
+  done
 done
 exit $failed

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "solver/backends/blas_buffer.h"
 #include "solver/backends/stdout_redirect.h"
 #include "utils/exception.h"
 
@@ -202,6 +203,7 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw, int printlevel)
     const std::size_t work = static_cast<std::size_t>(std::max(n, k)) + 1;
     const std::size_t kk = static_cast<std::size_t>(k) + 1;
 
+    reserveBlasBuffer();
     // From CSDP's first allocation on: it may print and exit when one fails.
     StdoutRedirect redirect;
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 
+#include "solver/backends/blas_buffer.h"
 #include "solver/backends/stdout_redirect.h"
 
 // SDPA's header puts "using namespace std" at global scope; it must reach no
@@ -20,6 +21,7 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw)
 {
     sdp::checkInvariants(raw);
     sdp::RawOutcome outcome;
+    reserveBlasBuffer();
     StdoutRedirect redirect;
     // SDPA's object is large; it lives on the heap and is terminated on every
     // way out.

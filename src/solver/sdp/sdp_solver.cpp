@@ -1,12 +1,26 @@
 #include "solver/sdp/sdp_solver.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 #include <sstream>
 
 #include "solver/sdp/lmi_sdp_translator.h"
 #include "solver/solver_exception.h"
 #include "utils/exception.h"
+
+// OpenBLAS starts a thread per core when it is initialised, before main.
+// The SDPs of a proof are small and solved one after the other: those
+// threads cost more at the start (even of --help) and in every solve, where
+// they spin beside the main thread, than they ever save, and their share of
+// the work would make the answers depend on the machine's cores. A
+// constructor of this priority runs before OpenBLAS's own, which has none; a
+// value the user set stays. It lives with the SDP solver so that every
+// program that solves SDPs gets it.
+__attribute__((constructor(101))) static void singleThreadedBlas()
+{
+    ::setenv("OPENBLAS_NUM_THREADS", "1", 0);
+}
 
 namespace solver {
 
