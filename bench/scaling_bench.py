@@ -10,8 +10,11 @@ machine's speed). Exit status 1 when a goal is missed.
                            [--schemes piecewise,common]
 
 Families: one stable random linear mode for n = 2 ... 20 (quadratic
-template), the cubic damping x' = -x^3 + y, y' = -x - y^3 with templates up
-to degree D = 2 ... 12 (--max-lf-exp D), and 2 ... 64 stable foci in a ring
+template), the cubic damping x' = -x^3 + y, y' = -x - y^3 with templates of
+degree D = 2 ... 12 alone (--min-lf-exp D --max-lf-exp D: with a lower
+minimum the search tries the lower degrees first and stops at degree 2,
+where x^2 + y^2 proves it; (x^2 + y^2)^(D/2) is a function of degree D
+alone), and 2 ... 64 stable foci in a ring
 of jumps. --max-n, --max-degree and --max-modes leave out the larger rows;
 a goal whose rows were left out is not judged. Every run is stopped after
 --timeout seconds (default 600) and then counts as not proven. Last, the
@@ -101,7 +104,7 @@ def main(argv):
             for scheme in schemes:
                 arguments = ["--proof", scheme]
                 if family == "cubic":
-                    arguments += ["--max-lf-exp", str(size)]
+                    arguments += ["--min-lf-exp", str(size), "--max-lf-exp", str(size)]
                 model = scaling_models.model(family, size)
                 with tempfile.TemporaryDirectory(prefix="korvanth_scaling_") as workdir:
                     verdict, seconds, peak = run(korvanth, model, arguments, options.timeout, workdir)

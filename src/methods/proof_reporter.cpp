@@ -31,6 +31,11 @@ void ProofReporter::variables(const char* heading, const Symbols& variables) con
 
 // Common scheme
 
+void ProofReporter::templateDegree(unsigned maxDegree) const
+{
+    out_ << "Trying Lyapunov templates of degree up to " << maxDegree << std::endl;
+}
+
 void ProofReporter::collectingMode(const hsys::HSMode& mode) const
 {
     out_ << "Collecting data for " << mode.name() << std::endl;

@@ -37,6 +37,9 @@ public:
     // Progress and results go to out, warnings to err.
     explicit ProofReporter(std::ostream& out = std::cout, std::ostream& err = std::cerr);
 
+    // Before each attempt of a search over growing template degrees.
+    void templateDegree(unsigned maxDegree) const;
+
     // The common scheme: each mode as its data is collected, the one
     // template with the variables that must converge, each mode's flows and
     // regions, each jump before and after its guard and reset are translated.

@@ -89,6 +89,11 @@ bool SOSCommon::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automat
     if (!hasModesToProve(automaton)) {
         return false;
     }
+    return climbDegrees([&](unsigned maxDegree) { return checkStabilityUpTo(automaton, maxDegree); });
+}
+
+bool SOSCommon::checkStabilityUpTo(const std::shared_ptr<hsys::HSAutomaton>& automaton, unsigned maxDegree)
+{
     optimization::StabilityProblem problem = initProblem(*automaton);
     problem.gamma().weight(-1.0);
     bool origin = false;
@@ -111,7 +116,7 @@ bool SOSCommon::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automat
         collectEdges(*automaton, mode, pairs, strictJumps);
     }
 
-    const model::LFTemplate lfTemplate = problem.generateLyapunovTemplate(origin, 0.0);
+    const model::LFTemplate lfTemplate = problem.generateLyapunovTemplateUpTo(origin, maxDegree, 0.0);
     reporter().commonTemplate(lfTemplate, convergent);
 
     for (const auto& entry : modes) {
@@ -147,7 +152,7 @@ std::shared_ptr<SOSPiecewise> SOSPiecewise::create(const SolverPtr& solver)
 }
 
 void SOSPiecewise::setupMode(const hsys::HSModePtr& mode, Templates& templates,
-                             optimization::StabilityProblem& problem)
+                             optimization::StabilityProblem& problem, unsigned maxDegree)
 {
     requireMode(mode);
     reporter().handlingMode(*mode);
@@ -161,10 +166,11 @@ void SOSPiecewise::setupMode(const hsys::HSModePtr& mode, Templates& templates,
     const bool origin = containsOrigin(regions);
     reporter().modeOrigin(origin);
 
-    const model::LFTemplate lfTemplate = config::Config::instance().value<bool>(
-                                             "ConstraintGeneration", "LyapunovTemplateHasFlowVarsOnly")
-                                             ? problem.generateLyapunovTemplate(flowVariables, origin, 0.0)
-                                             : problem.generateLyapunovTemplate(origin, 0.0);
+    const bool flowVarsOnly =
+        config::Config::instance().value<bool>("ConstraintGeneration", "LyapunovTemplateHasFlowVarsOnly");
+    const model::LFTemplate lfTemplate =
+        flowVarsOnly ? problem.generateLyapunovTemplateUpTo(flowVariables, origin, maxDegree, 0.0)
+                     : problem.generateLyapunovTemplateUpTo(origin, maxDegree, 0.0);
     templates.emplace(mode, lfTemplate);
     reporter().modeTemplate(lfTemplate);
 
@@ -180,10 +186,15 @@ bool SOSPiecewise::checkStability(const std::shared_ptr<hsys::HSAutomaton>& auto
     if (!hasModesToProve(automaton)) {
         return false;
     }
+    return climbDegrees([&](unsigned maxDegree) { return checkStabilityUpTo(automaton, maxDegree); });
+}
+
+bool SOSPiecewise::checkStabilityUpTo(const std::shared_ptr<hsys::HSAutomaton>& automaton, unsigned maxDegree)
+{
     optimization::StabilityProblem problem = initProblem(*automaton);
     Templates templates;
     for (const hsys::HSModePtr& mode : automaton->modes()) {
-        setupMode(mode, templates, problem);
+        setupMode(mode, templates, problem, maxDegree);
     }
 
     for (const hsys::HSModePtr& mode : automaton->modes()) {

@@ -41,7 +41,10 @@ public:
 
     static std::shared_ptr<SOSCommon> create(const SolverPtr& solver);
 
+    // Tries the configured template degrees in order (see climbDegrees).
     bool checkStability(const std::shared_ptr<hsys::HSAutomaton>& automaton) override;
+    // One attempt with templates of degree up to maxDegree.
+    bool checkStabilityUpTo(const std::shared_ptr<hsys::HSAutomaton>& automaton, unsigned maxDegree);
 
     // Adds the jump pairs that leave the mode; a pair whose target edge
     // carries no update only when withoutUpdate holds. An edge that does not
@@ -60,10 +63,15 @@ public:
 
     static std::shared_ptr<SOSPiecewise> create(const SolverPtr& solver);
 
+    // Tries the configured template degrees in order (see climbDegrees).
     bool checkStability(const std::shared_ptr<hsys::HSAutomaton>& automaton) override;
+    // One attempt with templates of degree up to maxDegree.
+    bool checkStabilityUpTo(const std::shared_ptr<hsys::HSAutomaton>& automaton, unsigned maxDegree);
 
-    // The mode's template, recorded in the map, and its conditions.
-    void setupMode(const hsys::HSModePtr& mode, Templates& templates, optimization::StabilityProblem& problem);
+    // The mode's template of degree up to maxDegree, recorded in the map,
+    // and its conditions.
+    void setupMode(const hsys::HSModePtr& mode, Templates& templates, optimization::StabilityProblem& problem,
+                   unsigned maxDegree);
 };
 
 } // namespace methods

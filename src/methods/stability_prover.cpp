@@ -149,6 +149,34 @@ bool SOSStabilityProver::hasModesToProve(const std::shared_ptr<hsys::HSAutomaton
     return automaton->hasModes();
 }
 
+std::vector<unsigned> SOSStabilityProver::templateDegrees(unsigned minDegree, unsigned maxDegree)
+{
+    const unsigned top = std::max(minDegree, maxDegree);
+    std::vector<unsigned> degrees;
+    for (unsigned degree = 2; degree < top; degree += 2) {
+        if (degree >= minDegree) {
+            degrees.push_back(degree);
+        }
+    }
+    degrees.push_back(top);
+    return degrees;
+}
+
+bool SOSStabilityProver::climbDegrees(const std::function<bool(unsigned maxDegree)>& attempt) const
+{
+    const std::vector<unsigned> degrees =
+        templateDegrees(config::Config::minLyapunovFunctionExponent(), config::Config::maxLyapunovFunctionExponent());
+    for (const unsigned degree : degrees) {
+        if (degrees.size() > 1) {
+            reporter_.templateDegree(degree);
+        }
+        if (attempt(degree)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 namespace {
 
 // The solution's value of a problem parameter, or the error naming it.

@@ -1,6 +1,7 @@
 #ifndef KORVANTH_METHODS_STABILITY_PROVER_H
 #define KORVANTH_METHODS_STABILITY_PROVER_H
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -98,6 +99,20 @@ public:
     // Refuses a null automaton and one with jumps from ports; false for an
     // automaton without modes, for which no function proves anything.
     static bool hasModesToProve(const std::shared_ptr<hsys::HSAutomaton>& automaton);
+
+    // The maximal template degrees a proof tries, in order, for the
+    // configured minimal and maximal degree: every even degree from the
+    // first that is at least 2 and the minimum, below the maximum (raised
+    // to the minimum when it is less), then the maximum itself. A higher
+    // degree's SDP may fail numerically, or be refused by a size limit,
+    // where a lower degree's function exists and is found: allowing more
+    // must not lose it. Odd degrees give no positive definite function of
+    // their own, so the odd maximum is the only odd rung.
+    static std::vector<unsigned> templateDegrees(unsigned minDegree, unsigned maxDegree);
+    // Tries the configured degrees in order with a fresh problem each, until
+    // one proves stability; with more than one degree the reporter names
+    // each before its attempt. Errors (a refused size) end the search.
+    bool climbDegrees(const std::function<bool(unsigned maxDegree)>& attempt) const;
 
 private:
     std::shared_ptr<compiler::Compiler> compiler_;

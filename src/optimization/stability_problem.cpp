@@ -413,8 +413,20 @@ model::LFTemplate StabilityProblem::generateLyapunovTemplate(const std::set<math
 model::LFTemplate StabilityProblem::generateLyapunovTemplate(const std::set<math::Symbol>& vars,
                                                              bool containsOrigin, double weight)
 {
+    return generateLyapunovTemplateUpTo(vars, containsOrigin, config::Config::maxLyapunovFunctionExponent(), weight);
+}
+
+model::LFTemplate StabilityProblem::generateLyapunovTemplate(bool containsOrigin, double weight)
+{
+    const std::set<math::Symbol> vars = variables();
+    return generateLyapunovTemplate(vars, containsOrigin, weight);
+}
+
+model::LFTemplate StabilityProblem::generateLyapunovTemplateUpTo(const std::set<math::Symbol>& vars,
+                                                                 bool containsOrigin, unsigned maxDegree, double weight)
+{
     unsigned min = config::Config::minLyapunovFunctionExponent();
-    unsigned max = config::Config::maxLyapunovFunctionExponent();
+    unsigned max = maxDegree;
     if (containsOrigin && min == 0) {
         min = 1;
     }
@@ -424,10 +436,10 @@ model::LFTemplate StabilityProblem::generateLyapunovTemplate(const std::set<math
     return generateLyapunovTemplate(vars, min, max, weight);
 }
 
-model::LFTemplate StabilityProblem::generateLyapunovTemplate(bool containsOrigin, double weight)
+model::LFTemplate StabilityProblem::generateLyapunovTemplateUpTo(bool containsOrigin, unsigned maxDegree, double weight)
 {
     const std::set<math::Symbol> vars = variables();
-    return generateLyapunovTemplate(vars, containsOrigin, weight);
+    return generateLyapunovTemplateUpTo(vars, containsOrigin, maxDegree, weight);
 }
 
 model::LFTemplate StabilityProblem::generateLyapunovTemplate(const std::vector<math::Polynomial>& corners,

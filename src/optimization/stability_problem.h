@@ -184,6 +184,11 @@ public:
     model::LFTemplate generateLyapunovTemplate(const std::set<math::Symbol>& vars, bool containsOrigin,
                                                double weight) override;
     model::LFTemplate generateLyapunovTemplate(bool containsOrigin, double weight) override;
+    // As above with the configured maximum replaced by maxDegree: one rung of
+    // a search over growing degrees.
+    model::LFTemplate generateLyapunovTemplateUpTo(const std::set<math::Symbol>& vars, bool containsOrigin,
+                                                   unsigned maxDegree, double weight);
+    model::LFTemplate generateLyapunovTemplateUpTo(bool containsOrigin, unsigned maxDegree, double weight);
     // The conic combination of the corners with fresh Theta parameters;
     // appends the HARD condition that the Thetas sum up to at least the gap.
     model::LFTemplate generateLyapunovTemplate(const std::vector<math::Polynomial>& corners,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,65 @@ TEST(Schemes, VerdictFollowsTheSolution)
             EXPECT_EQ(r.stable, c.stable);
             EXPECT_NE(r.out.find(c.report), std::string::npos);
         }
+    }
+}
+
+unsigned templateDegree(const optimization::StabilityProblem& problem)
+{
+    std::set<model::LFTemplate> templates;
+    problem.collectTemplates(templates);
+    unsigned degree = 0;
+    for (const model::LFTemplate& t : templates) {
+        degree = std::max(degree, t.polynomial().degree());
+    }
+    return degree;
+}
+
+TEST(Schemes, TemplateDegreesRiseEvenlyToTheMaximum)
+{
+    using Degrees = std::vector<unsigned>;
+    const struct {
+        unsigned min;
+        unsigned max;
+        Degrees degrees;
+    } cases[] = {{0, 2, {2}},          {0, 6, {2, 4, 6}}, {0, 3, {2, 3}},    {0, 1, {1}}, {0, 0, {0}},
+                 {3, 6, {4, 6}},       {4, 4, {4}},       {6, 6, {6}},       {5, 3, {5}}, {2, 7, {2, 4, 6, 7}},
+                 {1, 8, {2, 4, 6, 8}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(methods::SOSStabilityProver::templateDegrees(c.min, c.max), c.degrees) << c.min << " " << c.max;
+    }
+}
+
+// A higher degree may fail where a lower one proves: the degrees are tried
+// in order, each with a problem of its own, named when there are several,
+// and the first proof ends the search.
+TEST(Schemes, DegreesAreTriedInOrderUntilTheFirstProof)
+{
+    // One degree, as by default: no line names it.
+    Chain single;
+    EXPECT_EQ(run(common, single, twoModes).out.find("Trying"), std::string::npos);
+
+    ConfigSetting<unsigned> maxDegree("ConstraintGeneration", "MaximalLyapunovTemplateDegree", 6u);
+    for (const Scheme& scheme : {common, piecewise}) {
+        Chain failing;
+        failing.result = SolverResult::INFEASIBLE;
+        const Outcome refuted = run(scheme, failing, twoModes);
+        EXPECT_FALSE(refuted.stable);
+        ASSERT_EQ(failing.problems.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(templateDegree(failing.problems[k]), 2 * (k + 1));
+        }
+        const std::size_t two = refuted.out.find("Trying Lyapunov templates of degree up to 2\n");
+        const std::size_t four = refuted.out.find("Trying Lyapunov templates of degree up to 4\n");
+        const std::size_t six = refuted.out.find("Trying Lyapunov templates of degree up to 6\n");
+        EXPECT_TRUE(two < four && four < six && six != std::string::npos) << refuted.out;
+
+        Chain proving;
+        const Outcome proven = run(scheme, proving, twoModes);
+        EXPECT_TRUE(proven.stable);
+        ASSERT_EQ(proving.problems.size(), 1u);
+        EXPECT_EQ(templateDegree(proving.problems[0]), 2u);
+        EXPECT_EQ(proven.out.find("up to 4"), std::string::npos);
     }
 }
 

@@ -83,7 +83,47 @@ bool clearlyIndefinite(const Matrix& gram)
     return smallest < -1e-6 * std::max(1.0, largest.toDouble());
 }
 
+// The scale against which each value counts as noise when the LMIs are
+// taken one by one: the largest value of the least scaled LMI the parameter
+// takes part in (the whole answer's for a parameter in none). The whole
+// answer's scale alone lets the multipliers of a condition that holds
+// vacuously (on an empty invariant, where the SDP library's answer runs off
+// to 1e9 and more) make the function's own coefficients look like noise:
+// they were rounded to 0, and the function with them.
+ExactRounding::Values localScales(const optimization::LMIProblem& problem, const ExactRounding::Values& exact,
+                                  const math::Decimal& whole)
+{
+    ExactRounding::Values scales;
+    for (const optimization::LMIConstraint& lmi : problem.constraints()) {
+        std::set<math::Parameter> parameters;
+        lmi.parameters(parameters);
+        math::Decimal largest(0);
+        for (const math::Parameter& parameter : parameters) {
+            const auto found = exact.find(parameter);
+            if (found != exact.end()) {
+                largest = std::max(largest, math::abs(found->second));
+            }
+        }
+        for (const math::Parameter& parameter : parameters) {
+            const auto known = scales.find(parameter);
+            if (known == scales.end()) {
+                scales.emplace(parameter, largest);
+            } else {
+                known->second = std::min(known->second, largest);
+            }
+        }
+    }
+    for (const auto& entry : exact) {
+        scales.emplace(entry.first, whole);
+    }
+    return scales;
+}
+
 } // namespace
+
+// Local scales this far below the whole answer's make a second pass of the
+// ladder worth its exact checks; closer ones its rungs already cover.
+const double LOCAL_SCALE_SPREAD = 1e-3;
 
 // A diagonal entry of a Gram matrix at most this fraction of the largest is
 // taken for a zero that the solver left as noise.
@@ -257,50 +297,65 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
         return best;
     }
     Values exact;
-    math::Decimal scale(0);
+    math::Decimal whole(0);
     for (const math::Parameter& parameter : parameters_) {
         const math::Decimal v = scalarValue(*answer, parameter);
         exact[parameter] = v;
-        if (scale < math::abs(v)) {
-            scale = math::abs(v);
-        }
+        whole = std::max(whole, math::abs(v));
     }
-    for (const bool facial : {false, true}) {
-        LinearEqualities equalities = translator_.equalities();
-        if (facial) {
-            const std::vector<LinearForm> rows = faces(exact);
-            if (rows.empty()) {
-                break;
-            }
-            for (const LinearForm& row : rows) {
-                equalities.add(row);
-            }
-            if (equalities.inconsistent()) {
-                break;
-            }
-        }
-        for (std::size_t step = 0; step < std::min(rungs, ladder().size()); ++step) {
-            const double rung = ladder()[step];
-            const math::Decimal tolerance = scale * math::Decimal(rung);
-            Values rounded;
-            for (const auto& entry : exact) {
-                if (equalities.eliminated().count(entry.first) == 0) {
-                    rounded[entry.first] = roundKeepingSign(entry.first, entry.second, tolerance);
+    // The scale of the whole answer first; where the LMIs' own scales lie
+    // far below it, those too, taken only when they prove more.
+    Values global;
+    for (const auto& entry : exact) {
+        global.emplace(entry.first, whole);
+    }
+    std::vector<Values> passes{global};
+    Values local = localScales(problem_, exact, whole);
+    const math::Decimal spread = whole * math::Decimal(LOCAL_SCALE_SPREAD);
+    if (std::any_of(local.begin(), local.end(), [&](const auto& entry) { return entry.second < spread; })) {
+        passes.push_back(std::move(local));
+    }
+    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
+        const Values& scales = passes[pass];
+        for (const bool facial : {false, true}) {
+            LinearEqualities equalities = translator_.equalities();
+            if (facial) {
+                const std::vector<LinearForm> rows = faces(exact);
+                if (rows.empty()) {
+                    break;
+                }
+                for (const LinearForm& row : rows) {
+                    equalities.add(row);
+                }
+                if (equalities.inconsistent()) {
+                    break;
                 }
             }
-            const std::set<std::size_t> proven = prove(rounded, equalities);
-            // Of rungs that prove as much, the finer leaves the values of the
-            // constraints still to be checked closer to the answer.
-            if (!proven.empty() && proven.size() >= best.proven.size()) {
-                equalities.complete(rounded);
-                auto solution = std::make_shared<LMISolution>(*answer);
-                for (const math::Parameter& parameter : parameters_) {
-                    solution->setValue(parameter, Matrix(1, 1, rounded[parameter]));
+            for (std::size_t step = 0; step < std::min(rungs, ladder().size()); ++step) {
+                const math::Decimal rung(ladder()[step]);
+                Values rounded;
+                for (const auto& entry : exact) {
+                    if (equalities.eliminated().count(entry.first) == 0) {
+                        rounded[entry.first] =
+                            roundKeepingSign(entry.first, entry.second, scales.at(entry.first) * rung);
+                    }
                 }
-                best = Result{solution, proven};
-            }
-            if (provesAll(best)) {
-                return best;
+                const std::set<std::size_t> proven = prove(rounded, equalities);
+                // Of rungs that prove as much, the finer leaves the values of
+                // the constraints still to be checked closer to the answer.
+                const bool better = pass == 0 ? proven.size() >= best.proven.size()
+                                              : proven.size() > best.proven.size();
+                if (!proven.empty() && better) {
+                    equalities.complete(rounded);
+                    auto solution = std::make_shared<LMISolution>(*answer);
+                    for (const math::Parameter& parameter : parameters_) {
+                        solution->setValue(parameter, Matrix(1, 1, rounded[parameter]));
+                    }
+                    best = Result{solution, proven};
+                }
+                if (provesAll(best)) {
+                    return best;
+                }
             }
         }
     }

@@ -44,7 +44,9 @@ public:
         std::set<std::size_t> proven;
     };
 
-    // The tolerances of the rounding ladder, relative to the largest value.
+    // The tolerances of the rounding ladder, relative to the largest value
+    // of the whole answer, and where the LMIs' own largest values lie far
+    // below it, in a second pass relative to those.
     static const std::vector<double>& ladder();
 
     ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator);
@@ -57,7 +59,8 @@ public:
     // constraint, first as the answer is, then with the rows of nearly
     // vanishing diagonal entries of its Gram matrices put to zero; else the
     // attempt that proves the most (the finer of equals); else the answer
-    // unchanged.
+    // unchanged. The second pass's attempts replace a first pass's only
+    // when they prove more.
     // `rungs` limits the ladder to its first rungs.
     Result round(const std::shared_ptr<LMISolution>& answer, std::size_t rungs = SIZE_MAX) const;
 

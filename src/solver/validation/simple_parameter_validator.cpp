@@ -45,7 +45,7 @@ const char* SimpleParameterValidator::issue(const math::Parameter& parameter, co
                                             bool exact) const
 {
     const double positive = exact ? std::max(positiveThreshold_, 0.0) : positiveThreshold_;
-    const double strictlyPositive = exact ? std::max(strictlyPositiveThreshold_, 0.0) : strictlyPositiveThreshold_;
+    const double strictlyPositive = exact ? 0.0 : strictlyPositiveThreshold_;
     const char* text = nullptr;
     if (parameter.isPositive() && value < positive) {
         text = NOT_POSITIVE;

@@ -19,7 +19,8 @@ namespace solver {
 // The rule for a parameter p with value v: p positive (or strictly positive)
 // and v < the positive threshold: " should be positive, but has value ";
 // otherwise p strictly positive and v <= the strictly positive threshold:
-// " should be strictly positive, but has value ".
+// " should be strictly positive, but has value ". On the SOS level, where
+// the values are exact, the strictly positive threshold is 0.
 class SimpleParameterValidator : public SOSValidator, public LMIValidator {
 public:
     // Reads [ParameterValidator] ReportIssues, PositiveThreshold,
@@ -70,7 +71,10 @@ private:
     // report line when one is found and reports are asked for.
     // At the SOS level the values are exact and a proof rests on them: there
     // a threshold below zero never lets a negative (or, for strictly
-    // positive parameters, a zero) value pass.
+    // positive parameters, a zero) value pass, and strict positivity is
+    // decided against 0 itself: the strictly positive threshold guards the
+    // floating-point answers of the LMI level, where a value just above 0
+    // may be noise, while a slow decrease proven exactly is still a proof.
     const char* issue(const math::Parameter& parameter, const math::Decimal& value, bool exact) const;
 
     bool reportIssues_;

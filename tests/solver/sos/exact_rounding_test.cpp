@@ -153,6 +153,23 @@ TEST(ExactRounding, KeepsTheSignsParametersMustHave)
     EXPECT_EQ(refuted.solution->value(s).toScalar(), Decimal(-1.0));
 }
 
+TEST(ExactRounding, ValuesOfVastlyDifferentScalesAreRoundedEachAgainstItsOwnLMI)
+{
+    // A multiplier of 1e13, as the SDP library gives for a condition that
+    // holds vacuously, set the noise level of the whole answer: a = 3/4 in
+    // a constraint of its own was rounded to 0, which proves nothing there.
+    System system;
+    system.addConstraint(Constraint(poly("a*x^2 - 1/2*x^2", {a}), RelationType::GE, ConstraintNecessity::HARD));
+    system.addConstraint(Constraint(poly("s*x^2 - x^2", {s}), RelationType::GE, ConstraintNecessity::HARD));
+    solver::SOSLMITranslator translator;
+    optimization::LMIProblem problem;
+    translator.sos2lmi(system, problem);
+    const ExactRounding rounding(problem, translator);
+    const auto result = rounding.round(answer({{a, 0.75}, {s, 1e13}}));
+    EXPECT_TRUE(rounding.provesAll(result));
+    EXPECT_EQ(result.solution->value(a).toScalar(), Decimal(3) / Decimal(4));
+}
+
 // Records the problems it solves and answers with a fixed solution.
 class RecordingSolver : public solver::LMISolver {
 public:

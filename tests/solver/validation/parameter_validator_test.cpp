@@ -170,6 +170,34 @@ TEST(ParameterValidatorTest, NegativeThresholdsDoNotLoosenTheSOSLevel)
     EXPECT_EQ("", lmiIssue(a, Decimal(-0.5)));
 }
 
+// The threshold that rejects floating-point noise on the LMI level does not
+// reject an exact value above 0 on the SOS level (a rate of 1e-9 proven
+// exactly), while 0 and below still fail there whatever the threshold.
+TEST(ParameterValidatorTest, TheSOSLevelDecidesStrictPositivityAgainstZero)
+{
+    const Parameter p("p", Parameter::STRICTLY_POSITIVE);
+    optimization::ConstraintSystem<> system;
+    system.addConstraint(
+        optimization::BaseConstraint<>(ParamPolynomial(Decimal(1), p), math::RelationType::GE, ConstraintNecessity::HARD));
+    const auto sosFindings = [&](const Decimal& value) {
+        SOSSolution solution(SolverResult::SOLVED);
+        solution.setValue(p, value);
+        SimpleParameterValidator::SOSValidator::CounterExamples findings;
+        std::make_shared<SimpleParameterValidator>()->validate(system, solution, findings);
+        return findings.size();
+    };
+    const Decimal tiny = Decimal(1) / Decimal(1051690801);
+    EXPECT_EQ(0u, sosFindings(tiny));
+    EXPECT_EQ(0u, sosFindings(Decimal(1e-09)));
+    EXPECT_EQ(1u, sosFindings(Decimal(0)));
+    EXPECT_EQ(1u, sosFindings(-tiny));
+    EXPECT_EQ(NOT_STRICTLY_POSITIVE, lmiIssue(p, tiny));
+
+    ConfigSetting<double> raised("ParameterValidator", "StrictlyPositiveThreshold", 0.5);
+    EXPECT_EQ(0u, sosFindings(tiny));
+    EXPECT_EQ(NOT_STRICTLY_POSITIVE, lmiIssue(p, Decimal(0.25)));
+}
+
 // What resolve proposes for p of the kind and type at value v, as text.
 std::string proposal(Kind kind, int type, const Decimal& value, std::string* report = nullptr)
 {
