@@ -95,13 +95,20 @@ const std::vector<double>& ExactRounding::ladder()
     return rungs;
 }
 
-ExactRounding::ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator)
-    : problem_(problem), translator_(translator), provable_(translator.provable())
+ExactRounding::ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator,
+                             const LMIScaling& scaling)
+    : problem_(problem), translator_(translator), scaling_(scaling), provable_(translator.provable())
 {
     problem_.parameters(parameters_);
 }
 
 std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
+                                                    const std::shared_ptr<LMISolution>& answer) const
+{
+    return backOff([&solver](const optimization::LMIProblem& problem) { return solver.solve(problem); }, answer);
+}
+
+std::shared_ptr<LMISolution> ExactRounding::backOff(const LMIScaling::Solve& solve,
                                                     const std::shared_ptr<LMISolution>& answer) const
 {
     if (!answer || !answer->isSolved()) {
@@ -128,16 +135,27 @@ std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
     slack.constant = optimum + math::abs(optimum) / math::Decimal(2);
     optimization::LMIProblem central(problem_);
     central.addConstraint(scalarLMI(slack, optimization::ConstraintNecessity::HARD));
-    std::shared_ptr<LMISolution> inner;
-    {
-        // The centre of the slab, not its optimum: no objective.
-        const math::WeightRestorer restorer(weighted);
-        for (const math::Parameter& parameter : weighted) {
-            parameter.weight(0.0);
-        }
-        inner = solver.solve(central);
+    // The centre of the slab, not its optimum: no objective.
+    const math::WeightRestorer restorer(weighted);
+    for (const math::Parameter& parameter : weighted) {
+        parameter.weight(0.0);
     }
+    const std::shared_ptr<LMISolution> inner = scaling_.solve(solve, central);
     return inner && inner->isSolved() ? inner : answer;
+}
+
+math::Decimal ExactRounding::scaleOf(const LMISolution& answer, const LMIScaling& scaling) const
+{
+    math::Decimal scale(0);
+    for (const math::Parameter& parameter : parameters_) {
+        const math::Decimal v = math::abs(scalarValue(answer, parameter));
+        const int e = scaling.exponent(parameter);
+        const math::Decimal scaled = e == 0 ? v : v / LMIScaling::powerOfTwo(e);
+        if (scale < scaled) {
+            scale = scaled;
+        }
+    }
+    return scale;
 }
 
 std::set<std::size_t> ExactRounding::prove(const Values& values) const
@@ -255,14 +273,10 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
         return best;
     }
     Values exact;
-    math::Decimal scale(0);
     for (const math::Parameter& parameter : parameters_) {
-        const math::Decimal v = scalarValue(*answer, parameter);
-        exact[parameter] = v;
-        if (scale < math::abs(v)) {
-            scale = math::abs(v);
-        }
+        exact[parameter] = scalarValue(*answer, parameter);
     }
+    const math::Decimal scale = scaleOf(*answer, scaling_);
     for (const bool facial : {false, true}) {
         LinearEqualities equalities = translator_.equalities();
         if (facial) {
@@ -283,7 +297,9 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
             Values rounded;
             for (const auto& entry : exact) {
                 if (equalities.eliminated().count(entry.first) == 0) {
-                    rounded[entry.first] = roundKeepingSign(entry.first, entry.second, tolerance);
+                    const int e = scaling_.exponent(entry.first);
+                    rounded[entry.first] = roundKeepingSign(
+                        entry.first, entry.second, e == 0 ? tolerance : tolerance * LMIScaling::powerOfTwo(e));
                 }
             }
             const std::set<std::size_t> proven = prove(rounded, equalities);
