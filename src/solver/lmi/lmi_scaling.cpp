@@ -253,6 +253,7 @@ LMIScaling::LMIScaling(const optimization::LMIProblem& problem)
     if (hasProductTerm(problem)) {
         return;
     }
+    scalable_ = true;
     std::map<math::Parameter, std::size_t> index;
     std::vector<math::Parameter> parameters;
     std::vector<Coefficient> coefficients;
@@ -301,6 +302,28 @@ LMIScaling::LMIScaling(const optimization::LMIProblem& problem)
             identity_ = counts[i] == 0 || rowExponentOf(sums[i], counts[i]) == 0;
         }
     }
+}
+
+LMIScaling LMIScaling::withValuesOf(const LMISolution& answer) const
+{
+    LMIScaling result(*this);
+    if (!scalable_) {
+        return result;
+    }
+    for (const auto& [parameter, value] : answer.values()) {
+        if (!value.isScalar() || math::is_zero(value.at(0, 0))) {
+            continue;
+        }
+        const int own = exponent(parameter);
+        // Only upwards: a value far below its scale is noise, which the
+        // rounding is to take for 0.
+        const int more = exponentOf(log2Magnitude(value.at(0, 0)) - own);
+        if (more > 0) {
+            result.columns_[parameter] = std::max(-LARGEST_EXPONENT, std::min(LARGEST_EXPONENT, own + more));
+            result.identity_ = false;
+        }
+    }
+    return result;
 }
 
 int LMIScaling::exponent(const math::Parameter& parameter) const

@@ -44,7 +44,7 @@ public:
     // the weights and values stay finite doubles.
     static const int LARGEST_EXPONENT = 300;
 
-    // No scaling at all.
+    // No scaling at all, nor any to be derived from answers.
     LMIScaling() = default;
     // The factors for the problem's parameters and objective. A problem with
     // matrix parameters (product terms) is left unscaled.
@@ -77,6 +77,13 @@ public:
     std::shared_ptr<LMISolution> solve(const Solve& solve, const optimization::LMIProblem& problem) const;
     std::shared_ptr<LMISolution> solve(const LMISolver& solver, const optimization::LMIProblem& problem) const;
 
+    // The same factors, each column's times the power of two nearest to its
+    // value in the answer where that is far above 1: the scale of an answer
+    // with values beyond the order of its data (a multiplier that no
+    // condition bounds, in the size a library happened to leave it at).
+    // The factor of the objective stays.
+    LMIScaling withValuesOf(const LMISolution& answer) const;
+
     // 2 to the power of e, exactly.
     static math::Decimal powerOfTwo(int e);
 
@@ -84,6 +91,8 @@ private:
     std::map<math::Parameter, int> columns_; // non-zero exponents only
     int objective_ = 0;
     bool identity_ = true;
+    // Built from a problem without matrix parameters.
+    bool scalable_ = false;
 };
 
 } // namespace solver

@@ -140,7 +140,26 @@ std::shared_ptr<LMISolution> ExactRounding::backOff(const LMIScaling::Solve& sol
     for (const math::Parameter& parameter : weighted) {
         parameter.weight(0.0);
     }
-    const std::shared_ptr<LMISolution> inner = scaling_.solve(solve, central);
+    std::shared_ptr<LMISolution> inner = scaling_.solve(solve, central);
+    if (!(inner && inner->isSolved())) {
+        // A set without a centre: one that no bound holds in some direction
+        // (a multiplier of a premise that never holds may grow without end)
+        // leaves each library to run off along it as far as it goes, and
+        // some call that infeasible. A box twice the answer's size, in the
+        // answer's own scale, gives the set a centre near the answer.
+        const LMIScaling scaling = scaling_.withValuesOf(*answer);
+        const math::Decimal size = math::Decimal(2) * std::max(scaleOf(*answer, scaling), math::Decimal(1));
+        for (const math::Parameter& parameter : parameters_) {
+            const math::Decimal bound = size * scaling.factor(parameter);
+            for (const int sign : {1, -1}) {
+                LinearForm side;
+                side.addTerm(parameter, math::Decimal(-sign));
+                side.constant = bound;
+                central.addConstraint(scalarLMI(side, optimization::ConstraintNecessity::HARD));
+            }
+        }
+        inner = scaling.solve(solve, central);
+    }
     return inner && inner->isSolved() ? inner : answer;
 }
 

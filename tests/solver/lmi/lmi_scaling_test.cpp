@@ -141,4 +141,17 @@ TEST(LMIScaling, AConstraintAddedLaterIsScaledWithTheSameColumns)
     }
 }
 
+TEST(LMIScaling, AnAnswerFarAboveItsScaleWidensThatScaleAlone)
+{
+    const LMIScaling scaling(slowDecrease());
+    LMISolution answer(SolverResult::SOLVED, 0.0, 0.0);
+    answer.setValue(v, scalar(Decimal(1e6)));
+    // Far below its scale: noise, which keeps the scale it has.
+    answer.setValue(g, scalar(Decimal(1e-20)));
+    const LMIScaling wider = scaling.withValuesOf(answer);
+    EXPECT_EQ(wider.exponent(v), 20);
+    EXPECT_EQ(wider.exponent(g), scaling.exponent(g));
+    EXPECT_EQ(scaling.withValuesOf(LMISolution(SolverResult::SOLVED, 0.0, 0.0)).exponent(v), 0);
+}
+
 } // namespace
