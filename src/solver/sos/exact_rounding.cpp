@@ -135,13 +135,20 @@ const std::vector<double>& ExactRounding::ladder()
     return rungs;
 }
 
-ExactRounding::ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator)
-    : problem_(problem), translator_(translator), provable_(translator.provable())
+ExactRounding::ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator,
+                             const LMIScaling& scaling)
+    : problem_(problem), translator_(translator), scaling_(scaling), provable_(translator.provable())
 {
     problem_.parameters(parameters_);
 }
 
 std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
+                                                    const std::shared_ptr<LMISolution>& answer) const
+{
+    return backOff([&solver](const optimization::LMIProblem& problem) { return solver.solve(problem); }, answer);
+}
+
+std::shared_ptr<LMISolution> ExactRounding::backOff(const LMIScaling::Solve& solve,
                                                     const std::shared_ptr<LMISolution>& answer) const
 {
     if (!answer || !answer->isSolved()) {
@@ -168,16 +175,52 @@ std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
     slack.constant = optimum + math::abs(optimum) / math::Decimal(2);
     optimization::LMIProblem central(problem_);
     central.addConstraint(scalarLMI(slack, optimization::ConstraintNecessity::HARD));
-    std::shared_ptr<LMISolution> inner;
-    {
-        // The centre of the slab, not its optimum: no objective.
-        const math::WeightRestorer restorer(weighted);
-        for (const math::Parameter& parameter : weighted) {
-            parameter.weight(0.0);
+    // The centre of the slab, not its optimum: no objective.
+    const math::WeightRestorer restorer(weighted);
+    for (const math::Parameter& parameter : weighted) {
+        parameter.weight(0.0);
+    }
+    std::shared_ptr<LMISolution> inner = scaling_.solve(solve, central);
+    if (!(inner && inner->isSolved())) {
+        // A set without a centre: one that no bound holds in some direction
+        // (a multiplier of a premise that never holds may grow without end)
+        // leaves each library to run off along it as far as it goes, and
+        // some call that infeasible. A box twice the answer's size, in the
+        // answer's own scale, gives the set a centre near the answer.
+        const LMIScaling scaling = scaling_.withValuesOf(*answer);
+        const math::Decimal size = math::Decimal(2) * std::max(scaleOf(*answer, scaling), math::Decimal(1));
+        for (const math::Parameter& parameter : parameters_) {
+            const math::Decimal bound = size * scaling.factor(parameter);
+            for (const int sign : {1, -1}) {
+                LinearForm side;
+                side.addTerm(parameter, math::Decimal(-sign));
+                side.constant = bound;
+                central.addConstraint(scalarLMI(side, optimization::ConstraintNecessity::HARD));
+            }
         }
-        inner = solver.solve(central);
+        inner = scaling.solve(solve, central);
     }
     return inner && inner->isSolved() ? inner : answer;
+}
+
+math::Decimal ExactRounding::unitOf(const math::Parameter& parameter) const
+{
+    const int e = scaling_.exponent(parameter);
+    return e == 0 ? math::Decimal(1) : LMIScaling::powerOfTwo(e);
+}
+
+math::Decimal ExactRounding::scaleOf(const LMISolution& answer, const LMIScaling& scaling) const
+{
+    math::Decimal scale(0);
+    for (const math::Parameter& parameter : parameters_) {
+        const math::Decimal v = math::abs(scalarValue(answer, parameter));
+        const int e = scaling.exponent(parameter);
+        const math::Decimal scaled = e == 0 ? v : v / LMIScaling::powerOfTwo(e);
+        if (scale < scaled) {
+            scale = scaled;
+        }
+    }
+    return scale;
 }
 
 std::set<std::size_t> ExactRounding::prove(const Values& values) const
@@ -297,12 +340,15 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
         return best;
     }
     Values exact;
-    math::Decimal whole(0);
+    // Sizes are compared in the units the SDP library saw (the scaling's),
+    // and each tolerance is taken back to the parameter's own unit.
+    Values magnitudes;
     for (const math::Parameter& parameter : parameters_) {
         const math::Decimal v = scalarValue(*answer, parameter);
         exact[parameter] = v;
-        whole = std::max(whole, math::abs(v));
+        magnitudes[parameter] = math::abs(v) / unitOf(parameter);
     }
+    const math::Decimal whole = scaleOf(*answer, scaling_);
     // The scale of the whole answer first; where the LMIs' own scales lie
     // far below it, those too, taken only when they prove more.
     Values global;
@@ -310,7 +356,7 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
         global.emplace(entry.first, whole);
     }
     std::vector<Values> passes{global};
-    Values local = localScales(problem_, exact, whole);
+    Values local = localScales(problem_, magnitudes, whole);
     const math::Decimal spread = whole * math::Decimal(LOCAL_SCALE_SPREAD);
     if (std::any_of(local.begin(), local.end(), [&](const auto& entry) { return entry.second < spread; })) {
         passes.push_back(std::move(local));
@@ -336,8 +382,8 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
                 Values rounded;
                 for (const auto& entry : exact) {
                     if (equalities.eliminated().count(entry.first) == 0) {
-                        rounded[entry.first] =
-                            roundKeepingSign(entry.first, entry.second, scales.at(entry.first) * rung);
+                        rounded[entry.first] = roundKeepingSign(entry.first, entry.second,
+                                                                scales.at(entry.first) * rung * unitOf(entry.first));
                     }
                 }
                 const std::set<std::size_t> proven = prove(rounded, equalities);

@@ -12,6 +12,7 @@
 #include "math/parameter.h"
 #include "optimization/lmi_problem.h"
 #include "solver/sos/linear_equalities.h"
+#include "solver/lmi/lmi_scaling.h"
 #include "solver/lmi/lmi_solution.h"
 #include "solver/lmi/lmi_solver.h"
 #include "solver/sos/sos_lmi_translator.h"
@@ -49,10 +50,17 @@ public:
     // below it, in a second pass relative to those.
     static const std::vector<double>& ladder();
 
-    ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator);
+    // The scaling the answers were solved in: whether a value is noise is
+    // judged against the answer's size as the library saw it, each value in
+    // its parameter's unit.
+    ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator,
+                  const LMIScaling& scaling = LMIScaling());
 
     // The answer moved away from the boundary, or the answer itself when
-    // there is no objective or the second solve does not succeed.
+    // there is no objective or the second solve does not succeed. The
+    // solve is the unscaled one; the scaling is applied here.
+    std::shared_ptr<LMISolution> backOff(const LMIScaling::Solve& solve,
+                                         const std::shared_ptr<LMISolution>& answer) const;
     std::shared_ptr<LMISolution> backOff(const LMISolver& solver, const std::shared_ptr<LMISolution>& answer) const;
 
     // The first rung of the ladder whose values prove every provable
@@ -80,8 +88,14 @@ public:
     std::vector<LinearForm> faces(const Values& values) const;
 
 private:
+    // The largest value of the answer, each in its parameter's scale.
+    math::Decimal scaleOf(const LMISolution& answer, const LMIScaling& scaling) const;
+    // The size of one unit of the SDP library's variable for the parameter.
+    math::Decimal unitOf(const math::Parameter& parameter) const;
+
     const optimization::LMIProblem& problem_;
     const SOSLMITranslator& translator_;
+    LMIScaling scaling_;
     std::set<std::size_t> provable_;
     std::set<math::Parameter> parameters_; // the problem's
 };

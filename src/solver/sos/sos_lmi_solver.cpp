@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "solver/lmi/lmi_scaling.h"
 #include "solver/sos/exact_rounding.h"
 #include "solver/solver_exception.h"
 #include "solver/sos/sos_lmi_translator.h"
@@ -44,7 +45,11 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
         // may be given and which proves nothing by itself.
         return std::make_shared<SOSSolution>(SolverResult::UNKNOWN);
     }
-    const std::shared_ptr<LMISolution> answer = solve_lmi(problem);
+    // Solved in the scale the library works best in, the answer mapped back
+    // exactly: the rounding and the exact proof below see the problem as it
+    // is.
+    const LMIScaling scaling(problem);
+    const std::shared_ptr<LMISolution> answer = scaling.solve(*lmiSolver_, problem);
     if (!answer) {
         throw SolverException("LMISolver returned a nullpointer");
     }
@@ -52,7 +57,7 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
     // on the face of the cone it lies on (finer values of a point on the
     // boundary hardly ever do). Where it does not, a central point leaves
     // the rounding room.
-    const ExactRounding rounding(problem, translator);
+    const ExactRounding rounding(problem, translator, scaling);
     ExactRounding::Result rounded = rounding.round(answer, OPTIMUM_RUNGS);
     if (!rounding.provesAll(rounded)) {
         const std::shared_ptr<LMISolution> central = rounding.backOff(*lmiSolver_, answer);
@@ -72,7 +77,7 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
 
 std::shared_ptr<LMISolution> SOSLMISolver::solve_lmi(const optimization::LMIProblem& problem) const
 {
-    return lmiSolver_->solve(problem);
+    return LMIScaling(problem).solve(*lmiSolver_, problem);
 }
 
 } // namespace solver

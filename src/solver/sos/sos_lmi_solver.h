@@ -28,7 +28,8 @@ public:
     // validators judge it.
     std::shared_ptr<SOSSolution> runSolver(const optimization::ConstraintSystem<>& system) const override;
 
-    // The stored solver's solve loop.
+    // The stored solver's solve loop, on the problem scaled (see
+    // LMIScaling) and the answer mapped back.
     std::shared_ptr<LMISolution> solve_lmi(const optimization::LMIProblem& problem) const;
 
 private:

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,56 @@ TEST(StabilityChain, StableSystemsAreProvenAndOthersNotThroughBothLibraries)
                 // The scale is fixed by Beta, not left to the gaps.
                 EXPECT_EQ(solution->value(problem.beta()), math::Decimal(1)) << name;
             }
+        }
+    }
+}
+
+// x^2 + y^2 decreases at the rate 2a along x' = a (y - x), y' = -a (x + y)
+// and is the best function: the rate found is of that order, whatever the
+// order of a.
+TEST(StabilityChain, TheRateFoundIsOfTheFlowsOrder)
+{
+    for (const double a : {1e-8, 1e-4, 1e4, 1e8}) {
+        for (const config::SDPSolver library : {config::SDPSolver::CSDP, config::SDPSolver::SDPA}) {
+            const ConfigSetting<config::SDPSolver> setting("SolverEngine", "SDPSolver", library);
+            const System s{"", {x, y}, flow({{x, num(a) * (Y - X)}, {y, num(-a) * (X + Y)}}), true};
+            model::LFTemplate t;
+            const optimization::StabilityProblem problem = oneMode(s, t);
+            test_support::CapturedStreams streams;
+            const auto solution = solver::SolverFactory::newStabilityProblemSolver()->solve(problem);
+            std::ostringstream name;
+            name << "a = " << a << (library == config::SDPSolver::CSDP ? " (CSDP)" : " (SDPA)");
+            ASSERT_TRUE(solution->isGood()) << name.str() << "\n" << streams.err();
+            const math::Decimal best(2 * a);
+            const math::Decimal gamma = solution->value(problem.gamma());
+            EXPECT_TRUE(best / math::Decimal(2) < gamma && gamma <= best) << name.str() << ": " << gamma;
+        }
+    }
+}
+
+// x' = -x, y' = -y with a jump that doubles x and halves y where
+// y^2 >= 8 x^2: x^2 + y^2 does not increase across it only where the guard
+// holds, with a multiplier between 3/8 and 3/4 of the guard. The guard
+// written 1e16 times smaller needs a multiplier 1e16 times larger.
+TEST(StabilityChain, AJumpWhoseGuardNeedsAHugeMultiplierIsProven)
+{
+    for (const double size : {1.0, 1e-16}) {
+        for (const config::SDPSolver library : {config::SDPSolver::CSDP, config::SDPSolver::SDPA}) {
+            const ConfigSetting<config::SDPSolver> setting("SolverEngine", "SDPSolver", library);
+            const std::set<math::Symbol> vars{x, y};
+            optimization::StabilityProblem problem(vars);
+            problem.gamma().weight(-1.0);
+            const model::LFTemplate t = problem.generateLyapunovTemplate(vars, true, 0.0);
+            problem.addConstraints(t, {}, {flow({{x, -X}, {y, -Y}})}, vars);
+            const Polynomial guard = num(size) * (Y * Y - num(8) * X * X);
+            problem.addConstraints(t, {region({{guard, math::RelationType::GE}})},
+                                   reset({{x, num(2) * X}, {y, num(math::Decimal(1) / math::Decimal(2)) * Y}}), t,
+                                   vars);
+            test_support::CapturedStreams streams;
+            const auto solution = solver::SolverFactory::newStabilityProblemSolver()->solve(problem);
+            std::ostringstream name;
+            name << "guard times " << size << (library == config::SDPSolver::CSDP ? " (CSDP)" : " (SDPA)");
+            EXPECT_TRUE(solution->isGood()) << name.str() << "\n" << streams.err();
         }
     }
 }
