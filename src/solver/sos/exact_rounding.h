@@ -77,6 +77,11 @@ public:
     std::vector<LinearForm> faces(const Values& values) const;
 
 private:
+    // prove, checking the suspects first and giving up (with nothing proven)
+    // as soon as fewer than `needed` constraints can still be proven.
+    std::set<std::size_t> prove(const Values& values, const LinearEqualities& equalities, std::size_t needed,
+                                const std::set<std::size_t>& suspects) const;
+
     const optimization::LMIProblem& problem_;
     const SOSLMITranslator& translator_;
     std::set<std::size_t> provable_;
