@@ -11,9 +11,10 @@ machine's speed). Exit status 1 when a goal is missed.
 
 Families: one stable random linear mode for n = 2 ... 20 (quadratic
 template), the cubic damping x' = -x^3 + y, y' = -x - y^3 with templates up
-to degree D = 2 ... 12 (--max-lf-exp D), and 2 ... 64 stable foci in a ring
-of jumps. --max-n, --max-degree and --max-modes leave out the larger rows;
-a goal whose rows were left out is not judged. Every run is stopped after
+to degree D = 2 ... 20 (--max-lf-exp D; rows past 12 only with
+--max-degree), and 2 ... 64 stable foci in a ring of jumps. --max-n,
+--max-degree and --max-modes leave out the larger rows; a goal whose rows
+were left out is not judged. Every run is stopped after
 --timeout seconds (default 600) and then counts as not proven. Last, the
 start-up: the median time of `korvanth --help` against the fastest proof of
 the run, at most a tenth.
@@ -36,7 +37,7 @@ STABLE = "The hybrid system is stable"
 NOT_PROVEN = "The hybrid system can not be proven stable"
 
 LINEAR_SIZES = list(range(2, 21, 2))
-CUBIC_DEGREES = list(range(2, 13, 2))
+CUBIC_DEGREES = list(range(2, 21, 2))
 RING_SIZES = [2, 4, 8, 16, 32, 64]
 
 
@@ -82,7 +83,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--korvanth", default=os.path.join(HERE, "..", "build", "src", "korvanth"))
     parser.add_argument("--max-n", type=int, default=LINEAR_SIZES[-1])
-    parser.add_argument("--max-degree", type=int, default=CUBIC_DEGREES[-1])
+    parser.add_argument("--max-degree", type=int, default=12)
     parser.add_argument("--max-modes", type=int, default=RING_SIZES[-1])
     parser.add_argument("--timeout", type=float, default=600.0)
     parser.add_argument("--schemes", default="piecewise,common")
@@ -155,6 +156,8 @@ def main(argv):
     for scheme in schemes:
         ratio_goal("time(n=20)/time(n=2)      ", "linear", 2, 20, 4, 5, scheme)
         ratio_goal("time(D=12)/time(D=2)      ", "cubic", 2, 12, 4, 10, scheme)
+        ratio_goal("time(D=16)/time(D=8)      ", "cubic", 8, 16, 4, 4, scheme)
+        ratio_goal("time(D=20)/time(D=8)      ", "cubic", 8, 20, 4, 8, scheme)
         ratio_goal("time(64 modes)/time(2)    ", "ring", 2, 64, 4, 10, scheme)
         ratio_goal("memory(n=20)/memory(n=2)  ", "linear", 2, 20, 5, 2, scheme)
     return 1 if missed else 0
