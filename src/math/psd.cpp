@@ -1,6 +1,9 @@
 #include "math/psd.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -75,11 +78,10 @@ typedef std::map<std::uint32_t, Entry> IntegerRow;
 // entry that a pivot row does not reach only grows by the ratio of two
 // pivots; it is brought up to date when it is next read, so that the work
 // stays with the entries that the pivot rows reach.
-DefinitenessCheck decompose(const TMatrix<Decimal>& m, bool definite)
+DefinitenessCheck decompose(const std::vector<Row>& rational, bool definite)
 {
-    std::vector<IntegerRow> upper(m.rows());
+    std::vector<IntegerRow> upper(rational.size());
     {
-        const std::vector<Row> rational = upperTriangle(m);
         mpz_class scale(1);
         for (const Row& row : rational) {
             for (const auto& entry : row) {
@@ -164,10 +166,290 @@ DefinitenessCheck decompose(const TMatrix<Decimal>& m, bool definite)
     return result;
 }
 
+// The elimination above works on numbers that grow with every pivot: the
+// minors of a matrix whose entries have long denominators are longer still.
+// A certificate keeps the work with numbers as short as the entries: a
+// floating-point Cholesky factor L of the matrix less a small multiple of
+// the identity, read as an exact matrix of dyadic rationals, leaves an exact
+// residual E = T - L L'. Where every diagonal entry of E is at least the sum
+// of the magnitudes of the rest of its row, E is positive semidefinite (each
+// eigenvalue lies in a Gershgorin disc to the right of 0), and so is T =
+// L L' + E. Floating point only proposes L: the acceptance rests on exact
+// identities and exact comparisons with 0. The matrix is first scaled by
+// powers of two, T = D Q D with D diagonal, so that its diagonal lies near 1
+// whatever the magnitudes of Q; T and Q are semidefinite together.
+//
+// A matrix that is singular (other than by zero rows) or too close to it
+// for doubles has no such certificate; nor has one that is not
+// semidefinite. Those are left to the elimination.
+
+// Past this order the dense factor no longer pays; the elimination follows
+// the sparsity of the matrix.
+const std::uint32_t CERTIFICATE_LIMIT = 1000;
+// L is read on the grid 2^-FACTOR_BITS. Its entries are at most 4 in
+// magnitude (checked), so they are integers below 2^55 there, their
+// products below 2^110, and sums of up to 2^16 products stay within 128 bits.
+const int FACTOR_BITS = 52;
+// E is bounded on the finer grid 2^-RESIDUAL_BITS, which costs each row far
+// less than the shift leaves it.
+const int RESIDUAL_BITS = 2 * FACTOR_BITS + 16;
+// Scale exponents beyond this leave doubles behind.
+const long SCALE_LIMIT = 4096;
+
+__extension__ typedef __int128 Wide;
+static_assert(sizeof(unsigned long) == 8, "a limb of the conversion below is 64 bits");
+
+void assign(mpz_class& target, Wide value)
+{
+    __extension__ typedef unsigned __int128 UnsignedWide;
+    const bool negative = value < 0;
+    const UnsignedWide magnitude = negative ? -static_cast<UnsignedWide>(value) : static_cast<UnsignedWide>(value);
+    mpz_set_ui(target.get_mpz_t(), static_cast<unsigned long>(magnitude >> 64));
+    mpz_mul_2exp(target.get_mpz_t(), target.get_mpz_t(), 64);
+    mpz_add_ui(target.get_mpz_t(), target.get_mpz_t(), static_cast<unsigned long>(magnitude));
+    if (negative) {
+        mpz_neg(target.get_mpz_t(), target.get_mpz_t());
+    }
+}
+
+// q / 2^shift as the nearest double or thereabouts, without overflow on
+// the way; infinity when it has none.
+double scaledDouble(const mpq_class& q, long shift)
+{
+    long numerator = 0;
+    long denominator = 0;
+    const double n = mpz_get_d_2exp(&numerator, q.get_num_mpz_t());
+    const double d = mpz_get_d_2exp(&denominator, q.get_den_mpz_t());
+    const long exponent = numerator - denominator - shift;
+    if (exponent > 4 * SCALE_LIMIT) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return std::ldexp(n / d, static_cast<int>(std::max(exponent, -4 * SCALE_LIMIT)));
+}
+
+class Certificate {
+public:
+    explicit Certificate(const std::vector<Row>& upper) : upper_(upper) {}
+
+    bool holds(bool definite)
+    {
+        if (!scale(definite)) {
+            return false;
+        }
+        // The shift covers what doubles lose in the factor: a backward error
+        // of at most about (k + 1) u |L| |L'| per entry, so 2 (k + 1) k u per
+        // row for rows of L of norm at most sqrt(2), with room to spare. (A
+        // second, smaller shift for matrices closer to singular proved
+        // nothing more on any matrix the tests and benchmarks meet.)
+        const double k = static_cast<double>(size_);
+        const double u = std::numeric_limits<double>::epsilon() / 2;
+        return factor(4 * (k + 1) * (k + 1) * u) && residualDominated(definite);
+    }
+
+private:
+    // Keeps the rows with a positive diagonal entry and finds their scale;
+    // false when a row rules the certificate out.
+    bool scale(bool definite)
+    {
+        const std::uint32_t n = static_cast<std::uint32_t>(upper_.size());
+        if (n > CERTIFICATE_LIMIT) {
+            return false;
+        }
+        position_.assign(n, -1);
+        std::vector<bool> zero(n, false);
+        for (std::uint32_t r = 0; r < n; ++r) {
+            const Row& row = upper_[r];
+            if (row.empty() || row.begin()->first != r) {
+                // A zero diagonal entry: semidefinite only with its whole row
+                // zero, and then the row drops out.
+                if (definite || !row.empty()) {
+                    return false;
+                }
+                zero[r] = true;
+            } else if (sgn(row.begin()->second) <= 0) {
+                return false;
+            }
+        }
+        for (std::uint32_t r = 0; r < n; ++r) {
+            for (const auto& entry : upper_[r]) {
+                if (zero[entry.first]) {
+                    return false;
+                }
+            }
+        }
+        kept_.clear();
+        exponent_.clear();
+        for (std::uint32_t r = 0; r < n; ++r) {
+            if (zero[r]) {
+                continue;
+            }
+            position_[r] = static_cast<long>(kept_.size());
+            kept_.push_back(r);
+            // With D_rr = 2^-s for s = floor((log2 Q_rr + 1) / 2), T_rr lies
+            // in [1/2, 2) (up to rounding), so no entry of L exceeds 2 in
+            // magnitude.
+            const mpq_class& diagonal = upper_[r].begin()->second;
+            long numerator = 0;
+            long denominator = 0;
+            const double n = mpz_get_d_2exp(&numerator, diagonal.get_num_mpz_t());
+            const double d = mpz_get_d_2exp(&denominator, diagonal.get_den_mpz_t());
+            const long e = numerator - denominator;
+            if (e > 2 * SCALE_LIMIT || e < -2 * SCALE_LIMIT) {
+                return false;
+            }
+            exponent_.push_back(static_cast<long>(std::floor((static_cast<double>(e) + std::log2(n / d) + 1) / 2)));
+        }
+        size_ = static_cast<std::uint32_t>(kept_.size());
+        if (size_ == 0) {
+            return true;
+        }
+        const std::size_t k = size_;
+        scaled_.assign(k * k, 0.0);
+        exact_.assign(k * k, nullptr);
+        for (std::uint32_t a = 0; a < size_; ++a) {
+            for (const auto& entry : upper_[kept_[a]]) {
+                // Entry (a, b) of the upper triangle stored as (b, a) of the
+                // lower, which the factor reads row by row.
+                const std::size_t b = static_cast<std::size_t>(position_[entry.first]);
+                const double value = scaledDouble(entry.second, exponent_[a] + exponent_[b]);
+                if (!std::isfinite(value)) {
+                    return false;
+                }
+                scaled_[b * k + a] = value;
+                exact_[b * k + a] = &entry.second;
+            }
+        }
+        return true;
+    }
+
+    // L with L L' = T - shift I in doubles, read on the grid of FACTOR_BITS.
+    bool factor(double shift)
+    {
+        const std::size_t k = size_;
+        std::vector<double> l(scaled_);
+        for (std::size_t i = 0; i < k; ++i) {
+            double* li = &l[i * k];
+            for (std::size_t j = 0; j <= i; ++j) {
+                const double* lj = &l[j * k];
+                double v = li[j];
+                for (std::size_t c = 0; c < j; ++c) {
+                    v -= li[c] * lj[c];
+                }
+                if (j < i) {
+                    li[j] = v / lj[j];
+                } else {
+                    v -= shift;
+                    if (!(v > 0.0)) {
+                        return false;
+                    }
+                    li[i] = std::sqrt(v);
+                }
+            }
+        }
+        grid_.assign(k * k, 0);
+        for (std::size_t i = 0; i < k; ++i) {
+            for (std::size_t j = 0; j <= i; ++j) {
+                const double v = l[i * k + j];
+                if (!(std::fabs(v) <= 4.0)) {
+                    return false;
+                }
+                grid_[i * k + j] = std::llround(std::ldexp(v, FACTOR_BITS));
+            }
+        }
+        return true;
+    }
+
+    // Whether E = T - L L' has every diagonal entry at least the sum of the
+    // magnitudes of the rest of its row, decided exactly on bounds: below
+    // for the diagonal, above for the rest.
+    bool residualDominated(bool definite)
+    {
+        const std::size_t k = size_;
+        std::vector<mpz_class> diagonal(k);
+        std::vector<mpz_class> rest(k);
+        mpz_class scaled, low, high, product;
+        for (std::size_t a = 0; a < k; ++a) {
+            if (definite && grid_[a * k + a] == 0) {
+                return false; // L singular: L L' + E need not be definite
+            }
+            const std::int64_t* ma = &grid_[a * k];
+            for (std::size_t b = 0; b <= a; ++b) {
+                const std::int64_t* mb = &grid_[b * k];
+                Wide sum = 0;
+                for (std::size_t c = 0; c <= b; ++c) {
+                    sum += static_cast<Wide>(ma[c]) * mb[c];
+                }
+                // (L L')_ab on the residual grid: an integer.
+                assign(product, sum);
+                mpz_mul_2exp(product.get_mpz_t(), product.get_mpz_t(), RESIDUAL_BITS - 2 * FACTOR_BITS);
+                // T_ab on the residual grid, between two integers.
+                const mpq_class* t = exact_[a * k + b];
+                if (t == nullptr) {
+                    low = 0;
+                    high = 0;
+                } else {
+                    const long shift = RESIDUAL_BITS - exponent_[a] - exponent_[b];
+                    if (shift >= 0) {
+                        mpz_mul_2exp(scaled.get_mpz_t(), t->get_num_mpz_t(), static_cast<mp_bitcnt_t>(shift));
+                        mpz_fdiv_q(low.get_mpz_t(), scaled.get_mpz_t(), t->get_den_mpz_t());
+                        mpz_cdiv_q(high.get_mpz_t(), scaled.get_mpz_t(), t->get_den_mpz_t());
+                    } else {
+                        mpz_mul_2exp(scaled.get_mpz_t(), t->get_den_mpz_t(), static_cast<mp_bitcnt_t>(-shift));
+                        mpz_fdiv_q(low.get_mpz_t(), t->get_num_mpz_t(), scaled.get_mpz_t());
+                        mpz_cdiv_q(high.get_mpz_t(), t->get_num_mpz_t(), scaled.get_mpz_t());
+                    }
+                }
+                low -= product;
+                high -= product;
+                if (a == b) {
+                    diagonal[a] = low;
+                } else {
+                    // |E_ab| is at most max(high, -low).
+                    mpz_neg(low.get_mpz_t(), low.get_mpz_t());
+                    const mpz_class& bound = high < low ? low : high;
+                    rest[a] += bound;
+                    rest[b] += bound;
+                }
+            }
+        }
+        for (std::size_t a = 0; a < k; ++a) {
+            if (diagonal[a] < rest[a]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const std::vector<Row>& upper_;
+    // Position among the kept rows of each row, -1 for a zero row.
+    std::vector<long> position_;
+    std::vector<std::uint32_t> kept_;
+    // D_aa = 2^-exponent_[a] for the kept rows.
+    std::vector<long> exponent_;
+    std::uint32_t size_ = 0;
+    // T in doubles and exactly (Q's entry, scaled on use), lower triangle
+    // row by row.
+    std::vector<double> scaled_;
+    std::vector<const mpq_class*> exact_;
+    // L on the grid, lower triangle row by row.
+    std::vector<std::int64_t> grid_;
+};
+
+DefinitenessCheck check(const TMatrix<Decimal>& m, bool definite)
+{
+    const std::vector<Row> upper = upperTriangle(m);
+    if (Certificate(upper).holds(definite)) {
+        return DefinitenessCheck();
+    }
+    return decompose(upper, definite);
+}
+
 } // namespace
 
-DefinitenessCheck checkPositiveSemidefinite(const TMatrix<Decimal>& m) { return decompose(m, false); }
+DefinitenessCheck checkPositiveSemidefinite(const TMatrix<Decimal>& m) { return check(m, false); }
 
-DefinitenessCheck checkPositiveDefinite(const TMatrix<Decimal>& m) { return decompose(m, true); }
+DefinitenessCheck checkPositiveDefinite(const TMatrix<Decimal>& m) { return check(m, true); }
+
+bool hasSemidefiniteCertificate(const TMatrix<Decimal>& m) { return Certificate(upperTriangle(m)).holds(false); }
 
 } // namespace math

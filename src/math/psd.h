@@ -8,9 +8,10 @@
 
 namespace math {
 
-// The outcome of an exact definiteness test of a symmetric matrix by a
-// exact symmetric elimination (fraction-free, over the integers) in the
-// given order of rows.
+// The outcome of an exact definiteness test of a symmetric matrix. A matrix
+// that has the property mostly shows it by a short certificate; every other
+// one goes through an exact symmetric elimination (fraction-free, over the
+// integers) in the given order of rows, which names the row where it failed.
 struct DefinitenessCheck {
     enum class Reason {
         // The matrix has the property.
@@ -42,6 +43,14 @@ DefinitenessCheck checkPositiveSemidefinite(const TMatrix<Decimal>& m);
 // Whether x' m x > 0 for every x other than 0; same rules as above. The
 // empty matrix is positive definite.
 DefinitenessCheck checkPositiveDefinite(const TMatrix<Decimal>& m);
+
+// Whether a short certificate (a factor proposed in floating point, with an
+// exact residual that is diagonally dominant) shows x' m x >= 0 for every x:
+// true is a proof, false decides nothing. Cheap where the matrix is safely
+// inside the cone; a singular matrix other than by zero rows, or one too
+// close to singular for doubles, has no such certificate. Same rules for m
+// as above.
+bool hasSemidefiniteCertificate(const TMatrix<Decimal>& m);
 
 inline bool isPositiveSemidefinite(const TMatrix<Decimal>& m) { return checkPositiveSemidefinite(m).holds(); }
 inline bool isPositiveDefinite(const TMatrix<Decimal>& m) { return checkPositiveDefinite(m).holds(); }

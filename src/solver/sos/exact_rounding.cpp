@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include "math/helpers.h"
 #include "math/matrix.h"
@@ -60,9 +61,10 @@ bool signsHold(const std::set<math::Parameter>& parameters, const ExactRounding:
     return true;
 }
 
-// Whether floating-point eigenvalues show the matrix far from positive
-// semidefinite: a cheap way to skip the exact decomposition of values that
-// fail. It may only reject; acceptance is the exact check's alone.
+// Whether floating-point eigenvalues show the symmetric matrix far from
+// positive semidefinite: a cheap way to skip the exact decomposition of
+// values that fail. It may only reject; acceptance is the exact check's
+// alone.
 bool clearlyIndefinite(const Matrix& gram)
 {
     // The backend of the configuration at the first use serves: this check
@@ -76,7 +78,7 @@ bool clearlyIndefinite(const Matrix& gram)
     });
     double smallest = 0.0;
     try {
-        smallest = eigenvalues->checkPositivSemidefinite(gram).real().toDouble();
+        smallest = eigenvalues->runCheckPositivSemidefinite(gram).real().toDouble();
     } catch (const SolverException&) {
         return false; // no estimate: the exact check decides
     }
@@ -230,6 +232,12 @@ std::set<std::size_t> ExactRounding::prove(const Values& values) const
 
 std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqualities& equalities) const
 {
+    return prove(free, equalities, 0, {});
+}
+
+std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqualities& equalities, std::size_t needed,
+                                           const std::set<std::size_t>& suspects) const
+{
     Values values(free);
     equalities.complete(values);
     LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
@@ -243,8 +251,14 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
         at.setValue(parameter, Matrix(1, 1, found == values.end() ? math::Decimal(0) : found->second));
     }
 
+    // The suspects first: where they fail, values that prove too little are
+    // soon seen to.
+    std::vector<std::reference_wrapper<const LMIOrigin>> order(translator_.origins().begin(),
+                                                               translator_.origins().end());
+    std::stable_partition(order.begin(), order.end(),
+                          [&suspects](const LMIOrigin& origin) { return suspects.count(origin.constraint) > 0; });
     std::set<std::size_t> refuted;
-    for (const LMIOrigin& origin : translator_.origins()) {
+    for (const LMIOrigin& origin : order) {
         if (provable_.count(origin.constraint) == 0 || refuted.count(origin.constraint) > 0) {
             continue;
         }
@@ -261,10 +275,16 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
             // the solver was asked for, no part of the constraint.
             Matrix gram(lmi.dimension(), lmi.dimension(), math::Decimal(0));
             addValueOf(lmi.expression(), at, gram);
-            holds = !clearlyIndefinite(gram) && math::isPositiveSemidefinite(gram);
+            // Most matrices that hold show it by a certificate, which costs
+            // less than the eigenvalues (and checks the symmetry they need).
+            holds = math::hasSemidefiniteCertificate(gram) ||
+                    (!clearlyIndefinite(gram) && math::isPositiveSemidefinite(gram));
         }
         if (!holds) {
             refuted.insert(origin.constraint);
+            if (provable_.size() - refuted.size() < needed) {
+                return {};
+            }
         }
     }
     std::set<std::size_t> proven;
@@ -361,6 +381,8 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
     if (std::any_of(local.begin(), local.end(), [&](const auto& entry) { return entry.second < spread; })) {
         passes.push_back(std::move(local));
     }
+    // The constraints that the last values did not prove.
+    std::set<std::size_t> suspects;
     for (std::size_t pass = 0; pass < passes.size(); ++pass) {
         const Values& scales = passes[pass];
         for (const bool facial : {false, true}) {
@@ -386,11 +408,20 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
                                                                 scales.at(entry.first) * rung * unitOf(entry.first));
                     }
                 }
-                const std::set<std::size_t> proven = prove(rounded, equalities);
+                // Values that cannot prove as much as the best so far (more,
+                // in the second pass) are given up on early: they would
+                // change nothing.
+                const std::size_t needed = best.proven.size() + (pass == 0 ? 0 : 1);
+                const std::set<std::size_t> proven = prove(rounded, equalities, needed, suspects);
+                if (!proven.empty()) {
+                    suspects = provable_;
+                    for (const std::size_t constraint : proven) {
+                        suspects.erase(constraint);
+                    }
+                }
                 // Of rungs that prove as much, the finer leaves the values of
                 // the constraints still to be checked closer to the answer.
-                const bool better = pass == 0 ? proven.size() >= best.proven.size()
-                                              : proven.size() > best.proven.size();
+                const bool better = proven.size() >= needed;
                 if (!proven.empty() && better) {
                     equalities.complete(rounded);
                     auto solution = std::make_shared<LMISolution>(*answer);

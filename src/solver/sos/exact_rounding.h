@@ -92,6 +92,10 @@ private:
     math::Decimal scaleOf(const LMISolution& answer, const LMIScaling& scaling) const;
     // The size of one unit of the SDP library's variable for the parameter.
     math::Decimal unitOf(const math::Parameter& parameter) const;
+    // prove, checking the suspects first and giving up (with nothing proven)
+    // as soon as fewer than `needed` constraints can still be proven.
+    std::set<std::size_t> prove(const Values& values, const LinearEqualities& equalities, std::size_t needed,
+                                const std::set<std::size_t>& suspects) const;
 
     const optimization::LMIProblem& problem_;
     const SOSLMITranslator& translator_;
