@@ -3,6 +3,8 @@
 #include <ostream>
 #include <set>
 
+#include "math/substitution_chain.h"
+
 namespace solver {
 
 SOSSolution::SOSSolution(SolverResult result) : SolverSolution(result) {}
@@ -29,11 +31,18 @@ void SOSSolution::replace(const ParamMonomial& monomial, const ParamPolynomial& 
 
 SOSSolution::Polynomial SOSSolution::insertInto(const ParamPolynomial& polynomial) const
 {
-    ParamPolynomial replaced(polynomial);
-    for (const auto& [monomial, replacement] : data_->replacements) {
-        replaced.substitute(monomial, replacement);
+    return insertInto(std::vector<ParamPolynomial>{polynomial}).front();
+}
+
+std::vector<SOSSolution::Polynomial> SOSSolution::insertInto(const std::vector<ParamPolynomial>& polynomials) const
+{
+    const math::SubstitutionChain replacements(data_->replacements.begin(), data_->replacements.end());
+    std::vector<Polynomial> result;
+    result.reserve(polynomials.size());
+    for (const ParamPolynomial& p : polynomials) {
+        result.push_back(replacements.appliedTo(p).evaluate(data_->values));
     }
-    return replaced.evaluate(data_->values);
+    return result;
 }
 
 optimization::ConstraintSystem<> SOSSolution::insertInto(const optimization::ConstraintSystem<>& system) const

@@ -61,6 +61,8 @@ public:
     // with the values: terms without a parameter stay, terms whose parameter
     // has a value are multiplied by it, the others are dropped.
     Polynomial insertInto(const ParamPolynomial& polynomial) const;
+    // The same for each polynomial, in order.
+    std::vector<Polynomial> insertInto(const std::vector<ParamPolynomial>& polynomials) const;
     // The system with every replacement applied in order, then the values
     // substituted (constraints that became zero, equal or opposite are
     // dropped or fused on the way).
