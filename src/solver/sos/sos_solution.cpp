@@ -75,7 +75,9 @@ void SOSSolution::certify(const optimization::BaseConstraint<>& constraint)
     for (const math::Parameter& parameter : parameters) {
         certificate.values[parameter] = value(parameter);
     }
-    data_.write()->certificates.push_back(std::move(certificate));
+    Data& d = *data_.write();
+    d.byShape[optimization::shapeOf(constraint.expression())].push_back(d.certificates.size());
+    d.certificates.push_back(std::move(certificate));
 }
 
 bool SOSSolution::isCertified(const optimization::BaseConstraint<>& constraint) const
@@ -83,7 +85,12 @@ bool SOSSolution::isCertified(const optimization::BaseConstraint<>& constraint) 
     if (!data_->replacements.empty()) {
         return false;
     }
-    for (const Certificate& certificate : data_->certificates) {
+    const auto same = data_->byShape.find(optimization::shapeOf(constraint.expression()));
+    if (same == data_->byShape.end()) {
+        return false;
+    }
+    for (const std::size_t position : same->second) {
+        const Certificate& certificate = data_->certificates[position];
         if (!(certificate.constraint == constraint) ||
             certificate.constraint.type() != constraint.type()) {
             continue;

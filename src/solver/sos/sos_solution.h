@@ -2,7 +2,9 @@
 #define KORVANTH_SOLVER_SOS_SOS_SOLUTION_H
 
 #include <iosfwd>
+#include <cstddef>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,9 @@ public:
         Values values;
         Replacements replacements;
         std::vector<Certificate> certificates;
+        // The positions of the certificates by the shape of their
+        // constraint's expression (optimization::shapeOf).
+        std::unordered_map<std::size_t, std::vector<std::size_t>> byShape;
     };
 
     explicit SOSSolution(SolverResult result);
