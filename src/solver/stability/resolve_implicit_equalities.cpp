@@ -145,16 +145,19 @@ struct ResolveImplicitEqualities::Progress {
         math::Order<ParamMonomial> order;
     };
 
-    Progress(const Replacements& replacements, const std::set<model::LFTemplate>& recorded,
-             const optimization::StabilityProblem& problem)
-        : chain(Before{replacements.key_comp()})
+    Progress(const Data& data, const optimization::StabilityProblem& problem)
+        : chain(Before{data.replacements.key_comp()})
     {
-        for (const auto& [monomial, replacement] : replacements) {
+        for (const auto& [monomial, replacement] : data.replacements) {
             chain.insert(&monomial, monomial, replacement);
         }
-        for (const model::LFTemplate& t : recorded) {
-            Replaced r{t.polynomial(), {}};
-            t.polynomial().parameters(r.met);
+        for (const model::LFTemplate& t : data.templates) {
+            Replaced r;
+            r.polynomial = chain.appliedTo(t.polynomial(), &r.met);
+            // Only where earlier replacements stand (no reset since).
+            if (mentions(data.eliminated, r.polynomial)) {
+                unresolved.push_back(templates.size());
+            }
             take(templates.size(), std::move(r));
             templates.push_back(t.polynomial());
         }
@@ -185,6 +188,9 @@ struct ResolveImplicitEqualities::Progress {
     // The templates whose substitution met each parameter (and perhaps a
     // few more, which only costs a substitution).
     std::map<math::Parameter, std::vector<std::size_t>> meeting;
+    // Templates that kept an eliminated parameter from the start: every
+    // elimination fails on them, as it would on any template.
+    std::vector<std::size_t> unresolved;
     std::vector<StabilityConstraint> simple;
 };
 
@@ -255,7 +261,7 @@ void ResolveImplicitEqualities::preprocess(optimization::StabilityProblem& probl
         }
     }
 
-    Progress progress(data_->replacements, data_->templates, problem);
+    Progress progress(*data_, problem);
     for (const auto& [region, p] : equalities) {
         eliminate(region, p, progress);
     }
@@ -325,19 +331,19 @@ void ResolveImplicitEqualities::eliminate(const model::CGRegion& region, const P
 bool ResolveImplicitEqualities::resolves(const math::Parameter& parameter, Progress& progress) const
 {
     // Before the last replacement every template was free of the eliminated
-    // parameters. A template whose substitution did not meet the parameter
+    // parameters (or is tried again each time). A template whose substitution did not meet the parameter
     // goes through the same replacements, which the last one left as they
     // were (they lack its parameter), and never offers the new replacement
     // a term: its result stays, free of the parameter as well.
     const std::set<math::Parameter>& eliminated = data_->eliminated;
     const auto& chain = progress.chain;
-    std::vector<std::size_t> affected;
+    std::vector<std::size_t> affected = progress.unresolved;
     const auto meeting = progress.meeting.find(parameter);
     if (meeting != progress.meeting.end()) {
-        affected = meeting->second;
-        std::sort(affected.begin(), affected.end());
-        affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
+        affected.insert(affected.end(), meeting->second.begin(), meeting->second.end());
     }
+    std::sort(affected.begin(), affected.end());
+    affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
     std::vector<Progress::Replaced> again(affected.size());
     for (std::size_t i = 0; i < affected.size(); ++i) {
         again[i].polynomial = chain.appliedTo(progress.templates[affected[i]], &again[i].met);
