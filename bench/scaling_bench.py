@@ -6,20 +6,24 @@ two runs of the same benchmark (so the figures do not depend on the
 machine's speed). Exit status 1 when a goal is missed.
 
     bench/scaling_bench.py [--korvanth PATH] [--max-n N] [--max-degree D]
-                           [--max-modes K] [--timeout SECONDS]
-                           [--schemes piecewise,common]
+                           [--max-modes K] [--max-independent K]
+                           [--timeout SECONDS] [--schemes piecewise,common]
 
 Families: one stable random linear mode for n = 2 ... 20 (quadratic
 template), the cubic damping x' = -x^3 + y, y' = -x - y^3 with templates of
 degree D = 2 ... 12 alone (--min-lf-exp D --max-lf-exp D: with a lower
 minimum the search tries the lower degrees first and stops at degree 2,
 where x^2 + y^2 proves it; (x^2 + y^2)^(D/2) is a function of degree D
-alone), and 2 ... 64 stable foci in a ring
-of jumps. --max-n, --max-degree and --max-modes leave out the larger rows;
-a goal whose rows were left out is not judged. Every run is stopped after
---timeout seconds (default 600) and then counts as not proven. Last, the
-start-up: the median time of `korvanth --help` against the fastest proof of
-the run, at most a tenth.
+alone), 2 ... 128 stable foci in a ring of
+jumps, and 1000, 3000 and 10000 modes of x' := -x without jumps (each a
+problem of its own). --max-n, --max-degree, --max-modes and
+--max-independent leave out the larger rows; a goal whose rows were left
+out is not judged. Every run is stopped after --timeout seconds (default
+600) and then counts as not proven. Then the size limits: the README example
+with templates of degree 16 only (--min-lf-exp 16 --max-lf-exp 16, far
+beyond what it needs) must be decided or refused within 50 times its plain
+run (default scheme). Last, the start-up: the median time of
+`korvanth --help` against the fastest proof of the run, at most a tenth.
 """
 
 import argparse
@@ -40,7 +44,9 @@ NOT_PROVEN = "The hybrid system can not be proven stable"
 
 LINEAR_SIZES = list(range(2, 21, 2))
 CUBIC_DEGREES = list(range(2, 13, 2))
-RING_SIZES = [2, 4, 8, 16, 32, 64]
+RING_SIZES = [2, 4, 8, 16, 32, 64, 128]
+INDEPENDENT_SIZES = [1000, 3000, 10000]
+EXAMPLE = os.path.join(HERE, "..", "examples", "switched_linear.hal")
 
 
 def run(korvanth, model_text, arguments, timeout, workdir):
@@ -87,6 +93,7 @@ def main(argv):
     parser.add_argument("--max-n", type=int, default=LINEAR_SIZES[-1])
     parser.add_argument("--max-degree", type=int, default=CUBIC_DEGREES[-1])
     parser.add_argument("--max-modes", type=int, default=RING_SIZES[-1])
+    parser.add_argument("--max-independent", type=int, default=INDEPENDENT_SIZES[-1])
     parser.add_argument("--timeout", type=float, default=600.0)
     parser.add_argument("--schemes", default="piecewise,common")
     options = parser.parse_args(argv[1:])
@@ -99,7 +106,8 @@ def main(argv):
     rows = []  # (family, size, scheme, verdict, seconds, peak)
     for family, sizes in (("linear", [n for n in LINEAR_SIZES if n <= options.max_n]),
                           ("cubic", [d for d in CUBIC_DEGREES if d <= options.max_degree]),
-                          ("ring", [k for k in RING_SIZES if k <= options.max_modes])):
+                          ("ring", [k for k in RING_SIZES if k <= options.max_modes]),
+                          ("independent", [k for k in INDEPENDENT_SIZES if k <= options.max_independent])):
         for size in sizes:
             for scheme in schemes:
                 arguments = ["--proof", scheme]
@@ -117,9 +125,19 @@ def main(argv):
                 return r
         return None
 
+    # The size limits: the example as it is, and with degree 16 templates.
+    with open(EXAMPLE) as f:
+        example = f.read()
+    limits = []
+    for name, arguments in (("plain", []), ("degree 16", ["--min-lf-exp", "16", "--max-lf-exp", "16"])):
+        with tempfile.TemporaryDirectory(prefix="korvanth_scaling_") as workdir:
+            verdict, seconds, peak = run(korvanth, example, arguments, options.timeout, workdir)
+        limits.append((verdict, seconds))
+        print(f"example {name:14} {verdict:14} {seconds:9.3f} s {peak:9.1f} MiB", flush=True)
+
     missed = False
     print()
-    for family in ("linear", "ring"):
+    for family in ("linear", "ring", "independent"):
         for scheme in schemes:
             judged = [r for r in rows if r[0] == family and r[2] == scheme]
             if not judged:
@@ -159,7 +177,18 @@ def main(argv):
         ratio_goal("time(n=20)/time(n=2)      ", "linear", 2, 20, 4, 5, scheme)
         ratio_goal("time(D=12)/time(D=2)      ", "cubic", 2, 12, 4, 10, scheme)
         ratio_goal("time(64 modes)/time(2)    ", "ring", 2, 64, 4, 10, scheme)
+        ratio_goal("time(128 modes)/time(32)  ", "ring", 32, 128, 4, 6, scheme)
+        ratio_goal("time(3000 free)/time(1000)", "independent", 1000, 3000, 4, 4, scheme)
         ratio_goal("memory(n=20)/memory(n=2)  ", "linear", 2, 20, 5, 2, scheme)
+
+    # Decided means a verdict; refused, the error a size limit reports
+    # (status 1). A timeout or a crash is neither.
+    (plain, plainSeconds), (high, highSeconds) = limits
+    value = highSeconds / plainSeconds if plainSeconds > 0 else float("inf")
+    settled = high in ("stable", "not proven", "error (status 1)")
+    met = value <= 50 and settled and plain == "stable"
+    missed |= not met
+    print(f"goal time(degree 16)/time(plain) {value:8.2f} (at most 50, {high}): {'met' if met else 'NOT MET'}")
     return 1 if missed else 0
 
 

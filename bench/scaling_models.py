@@ -4,6 +4,7 @@
     scaling_models.py linear N       one stable random linear mode in N variables
     scaling_models.py cubic          x' := -x^3 + y; y' := -x - y^3
     scaling_models.py ring K         K stable foci in a ring of jumps
+    scaling_models.py independent K  K modes of x' := -x without jumps
 
 The model goes to standard output. Every model is stable and has a
 quadratic Lyapunov function (x1^2 + ... for the foci and the cubic damping,
@@ -79,6 +80,12 @@ def ring(k):
             declarations(["x", "y"]) + "MODES\n" + "".join(modes) + "JUMPS\n" + jumps)
 
 
+def independent(k):
+    """Modes that no jump joins: each is a problem of its own."""
+    modes = "".join(f"  IN m{i + 1} LET x' := -x\n" for i in range(k))
+    return f"// {k} modes of x' := -x without jumps.\n" + declarations(["x"]) + "MODES\n" + modes
+
+
 def model(family, size):
     if family == "linear":
         return linear(size)
@@ -86,16 +93,19 @@ def model(family, size):
         return cubic()
     if family == "ring":
         return ring(size)
-    raise ValueError(f"unknown family {family} (linear, cubic, ring)")
+    if family == "independent":
+        return independent(size)
+    raise ValueError(f"unknown family {family} (linear, cubic, ring, independent)")
 
 
 def main(argv):
-    if len(argv) < 2 or argv[1] not in ("linear", "cubic", "ring") or (argv[1] != "cubic") != (len(argv) == 3):
+    if len(argv) < 2 or argv[1] not in ("linear", "cubic", "ring", "independent") or \
+            (argv[1] != "cubic") != (len(argv) == 3):
         sys.stderr.write(__doc__)
         return 2
     size = int(argv[2]) if len(argv) == 3 else 0
     if argv[1] != "cubic" and size < (2 if argv[1] == "ring" else 1):
-        sys.stderr.write("scaling_models: the size must be at least 2 for ring, 1 for linear\n")
+        sys.stderr.write("scaling_models: the size must be at least 2 for ring, 1 for linear and independent\n")
         return 2
     sys.stdout.write(model(argv[1], size))
     return 0

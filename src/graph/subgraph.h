@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "graph/graph.h"
@@ -65,6 +66,20 @@ public:
         std::shared_ptr<const Cell> cell_;
     };
 
+    // Keeps the view's vertices that the graph below all views has (a
+    // vertex may have been removed behind the view's back). The range keeps
+    // the view's cell, whose vertex set it walks, and that graph.
+    class InRoot {
+    public:
+        InRoot(const Subgraph* view, GraphPtr root) : cell_(view->cell_), root_(std::move(root)) {}
+
+        bool operator()(const VertexPtr& v) const { return root_->hasVertex(v); }
+
+    private:
+        std::shared_ptr<const Cell> cell_;
+        GraphPtr root_;
+    };
+
     static PtrType create(const GraphPtr& base, const VertexSet& vertices)
     {
         return std::make_shared<Subgraph>(base, vertices);
@@ -83,7 +98,20 @@ public:
     bool hasVertex(const VertexPtr& v) const override { return !skip(v) && base()->hasVertex(v); }
     bool hasEdge(const EdgePtr& e) const override { return !skip(e) && base()->hasEdge(e); }
 
-    VertexRange vertices() const override { return VertexRange(base()->vertices(), filter_); }
+    // The vertices of the graph below all views that are in the view's set
+    // (a view of a view is not limited by the view below it), walked along
+    // the view's own set, which orders them the same way (by identity):
+    // walking the whole graph would cost each view its size, and the
+    // decomposition views every component of an automaton of thousands of
+    // modes in turn.
+    VertexRange vertices() const override
+    {
+        GraphPtr root = base();
+        while (const auto view = std::dynamic_pointer_cast<Subgraph>(root)) {
+            root = view->base();
+        }
+        return VertexRange(data().vertices_, InRoot(this, std::move(root)), utils::SmartGetter<const VertexPtr>());
+    }
     EdgeRange incoming(const VertexPtr& v) const override { return EdgeRange(base()->incoming(v), filter_); }
     EdgeRange outgoing(const VertexPtr& v) const override { return EdgeRange(base()->outgoing(v), filter_); }
 

@@ -277,6 +277,16 @@ public:
     // divisible by the pattern's) by the replacement times the quotient.
     TParamPolynomial& substitute(const Term& pattern, const TParamPolynomial& replacement)
     {
+        // Callers try many patterns of which few match. A canonical list
+        // that nothing matches would sum up to itself; only a lone zero term
+        // is summed away, and that case takes the long way.
+        const bool untouched = std::none_of(begin(), end(), [&pattern](const Term& t) {
+            return is_zero<V_>(t.coefficient()) ||
+                   (t.parameter() == pattern.parameter() && t.monomial().isDivisibleBy(pattern.monomial()));
+        });
+        if (untouched) {
+            return *this;
+        }
         std::vector<Term> sum;
         for (const Term& t : monomials()) {
             if (t.parameter() == pattern.parameter() && t.monomial().isDivisibleBy(pattern.monomial())) {

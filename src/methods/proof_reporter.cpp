@@ -104,6 +104,16 @@ void ProofReporter::stabilityProblem(const optimization::StabilityProblem& probl
     out_ << "Stability Problem:\n" << problem << std::endl;
 }
 
+void ProofReporter::independentPart(std::size_t number, std::size_t count,
+                                    const std::vector<hsys::HSModePtr>& modes) const
+{
+    out_ << "Part " << number << " of " << count << " (no jump joins its modes to the others):";
+    for (const hsys::HSModePtr& mode : modes) {
+        out_ << " " << mode->name();
+    }
+    out_ << std::endl;
+}
+
 void ProofReporter::solvedProblem(const optimization::StabilityProblem& solved) const
 {
     out_ << solved << std::endl;

@@ -1,6 +1,7 @@
 #ifndef KORVANTH_METHODS_PROOF_REPORTER_H
 #define KORVANTH_METHODS_PROOF_REPORTER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <ostream>
@@ -57,6 +58,9 @@ public:
     void modeTemplate(const model::LFTemplate& lfTemplate) const;
     void convergentVariables(const Symbols& convergent) const;
     void stabilityProblem(const optimization::StabilityProblem& problem) const;
+    // Modes that no jump joins to the others, proven apart: the part's
+    // number, the number of parts and the part's modes.
+    void independentPart(std::size_t number, std::size_t count, const std::vector<hsys::HSModePtr>& modes) const;
 
     // The problem with the solution's values put in.
     void solvedProblem(const optimization::StabilityProblem& solved) const;

@@ -181,6 +181,53 @@ void SOSPiecewise::setupMode(const hsys::HSModePtr& mode, Templates& templates,
     problem.addConstraints(lfTemplate, regions, dynamics, convergent);
 }
 
+namespace {
+
+// Modes joined by jumps, in either direction, share conditions; modes that no
+// chain of jumps joins share none.
+class Parts {
+public:
+    explicit Parts(std::size_t modes) : parent_(modes)
+    {
+        for (std::size_t i = 0; i < modes; ++i) {
+            parent_[i] = i;
+        }
+    }
+
+    void join(std::size_t a, std::size_t b) { parent_[root(a)] = root(b); }
+
+    // Each mode's part, numbered from 0 in the order of the parts' first
+    // modes; and the number of parts.
+    std::size_t number(std::vector<std::size_t>& part)
+    {
+        std::vector<std::size_t> byRoot(parent_.size(), parent_.size());
+        std::size_t count = 0;
+        part.resize(parent_.size());
+        for (std::size_t i = 0; i < parent_.size(); ++i) {
+            std::size_t& n = byRoot[root(i)];
+            if (n == parent_.size()) {
+                n = count++;
+            }
+            part[i] = n;
+        }
+        return count;
+    }
+
+private:
+    std::size_t root(std::size_t i)
+    {
+        while (parent_[i] != i) {
+            parent_[i] = parent_[parent_[i]];
+            i = parent_[i];
+        }
+        return i;
+    }
+
+    std::vector<std::size_t> parent_;
+};
+
+} // namespace
+
 bool SOSPiecewise::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automaton)
 {
     if (!hasModesToProve(automaton)) {
@@ -191,20 +238,32 @@ bool SOSPiecewise::checkStability(const std::shared_ptr<hsys::HSAutomaton>& auto
 
 bool SOSPiecewise::checkStabilityUpTo(const std::shared_ptr<hsys::HSAutomaton>& automaton, unsigned maxDegree)
 {
-    optimization::StabilityProblem problem = initProblem(*automaton);
+    // Kept without conditions, for the problems of the parts.
+    const optimization::StabilityProblem blank = initProblem(*automaton);
+    optimization::StabilityProblem problem = blank;
     Templates templates;
+    std::vector<hsys::HSModePtr> modes;
+    std::map<hsys::HSModePtr, std::size_t, utils::IdentityLess> indexOf;
+    // The mode each condition belongs to, by position.
+    std::vector<std::size_t> owner;
     for (const hsys::HSModePtr& mode : automaton->modes()) {
         setupMode(mode, templates, problem, maxDegree);
+        indexOf.emplace(mode, modes.size());
+        owner.resize(problem.constraints().size(), modes.size());
+        modes.push_back(mode);
     }
 
-    for (const hsys::HSModePtr& mode : automaton->modes()) {
+    Parts parts(modes.size());
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        const hsys::HSModePtr& mode = modes[i];
         const model::LFTemplate& source = templates.at(mode);
         // Every target counts here, with or without a reset: a jump that
         // keeps the state still hands it to another mode's function.
         JumpPairs pairs;
         collectEdges(*automaton, mode, pairs, true);
         for (const JumpPair& pair : pairs) {
-            const auto target = templates.find(pair.second->to()->mode());
+            const hsys::HSModePtr& targetMode = pair.second->to()->mode();
+            const auto target = templates.find(targetMode);
             if (target == templates.end()) {
                 throw ModelException("Malformed automaton! Mode " + mode->name() +
                                      " jumps to a mode that is not part of the automaton");
@@ -212,9 +271,43 @@ bool SOSPiecewise::checkStabilityUpTo(const std::shared_ptr<hsys::HSAutomaton>& 
             const std::vector<model::CGRegion> regions = generateRegions(pair.first->guard());
             const model::CGUpdate update = generateUpdate(pair.second->update());
             problem.addConstraints(source, regions, update, target->second);
+            parts.join(i, indexOf.at(targetMode));
         }
+        owner.resize(problem.constraints().size(), i);
     }
 
+    std::vector<std::size_t> part;
+    const std::size_t count = parts.number(part);
+    if (count == 1) {
+        return solveAndReport(problem, templates);
+    }
+    // Each part is a problem of its own: a proof of each is a proof of the
+    // whole (no condition ties two parts, and each part's functions may be
+    // scaled on their own), and the solver is spared one problem of the
+    // size of all of them. The first part without a proof ends the search.
+    std::vector<optimization::StabilityProblem::Constraints> conditions(count);
+    for (std::size_t c = 0; c < owner.size(); ++c) {
+        conditions[part[owner[c]]].push_back(problem.constraints()[c]);
+    }
+    std::vector<Templates> partTemplates(count);
+    std::vector<std::vector<hsys::HSModePtr>> partModes(count);
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        partTemplates[part[i]].emplace(modes[i], templates.at(modes[i]));
+        partModes[part[i]].push_back(modes[i]);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        reporter().independentPart(k + 1, count, partModes[k]);
+        optimization::StabilityProblem subproblem = blank;
+        subproblem.assignConstraints(std::move(conditions[k]));
+        if (!solveAndReport(subproblem, partTemplates[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SOSPiecewise::solveAndReport(const optimization::StabilityProblem& problem, const Templates& templates)
+{
     reporter().stabilityProblem(problem);
     const SolutionPtr solution = solveProblem(problem);
     if (!solution) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "hybrid_system/automaton.h"
 #include "methods/stability_prover.h"
@@ -72,6 +73,11 @@ public:
     // and its conditions.
     void setupMode(const hsys::HSModePtr& mode, Templates& templates, optimization::StabilityProblem& problem,
                    unsigned maxDegree);
+
+private:
+    // Prints the problem, solves it and reports the functions of the
+    // templates; true when it is proven.
+    bool solveAndReport(const optimization::StabilityProblem& problem, const Templates& templates);
 };
 
 } // namespace methods

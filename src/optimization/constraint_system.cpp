@@ -1,6 +1,7 @@
 #include "optimization/constraint_system.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "utils/exception.h"
 #include "utils/string_join.h"
@@ -95,9 +96,18 @@ void ConstraintSystem<Core>::addConstraint(const ConstraintType& constraint)
     if (isZeroPolynomial(constraint.expression())) {
         return;
     }
-    const Constraints& list = data_->constraints;
-    for (const ConstraintType& present : list) {
-        if (present == constraint) {
+    Data& d = *data_.write();
+    const Constraints& list = d.constraints;
+    for (; d.indexed < list.size(); ++d.indexed) {
+        d.byShape[shapeOf(list[d.indexed].expression())].push_back(d.indexed);
+    }
+    const std::size_t shape = shapeOf(constraint.expression());
+    const auto same = d.byShape.find(shape);
+    // In the order of the list.
+    const std::vector<std::size_t> none;
+    const std::vector<std::size_t>& candidates = same == d.byShape.end() ? none : same->second;
+    for (const std::size_t i : candidates) {
+        if (list[i] == constraint) {
             return;
         }
     }
@@ -107,7 +117,7 @@ void ConstraintSystem<Core>::addConstraint(const ConstraintType& constraint)
         // polynomial, unary minus negates in place.
         const ParamPolynomial& expression = constraint.expression();
         const ParamPolynomial negated = -expression;
-        for (std::size_t i = 0; i < list.size(); ++i) {
+        for (const std::size_t i : candidates) {
             const ConstraintType& opposite = list[i];
             if (opposite.type() != math::RelationType::GE || !opposite.samePremises(constraint)
                 || !(opposite.expression() == negated)) {
@@ -118,8 +128,10 @@ void ConstraintSystem<Core>::addConstraint(const ConstraintType& constraint)
             ConstraintType fused(opposite.expression(), math::RelationType::EQ,
                                  merge(constraint.necessity(), opposite.necessity()));
             fused.premises(opposite.premises());
-            auto& own = data_.write()->constraints;
-            own.erase(own.begin() + static_cast<std::ptrdiff_t>(i));
+            d.constraints.erase(d.constraints.begin() + static_cast<std::ptrdiff_t>(i));
+            // The positions after it moved.
+            d.byShape.clear();
+            d.indexed = 0;
             addConstraint(fused);
             return;
         }
@@ -132,7 +144,7 @@ void ConstraintSystem<Core>::addConstraint(const ConstraintType& constraint)
         throw utils::InternalError("unhandled case in switch");
     }
     const ConstraintType added(constraint);
-    data_.write()->constraints.push_back(added);
+    d.constraints.push_back(added);
 }
 
 template<class Core>

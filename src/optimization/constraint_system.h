@@ -1,9 +1,14 @@
 #ifndef KORVANTH_OPTIMIZATION_CONSTRAINT_SYSTEM_H
 #define KORVANTH_OPTIMIZATION_CONSTRAINT_SYSTEM_H
 
+#include <cmath>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "math/decimal.h"
@@ -45,6 +50,28 @@ bool isZeroPolynomial(const math::TParamPolynomial<S, P, V>& polynomial)
         }
     }
     return true;
+}
+
+// A hash of the parameters, power products and absolute coefficients of the
+// terms in order: equal expressions, and an expression and its negation,
+// share it. A constraint can only equal or oppose one of the same shape, so
+// that thousands of constraints (one per mode and condition) are not
+// searched whole for each one added or looked up.
+template<class ParamPolynomial>
+std::size_t shapeOf(const ParamPolynomial& p)
+{
+    std::size_t hash = 0;
+    const auto mix = [&hash](std::size_t value) { hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
+    for (const auto& term : p) {
+        mix(std::hash<double>()(std::fabs(term.coefficient().toDouble())));
+        mix(std::hash<std::string>()(term.parameter().name()));
+        for (const auto& power : term.monomial().terms()) {
+            mix(std::hash<std::string>()(power.symbol().name()));
+            mix(power.exponent());
+        }
+        mix(0);
+    }
+    return hash;
 }
 
 // One polynomial constraint: wherever every premise holds, the expression
@@ -131,6 +158,10 @@ public:
 
     struct Data {
         Constraints constraints;
+        // The positions of the constraints by the shape of their
+        // expression (see addConstraint), for the first `indexed` of them.
+        std::unordered_map<std::size_t, std::vector<std::size_t>> byShape;
+        std::size_t indexed = 0;
     };
 
     ConstraintSystem();

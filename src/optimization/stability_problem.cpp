@@ -183,9 +183,30 @@ void StabilityConstraint::substitute(const math::ParamMonomial& monomial, const 
 
 void StabilityConstraint::substitute(const Substitutions& substitutions)
 {
-    for (const auto& [monomial, replacement] : substitutions) {
-        substitute(monomial, replacement);
+    substitute(math::SubstitutionChain(substitutions.begin(), substitutions.end()));
+}
+
+void StabilityConstraint::substitute(const math::SubstitutionChain& chain)
+{
+    if (!chain.empty()) {
+        replaceEach([&chain](const math::ParamPolynomial& p) { return chain.appliedTo(p); });
     }
+}
+
+void StabilityConstraint::replaceEach(const std::function<math::ParamPolynomial(const math::ParamPolynomial&)>& f)
+{
+    struct Each {
+        void operator()(math::ParamPolynomial& p) const { p = f(p); }
+
+        void operator()(PolynomialConstraint& c) const
+        {
+            c.expression(f(c.expression()));
+            c.gap(f(c.gap()));
+        }
+
+        const std::function<math::ParamPolynomial(const math::ParamPolynomial&)>& f;
+    };
+    apply(Each{f});
 }
 
 void StabilityConstraint::substitute(const std::map<math::Parameter, math::Decimal>& values)

@@ -2,6 +2,7 @@
 #define KORVANTH_OPTIMIZATION_STABILITY_PROBLEM_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
@@ -12,6 +13,7 @@
 #include "math/lin_expr.h"
 #include "math/lin_term.h"
 #include "math/param_monomial.h"
+#include "math/substitution_chain.h"
 #include "math/parameter.h"
 #include "math/symbol.h"
 #include "model/condition_sink.h"
@@ -93,6 +95,9 @@ public:
     void substitute(const math::ParamMonomial& monomial, const math::ParamPolynomial& replacement);
     // The pairs one after another, each on the result of the previous.
     void substitute(const Substitutions& substitutions);
+    void substitute(const math::SubstitutionChain& chain);
+    // Every polynomial that substitute() changes, replaced by f of it.
+    void replaceEach(const std::function<math::ParamPolynomial(const math::ParamPolynomial&)>& f);
     void substitute(const std::map<math::Parameter, math::Decimal>& values);
 
     // Type3 only: out := V_from - V_to(reset), where implicit equalities of

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "math/param_polynomial.h"
 #include "math/parameter.h"
 #include "math/polynomial.h"
+#include "math/substitution_chain.h"
 #include "math/symbol.h"
 #include "test_helpers.h"
 
@@ -424,6 +426,54 @@ TEST(EvaluationPropertyTest, ParametricPatternSubstitution)
         const Decimal cm = pattern.evaluate(a);
         const Decimal p0 = value(p, zero, a);
         EXPECT_EQ(p0 * cm + value(r, v, a) * (value(p, one, a) - p0), value(result, v, a) * cm);
+    }
+}
+
+// A chain skips the substitutions whose parameter the polynomial lacks at
+// their turn; that must give exactly the list of terms that substituting
+// each pair in order gives. Replacements bring in the parameters of later
+// patterns, patterns repeat, and a lone zero term (which any substitution
+// sums away) stands among the polynomials.
+TEST(EvaluationPropertyTest, SubstitutionChainAgreesWithSubstitutingInOrder)
+{
+    Random random;
+    const Parameter* parameters[] = {&v1, &v2, &v10};
+    for (int i = 0; i < cases; ++i) {
+        std::vector<std::pair<Term, ParamPolynomial>> pairs;
+        for (int k = random.integer(0, 6); k > 0; --k) {
+            const Monomial shape(std::vector<BaseTerm>{BaseTerm(random.integer(0, 1) == 0 ? x : y,
+                                                                static_cast<unsigned>(random.integer(0, 2)))},
+                                 Decimal(1));
+            pairs.emplace_back(Term(shape, *parameters[random.integer(0, 2)]), random.paramPolynomial(3));
+        }
+        const ParamPolynomial p = random.integer(0, 9) == 0 ? ParamPolynomial(Decimal(0), v2) : random.paramPolynomial();
+        SCOPED_TRACE(text(p));
+
+        ParamPolynomial inOrder(p);
+        for (const auto& [pattern, replacement] : pairs) {
+            inOrder.substitute(pattern, replacement);
+        }
+        const math::SubstitutionChain chain(pairs.begin(), pairs.end());
+        EXPECT_EQ(text(inOrder), text(chain.appliedTo(p)));
+
+        // Positions in another order than the pairs': here the reverse.
+        math::TSubstitutionChain<std::size_t, std::greater<std::size_t>> reversed;
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            reversed.insert(k, pairs[k].first, pairs[k].second);
+        }
+        ParamPolynomial backwards(p);
+        for (auto pair = pairs.rbegin(); pair != pairs.rend(); ++pair) {
+            backwards.substitute(pair->first, pair->second);
+        }
+        EXPECT_EQ(text(backwards), text(reversed.appliedTo(p)));
+        if (!pairs.empty()) {
+            reversed.erase(0, pairs[0].first.parameter());
+            backwards = p;
+            for (auto pair = pairs.rbegin(); pair + 1 != pairs.rend(); ++pair) {
+                backwards.substitute(pair->first, pair->second);
+            }
+            EXPECT_EQ(text(backwards), text(reversed.appliedTo(p)));
+        }
     }
 }
 

@@ -29,6 +29,7 @@ public:
         double primalObjective;
         double dualObjective;
         Values values;
+        bool refinable = true;
     };
 
     LMISolution(SolverResult result, double primalObjective, double dualObjective);
@@ -41,6 +42,12 @@ public:
     double dualObjective() const { return data_->dualObjective; }
 
     void setValue(const math::Parameter& parameter, const Matrix& value);
+
+    // Whether a refined problem may be worth a solve: not after an unsolved
+    // answer that only a form of the same cost could improve on (see
+    // SDPSolver::solve).
+    bool refinable() const { return data_->refinable; }
+    void setNotRefinable() { data_.write()->refinable = false; }
 
     // Takes over every value of other (values it lacks stay), both of its
     // objectives, and its result and status.

@@ -142,7 +142,7 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         if (useFirstGood_ && best->isGood()) {
             break;
         }
-        if (!refine_) {
+        if (!refine_ || !solution->refinable()) {
             break;
         }
         if (stalled < 0 || now < closest) {

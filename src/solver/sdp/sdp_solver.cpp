@@ -104,8 +104,17 @@ std::shared_ptr<SDPSolution> SDPSolver::solve(const optimization::LMIProblem& pr
         // hopeless candidate, where the image form's are turned away at
         // once. The kernel form pays off where it solves. Above the image
         // form's limit its answer stands: not solved, it proves nothing.
+        // Nor is it refined: the refinements only fix parameters, each
+        // refined problem costs the library as much again, and one whose
+        // kernel form they break is refused, so that an unprovable problem
+        // of this size was refused after four solves instead of decided
+        // after one.
         const std::shared_ptr<SDPSolution> solution = runKernelSolver(data, kernel);
-        if (solution->result() == SolverResult::SOLVED || data.variables().size() > maxImageVariables) {
+        if (solution->result() == SolverResult::SOLVED) {
+            return solution;
+        }
+        if (data.variables().size() > maxImageVariables) {
+            solution->setNotRefinable();
             return solution;
         }
     }

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <set>
 
+#include "math/substitution_chain.h"
+
 namespace solver {
 
 SOSSolution::SOSSolution(SolverResult result) : SolverSolution(result) {}
@@ -29,11 +31,18 @@ void SOSSolution::replace(const ParamMonomial& monomial, const ParamPolynomial& 
 
 SOSSolution::Polynomial SOSSolution::insertInto(const ParamPolynomial& polynomial) const
 {
-    ParamPolynomial replaced(polynomial);
-    for (const auto& [monomial, replacement] : data_->replacements) {
-        replaced.substitute(monomial, replacement);
+    return insertInto(std::vector<ParamPolynomial>{polynomial}).front();
+}
+
+std::vector<SOSSolution::Polynomial> SOSSolution::insertInto(const std::vector<ParamPolynomial>& polynomials) const
+{
+    const math::SubstitutionChain replacements(data_->replacements.begin(), data_->replacements.end());
+    std::vector<Polynomial> result;
+    result.reserve(polynomials.size());
+    for (const ParamPolynomial& p : polynomials) {
+        result.push_back(replacements.appliedTo(p).evaluate(data_->values));
     }
-    return replaced.evaluate(data_->values);
+    return result;
 }
 
 optimization::ConstraintSystem<> SOSSolution::insertInto(const optimization::ConstraintSystem<>& system) const
@@ -66,7 +75,9 @@ void SOSSolution::certify(const optimization::BaseConstraint<>& constraint)
     for (const math::Parameter& parameter : parameters) {
         certificate.values[parameter] = value(parameter);
     }
-    data_.write()->certificates.push_back(std::move(certificate));
+    Data& d = *data_.write();
+    d.byShape[optimization::shapeOf(constraint.expression())].push_back(d.certificates.size());
+    d.certificates.push_back(std::move(certificate));
 }
 
 bool SOSSolution::isCertified(const optimization::BaseConstraint<>& constraint) const
@@ -74,7 +85,12 @@ bool SOSSolution::isCertified(const optimization::BaseConstraint<>& constraint) 
     if (!data_->replacements.empty()) {
         return false;
     }
-    for (const Certificate& certificate : data_->certificates) {
+    const auto same = data_->byShape.find(optimization::shapeOf(constraint.expression()));
+    if (same == data_->byShape.end()) {
+        return false;
+    }
+    for (const std::size_t position : same->second) {
+        const Certificate& certificate = data_->certificates[position];
         if (!(certificate.constraint == constraint) ||
             certificate.constraint.type() != constraint.type()) {
             continue;

@@ -2,7 +2,9 @@
 #define KORVANTH_SOLVER_SOS_SOS_SOLUTION_H
 
 #include <iosfwd>
+#include <cstddef>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,9 @@ public:
         Values values;
         Replacements replacements;
         std::vector<Certificate> certificates;
+        // The positions of the certificates by the shape of their
+        // constraint's expression (optimization::shapeOf).
+        std::unordered_map<std::size_t, std::vector<std::size_t>> byShape;
     };
 
     explicit SOSSolution(SolverResult result);
@@ -61,6 +66,8 @@ public:
     // with the values: terms without a parameter stay, terms whose parameter
     // has a value are multiplied by it, the others are dropped.
     Polynomial insertInto(const ParamPolynomial& polynomial) const;
+    // The same for each polynomial, in order.
+    std::vector<Polynomial> insertInto(const std::vector<ParamPolynomial>& polynomials) const;
     // The system with every replacement applied in order, then the values
     // substituted (constraints that became zero, equal or opposite are
     // dropped or fused on the way).

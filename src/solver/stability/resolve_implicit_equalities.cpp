@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "math/substitution_chain.h"
 #include "utils/exception.h"
 
 namespace solver {
@@ -25,24 +26,20 @@ bool isZero(const ParamPolynomial& p)
 }
 
 // Every replacement substituted, one after the other in the map's order.
-ParamPolynomial replaced(const Replacements& replacements, const ParamPolynomial& p)
+math::SubstitutionChain chainOf(const Replacements& replacements)
 {
-    ParamPolynomial result(p);
-    for (const auto& [monomial, replacement] : replacements) {
-        result.substitute(monomial, replacement);
-    }
-    return result;
+    return math::SubstitutionChain(replacements.begin(), replacements.end());
 }
 
-model::LFTemplate replaced(const Replacements& replacements, const model::LFTemplate& t)
+model::LFTemplate replaced(const math::SubstitutionChain& chain, const model::LFTemplate& t)
 {
-    return model::LFTemplate(replaced(replacements, t.polynomial()));
+    return model::LFTemplate(chain.appliedTo(t.polynomial()));
 }
 
 bool mentions(const std::set<math::Parameter>& eliminated, const ParamPolynomial& p)
 {
-    return std::any_of(eliminated.begin(), eliminated.end(),
-                       [&p](const math::Parameter& parameter) { return p.hasParameter(parameter); });
+    return std::any_of(p.begin(), p.end(),
+                       [&eliminated](const ParamMonomial& t) { return eliminated.count(t.parameter()) > 0; });
 }
 
 bool mentions(const std::set<math::Parameter>& eliminated, const optimization::PolynomialConstraint& c)
@@ -130,6 +127,73 @@ void checked(bool clean, const char* message)
 
 } // namespace
 
+// A replacement changes the substitution into a template only where the
+// substitution meets the replacement's parameter, in the template or in a
+// replacement substituted on the way (see resolves()). Substituting into
+// every template after each elimination would cost, for a ring of modes with
+// one equality per jump, the number of modes squared.
+struct ResolveImplicitEqualities::Progress {
+    struct Replaced {
+        ParamPolynomial polynomial;
+        std::set<math::Parameter> met;
+    };
+
+    // Positions are the replacements' monomials, in the map's order.
+    struct Before {
+        bool operator()(const ParamMonomial* a, const ParamMonomial* b) const { return order(*a, *b); }
+
+        math::Order<ParamMonomial> order;
+    };
+
+    Progress(const Data& data, const optimization::StabilityProblem& problem)
+        : chain(Before{data.replacements.key_comp()})
+    {
+        for (const auto& [monomial, replacement] : data.replacements) {
+            chain.insert(&monomial, monomial, replacement);
+        }
+        for (const model::LFTemplate& t : data.templates) {
+            Replaced r;
+            r.polynomial = chain.appliedTo(t.polynomial(), &r.met);
+            // Only where earlier replacements stand (no reset since).
+            if (mentions(data.eliminated, r.polynomial)) {
+                unresolved.push_back(templates.size());
+            }
+            take(templates.size(), std::move(r));
+            templates.push_back(t.polynomial());
+        }
+        for (const StabilityConstraint& c : problem.constraints()) {
+            if (c.isSimple()) {
+                simple.push_back(c);
+            }
+        }
+    }
+
+    void take(std::size_t index, Replaced r)
+    {
+        if (index == replaced.size()) {
+            replaced.emplace_back();
+        }
+        for (const math::Parameter& p : r.met) {
+            if (replaced[index].met.count(p) == 0) {
+                meeting[p].push_back(index);
+            }
+        }
+        replaced[index] = std::move(r);
+    }
+
+    // The replacements as they stand.
+    math::TSubstitutionChain<const ParamMonomial*, Before> chain;
+    std::vector<ParamPolynomial> templates;
+    std::vector<Replaced> replaced;
+    // The templates whose substitution met each parameter (and perhaps a
+    // few more, which only costs a substitution).
+    std::map<math::Parameter, std::vector<std::size_t>> meeting;
+    // Templates that kept an eliminated parameter from the start: every
+    // elimination fails on them, as it would on any template.
+    std::vector<std::size_t> unresolved;
+    std::vector<StabilityConstraint> simple;
+};
+
 ResolveImplicitEqualities::ResolveImplicitEqualities() = default;
 
 ResolveImplicitEqualities::~ResolveImplicitEqualities() = default;
@@ -168,51 +232,47 @@ void ResolveImplicitEqualities::preprocess(optimization::StabilityProblem& probl
     }
 
     // Differences that are each non-negative on the region and sum to zero
-    // there are each zero.
+    // there are each zero. One difference is minus the sum of the others
+    // exactly when the whole sum is zero, which is then so for every one of
+    // them: one sum decides for the list (a sum per difference would cost
+    // the list's length squared).
     std::vector<std::pair<model::CGRegion, ParamPolynomial>> equalities;
     for (const auto& [region, list] : jumps) {
         if (list.size() < 2) {
             continue;
         }
         std::vector<ParamPolynomial> differences(list.size());
+        ParamPolynomial sum;
         for (std::size_t i = 0; i < list.size(); ++i) {
             list[i].flatten(differences[i], false);
+            sum += differences[i];
         }
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const ParamPolynomial p = -std::as_const(differences[i]);
-            ParamPolynomial q;
-            for (std::size_t j = 0; j < list.size(); ++j) {
-                if (j != i) {
-                    q += differences[j];
-                }
+        if (!isZero(sum)) {
+            continue;
+        }
+        for (const ParamPolynomial& difference : differences) {
+            const ParamPolynomial p = -difference;
+            std::cerr << "[ II ] Found equality: ";
+            if (!region.isEmpty()) {
+                std::cerr << region << " implies ";
             }
-            if (p == q) {
-                std::cerr << "[ II ] Found equality: ";
-                if (!region.isEmpty()) {
-                    std::cerr << region << " implies ";
-                }
-                std::cerr << "0 == " << p << "\n";
-                equalities.emplace_back(region, p);
-            }
+            std::cerr << "0 == " << p << "\n";
+            equalities.emplace_back(region, p);
         }
     }
 
+    Progress progress(*data_, problem);
     for (const auto& [region, p] : equalities) {
-        eliminate(problem, region, p);
+        eliminate(region, p, progress);
     }
     rewrite(problem);
 }
 
-void ResolveImplicitEqualities::eliminate(const optimization::StabilityProblem& problem,
-                                          const model::CGRegion& region, const ParamPolynomial& equality)
+void ResolveImplicitEqualities::eliminate(const model::CGRegion& region, const ParamPolynomial& equality,
+                                          Progress& progress)
 {
-    ParamPolynomial e(equality);
-    for (const auto& [monomial, replacement] : data_->replacements) {
-        e.substitute(monomial, replacement);
-        if (isZero(e)) {
-            return;
-        }
-    }
+    // A polynomial that became zero stays zero under the later replacements.
+    ParamPolynomial e = progress.chain.appliedTo(equality);
     if (isZero(e)) {
         return;
     }
@@ -233,48 +293,81 @@ void ResolveImplicitEqualities::eliminate(const optimization::StabilityProblem& 
         return;
     }
 
-    const Data before = *data_;
+    const math::Parameter& parameter = isolated.monomial.parameter();
     Data& d = *data_.write();
+    // What the elimination changes, kept to take it back: only a replacement
+    // with the parameter (or a lone term, which any substitution sums up)
+    // can change.
+    std::vector<std::pair<ParamPolynomial*, ParamPolynomial>> changed;
     for (auto& entry : d.replacements) {
-        entry.second.substitute(isolated.monomial, isolated.replacement);
+        ParamPolynomial& replacement = entry.second;
+        if (replacement.monomials().size() == 1 || replacement.hasParameter(parameter)) {
+            changed.emplace_back(&replacement, replacement);
+        }
+        replacement.substitute(isolated.monomial, isolated.replacement);
     }
-    d.eliminated.insert(isolated.monomial.parameter());
-    d.replacements.emplace(isolated.monomial, isolated.replacement);
+    const bool newParameter = d.eliminated.insert(parameter).second;
+    const auto [position, inserted] = d.replacements.emplace(isolated.monomial, isolated.replacement);
+    if (inserted) {
+        progress.chain.insert(&position->first, position->first, position->second);
+    }
     // The replacement catches only terms divisible by the isolated monomial;
     // where a template keeps the parameter in another term, the elimination
     // is left out and the conditions stay as they are.
-    if (!resolves(problem)) {
-        *data_.write() = before;
+    if (!resolves(parameter, progress)) {
+        for (auto& [replacement, before] : changed) {
+            *replacement = std::move(before);
+        }
+        if (inserted) {
+            progress.chain.erase(&position->first, parameter);
+            d.replacements.erase(position);
+        }
+        if (newParameter) {
+            d.eliminated.erase(parameter);
+        }
     }
 }
 
-bool ResolveImplicitEqualities::resolves(const optimization::StabilityProblem& problem) const
+bool ResolveImplicitEqualities::resolves(const math::Parameter& parameter, Progress& progress) const
 {
-    const Replacements& replacements = data_->replacements;
+    // Before the last replacement every template was free of the eliminated
+    // parameters (or is tried again each time). A template whose substitution did not meet the parameter
+    // goes through the same replacements, which the last one left as they
+    // were (they lack its parameter), and never offers the new replacement
+    // a term: its result stays, free of the parameter as well.
     const std::set<math::Parameter>& eliminated = data_->eliminated;
-    for (const model::LFTemplate& t : data_->templates) {
-        if (mentions(eliminated, replaced(replacements, t.polynomial()))) {
+    const auto& chain = progress.chain;
+    std::vector<std::size_t> affected = progress.unresolved;
+    const auto meeting = progress.meeting.find(parameter);
+    if (meeting != progress.meeting.end()) {
+        affected.insert(affected.end(), meeting->second.begin(), meeting->second.end());
+    }
+    std::sort(affected.begin(), affected.end());
+    affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
+    std::vector<Progress::Replaced> again(affected.size());
+    for (std::size_t i = 0; i < affected.size(); ++i) {
+        again[i].polynomial = chain.appliedTo(progress.templates[affected[i]], &again[i].met);
+        if (mentions(eliminated, again[i].polynomial)) {
             return false;
         }
     }
-    for (const StabilityConstraint& c : problem.constraints()) {
-        if (c.isSimple()) {
-            StabilityConstraint copy(c);
-            for (const auto& [monomial, replacement] : replacements) {
-                copy.substitute(monomial, replacement);
-            }
-            if (mentions(eliminated, copy.simpleConstraint())) {
-                return false;
-            }
+    for (const StabilityConstraint& c : progress.simple) {
+        StabilityConstraint copy(c);
+        copy.replaceEach([&chain](const ParamPolynomial& p) { return chain.appliedTo(p); });
+        if (mentions(eliminated, copy.simpleConstraint())) {
+            return false;
         }
+    }
+    for (std::size_t i = 0; i < affected.size(); ++i) {
+        progress.take(affected[i], std::move(again[i]));
     }
     return true;
 }
 
 void ResolveImplicitEqualities::rewrite(optimization::StabilityProblem& problem) const
 {
-    const Replacements& replacements = data_->replacements;
     const std::set<math::Parameter>& eliminated = data_->eliminated;
+    const math::SubstitutionChain chain = chainOf(data_->replacements);
     const auto clean = [&eliminated](const model::LFTemplate& t) { return !mentions(eliminated, t.polynomial()); };
     optimization::StabilityProblem::Constraints kept;
     for (const StabilityConstraint& c : problem.constraints()) {
@@ -283,20 +376,18 @@ void ResolveImplicitEqualities::rewrite(optimization::StabilityProblem& problem)
         case Kind::NONE:
             continue;
         case Kind::SIMPLE:
-            for (const auto& [monomial, replacement] : replacements) {
-                copy.substitute(monomial, replacement);
-            }
+            copy.substitute(chain);
             checked(!mentions(eliminated, copy.simpleConstraint()), "Resolution failed (simple).");
             break;
         case Kind::TYPE1:
         case Kind::TYPE2:
-            copy.lf_template(replaced(replacements, c.lf_template()));
+            copy.lf_template(replaced(chain, c.lf_template()));
             checked(clean(copy.lf_template()),
                     c.isType1() ? "Resolution failed (type1)." : "Resolution failed (type2).");
             break;
         case Kind::TYPE3: {
-            copy.fromLFTemplate(replaced(replacements, c.fromLFTemplate()));
-            copy.toLFTemplate(replaced(replacements, c.toLFTemplate()));
+            copy.fromLFTemplate(replaced(chain, c.fromLFTemplate()));
+            copy.toLFTemplate(replaced(chain, c.toLFTemplate()));
             checked(clean(copy.fromLFTemplate()) && clean(copy.toLFTemplate()), "Resolution failed (type3).");
             ParamPolynomial difference;
             copy.flatten(difference, true);
@@ -322,8 +413,14 @@ void ResolveImplicitEqualities::postprocess(StabilitySolution& solution)
     for (const auto& [monomial, replacement] : data_->replacements) {
         solution.replace(monomial, replacement);
     }
+    std::vector<ParamPolynomial> polynomials;
     for (const model::LFTemplate& t : data_->templates) {
-        solution.lf_function(t, solution.insertInto(t.polynomial()));
+        polynomials.push_back(t.polynomial());
+    }
+    const std::vector<math::Polynomial> functions = solution.insertInto(polynomials);
+    auto function = functions.begin();
+    for (const model::LFTemplate& t : data_->templates) {
+        solution.lf_function(t, *function++);
     }
 }
 

@@ -49,11 +49,16 @@ private:
         std::set<math::Parameter> eliminated;
     };
 
-    void eliminate(const optimization::StabilityProblem& problem, const model::CGRegion& region,
-                   const ParamPolynomial& equality);
+    // The recorded templates with the replacements substituted, carried
+    // from one elimination to the next.
+    struct Progress;
+
+    void eliminate(const model::CGRegion& region, const ParamPolynomial& equality, Progress& progress);
     // Whether no template and no simple condition keeps an eliminated
-    // parameter once the replacements are applied.
-    bool resolves(const optimization::StabilityProblem& problem) const;
+    // parameter once the replacements are applied, the last of them
+    // eliminating the given parameter; if so, progress takes the templates
+    // it substituted again.
+    bool resolves(const math::Parameter& parameter, Progress& progress) const;
     void rewrite(optimization::StabilityProblem& problem) const;
 
     utils::SharedData<Data> data_;

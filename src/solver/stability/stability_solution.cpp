@@ -1,5 +1,7 @@
 #include "solver/stability/stability_solution.h"
 
+#include "math/substitution_chain.h"
+
 namespace solver {
 
 StabilitySolution::StabilitySolution(const SOSSolution& solution) : SOSSolution(solution) {}
@@ -23,9 +25,10 @@ void StabilitySolution::lf_function(const model::LFTemplate& lfTemplate, const P
 optimization::StabilityProblem StabilitySolution::insertInto(const optimization::StabilityProblem& problem) const
 {
     optimization::StabilityProblem result(problem.variables());
+    const math::SubstitutionChain replacements(replaceMonomials().begin(), replaceMonomials().end());
     for (const optimization::StabilityConstraint& constraint : problem.constraints()) {
         optimization::StabilityConstraint copy(constraint);
-        copy.substitute(replaceMonomials());
+        copy.substitute(replacements);
         copy.substitute(values());
         result.addConstraint(copy);
     }

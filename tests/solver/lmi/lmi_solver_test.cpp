@@ -210,16 +210,27 @@ TEST(LMISolver, ABadFirstAnswerThatIsNeverImprovedIsStillReturned)
     EXPECT_EQ(scalar(*s, p), -1.0);
 }
 
+// Refinement switched off, or an answer that no refinement may improve on
+// (the SDP solver's kernel form above the image form's limit): one run.
 TEST(LMISolver, WithoutRefinementOneBackendRun)
 {
-    ConfigSetting<bool> refine("LMISolver", "RefineProblem", false);
-    auto optimizer = std::make_shared<ScriptedOptimizer>();
-    optimizer->answers = {true, true};
-    ScriptedSolver solver({answer(SolverResult::UNKNOWN, -1.0)}, {optimizer},
-                          {std::make_shared<SignValidator>(-2.0)});
-    solver.solve(signProblem());
-    EXPECT_EQ(solver.runs, 1u);
-    EXPECT_EQ(optimizer->calls, "pre post ");
+    struct Case {
+        bool refineProblem;
+        bool refinableAnswer;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        ConfigSetting<bool> refine("LMISolver", "RefineProblem", c.refineProblem);
+        auto optimizer = std::make_shared<ScriptedOptimizer>();
+        optimizer->answers = {true, true};
+        const Solution unsolved = answer(SolverResult::UNKNOWN, -1.0);
+        if (!c.refinableAnswer) {
+            unsolved->setNotRefinable();
+        }
+        ScriptedSolver solver({unsolved}, {optimizer}, {std::make_shared<SignValidator>(-2.0)});
+        solver.solve(signProblem());
+        EXPECT_EQ(solver.runs, 1u) << c.refineProblem;
+        EXPECT_EQ(optimizer->calls, "pre post ") << c.refineProblem;
+    }
 }
 
 TEST(LMISolver, AGoodRoundingCandidateReplacesTheValuesAndIsAnnounced)

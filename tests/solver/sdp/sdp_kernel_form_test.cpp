@@ -349,12 +349,15 @@ TEST(KernelForm, TheSolveTakesTheSmallerForm)
     const auto solution = backend.solve(withoutSolution(directionsProblem(12, 1.0)));
     EXPECT_EQ(backend.sizes, (std::vector<unsigned>{12, 67}));
     EXPECT_NE(solution->result(), SolverResult::SOLVED);
+    EXPECT_TRUE(solution->refinable());
 }
 
 
 // Above the image form's limit the image form reaches no library: a kernel
 // form's answer that is not solved stands (n = 72: 2557 image variables, 72
-// equalities), and a problem without a smaller kernel form is refused.
+// equalities), without refinements (which would cost as much each and end
+// refused once they break the kernel form), and a problem without a smaller
+// kernel form is refused.
 TEST(KernelForm, TheImageFormIsNotSolvedAboveItsLimit)
 {
     const Recording large;
@@ -362,6 +365,7 @@ TEST(KernelForm, TheImageFormIsNotSolvedAboveItsLimit)
     ASSERT_EQ(large.sizes.size(), 1u);
     EXPECT_LT(large.sizes[0], 100u);
     EXPECT_NE(solution->result(), SolverResult::SOLVED);
+    EXPECT_FALSE(solution->refinable());
 
     LMIProblem scalars;
     LMIConstraint::Expression::Terms terms;
