@@ -18,7 +18,7 @@ namespace solver {
 
 namespace {
 
-bool setting(const char* key)
+bool lmiSetting(const char* key)
 {
     return boolSetting("LMISolver", key);
 }
@@ -66,19 +66,19 @@ const int PATIENCE = 2;
 
 LMISolver::LMISolver()
 {
-    if (setting("OptimizeProblem")) {
-        if (setting("EnableZeroDetection")) {
+    if (lmiSetting("OptimizeProblem")) {
+        if (lmiSetting("EnableZeroDetection")) {
             optimizers_.push_back(std::make_shared<LMIZeroDetector>());
         }
-        if (setting("EnableDimensionReduction")) {
+        if (lmiSetting("EnableDimensionReduction")) {
             optimizers_.push_back(std::make_shared<LMIDimensionReduzer>());
         }
     }
-    if (setting("ValidateSolution")) {
-        if (setting("EnableParameterValidator")) {
+    if (lmiSetting("ValidateSolution")) {
+        if (lmiSetting("EnableParameterValidator")) {
             validators_.push_back(std::make_shared<SimpleParameterValidator>());
         }
-        if (setting("EnableEigenvalueValidator")) {
+        if (lmiSetting("EnableEigenvalueValidator")) {
             validators_.push_back(std::make_shared<LMIEigenvalueValidator>());
         }
     }
@@ -98,9 +98,9 @@ LMISolver::~LMISolver() = default;
 void LMISolver::readSettings()
 {
     maxRoundsOfRounding_ = intSetting("LMISolver", "MaxRoundsOfRounding");
-    refine_ = setting("RefineProblem");
-    useFirstGood_ = setting("UseFirstGood");
-    summary_ = setting("Summary");
+    refine_ = lmiSetting("RefineProblem");
+    useFirstGood_ = lmiSetting("UseFirstGood");
+    summary_ = lmiSetting("Summary");
 }
 
 std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& problem) const

@@ -19,11 +19,6 @@ namespace {
 
 using math::Matrix;
 
-bool isZero(const math::Decimal& value)
-{
-    return math::is_zero<math::Decimal>(value);
-}
-
 math::Decimal scalarValue(const LMISolution& solution, const math::Parameter& parameter)
 {
     const Matrix& value = solution.value(parameter);
@@ -268,7 +263,7 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
         // signs hold.)
         bool holds = true;
         for (const auto& term : origin.dropped.evaluate(values)) {
-            holds = holds && isZero(term.coefficient());
+            holds = holds && math::is_zero(term.coefficient());
         }
         if (holds) {
             // The expression's Gram matrix alone: the LMI's gap is the room
@@ -345,7 +340,7 @@ std::vector<LinearForm> ExactRounding::faces(const Values& values) const
             });
         }
         for (const auto& entry : entries) {
-            if (!entry.second.isConstant() || !isZero(entry.second.constant)) {
+            if (!entry.second.isConstant() || !math::is_zero(entry.second.constant)) {
                 result.push_back(entry.second);
             }
         }

@@ -14,17 +14,17 @@ namespace solver {
 
 namespace {
 
-bool setting(const char* key) { return boolSetting("SOSSolver", key); }
+bool sosSetting(const char* key) { return boolSetting("SOSSolver", key); }
 
 } // namespace
 
 SOSSolver::SOSSolver()
-    : refine_(setting("RefineProblem")),
-      deduce_(setting("DeduceExtraConstraints")),
-      useFirstGood_(setting("UseFirstGood")),
-      summary_(setting("Summary"))
+    : refine_(sosSetting("RefineProblem")),
+      deduce_(sosSetting("DeduceExtraConstraints")),
+      useFirstGood_(sosSetting("UseFirstGood")),
+      summary_(sosSetting("Summary"))
 {
-    if (!setting("ValidateSolution")) {
+    if (!sosSetting("ValidateSolution")) {
         return;
     }
     // A validated answer is an exact proof: the exact check proves the
@@ -34,7 +34,7 @@ SOSSolver::SOSSolver()
     // always runs with it.
     validators_.push_back(std::make_shared<SimpleParameterValidator>());
     std::shared_ptr<const SOSValidator> smt;
-    if (setting("EnableZ3Validator")) {
+    if (sosSetting("EnableZ3Validator")) {
         smt = std::make_shared<Z3SOSValidator>();
     }
     validators_.push_back(std::make_shared<ExactSOSValidator>(smt));

@@ -17,7 +17,7 @@ namespace {
 
 using math::Matrix;
 
-bool flag(const std::string& key)
+bool eigenvalueFlag(const std::string& key)
 {
     return boolSetting("EigenvalueValidator", key);
 }
@@ -26,12 +26,12 @@ bool flag(const std::string& key)
 
 LMIEigenvalueValidator::LMIEigenvalueValidator()
     : eigenvalueSolver_(SolverFactory::newEigenvalueSolver())
-    , reportIssues_(flag("ReportIssues"))
+    , reportIssues_(eigenvalueFlag("ReportIssues"))
     , softMargin_(finiteSetting("EigenvalueValidator", "SoftMargin"))
     , hardMargin_(finiteSetting("EigenvalueValidator", "HardMargin"))
     , positiveThreshold_(finiteSetting("EigenvalueValidator", "PositiveThreshold"))
     , strictlyPositiveThreshold_(finiteSetting("EigenvalueValidator", "StrictlyPositiveThreshold"))
-    , normGeqOne_(flag("NormGeqOne"))
+    , normGeqOne_(eigenvalueFlag("NormGeqOne"))
 {
     static_cast<void>(normGeqOne_); // read and kept; nothing depends on it
 }
