@@ -63,7 +63,7 @@ public:
     // step, so that one solve at this size already takes seconds and one of
     // five times as many (which the translator still lets through for the
     // kernel form) hours.
-    static const std::size_t maxImageVariables = 2500;
+    static constexpr std::size_t maxImageVariables = 2500;
 
     std::shared_ptr<LMISolution> runSolver(const optimization::LMIProblem& problem) const override;
 
