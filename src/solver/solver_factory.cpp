@@ -1,9 +1,9 @@
 #include "solver/solver_factory.h"
 
 #include "config/config.h"
-#include "solver/backends/eigen_backend.h"
-#include "solver/backends/jama_tnt_backend.h"
-#include "solver/solver_exception.h"
+#include "solver/checks/eigen_backend.h"
+#include "solver/checks/jama_tnt_backend.h"
+#include "solver/base/solver_exception.h"
 
 namespace solver {
 

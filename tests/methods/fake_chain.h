@@ -9,7 +9,7 @@
 #include "math/parameter.h"
 #include "optimization/constraint_system.h"
 #include "optimization/stability_problem.h"
-#include "solver/solver_solution.h"
+#include "solver/base/solver_solution.h"
 #include "solver/sos/sos_solution.h"
 #include "solver/sos/sos_solver.h"
 #include "solver/stability/stability_optimizer.h"

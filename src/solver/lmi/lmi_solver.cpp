@@ -9,10 +9,10 @@
 #include "solver/lmi/lmi_dimension_reduzer.h"
 #include "solver/validation/lmi_eigenvalue_validator.h"
 #include "solver/lmi/lmi_zero_detector.h"
-#include "solver/refine.h"
-#include "solver/settings.h"
+#include "solver/base/refine.h"
+#include "solver/base/settings.h"
 #include "solver/validation/simple_parameter_validator.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 
 namespace solver {
 

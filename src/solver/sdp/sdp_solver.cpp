@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "solver/sdp/lmi_sdp_translator.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "utils/exception.h"
 
 // OpenBLAS starts a thread per core when it is initialised, before main.

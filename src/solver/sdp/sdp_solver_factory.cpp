@@ -1,9 +1,9 @@
 #include "solver/solver_factory.h"
 
 #include "config/config.h"
-#include "solver/backends/csdp_backend.h"
-#include "solver/backends/sdpa_backend.h"
-#include "solver/solver_exception.h"
+#include "solver/sdp/libraries/csdp_backend.h"
+#include "solver/sdp/libraries/sdpa_backend.h"
+#include "solver/base/solver_exception.h"
 #include "utils/exception.h"
 
 namespace solver {

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "solver/lmi/lmi_scaling.h"
-#include "solver/sos/exact_rounding.h"
-#include "solver/solver_exception.h"
+#include "solver/validation/exact_rounding.h"
+#include "solver/base/solver_exception.h"
 #include "solver/sos/sos_lmi_translator.h"
 #include "utils/exception.h"
 

@@ -3,10 +3,10 @@
 #include <iostream>
 
 #include "solver/validation/exact_sos_validator.h"
-#include "solver/refine.h"
-#include "solver/settings.h"
+#include "solver/base/refine.h"
+#include "solver/base/settings.h"
 #include "solver/validation/simple_parameter_validator.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver/sos/sos_constraint_deducer.h"
 #include "solver/validation/z3_sos_validator.h"
 

@@ -1,5 +1,5 @@
 #include "config/config.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver/solver_factory.h"
 #include "solver/sos/sos_lmi_solver.h"
 

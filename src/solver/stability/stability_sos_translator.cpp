@@ -7,8 +7,8 @@
 
 #include "config/config.h"
 #include "math/relation_type.h"
-#include "solver/settings.h"
-#include "solver/solver_exception.h"
+#include "solver/base/settings.h"
+#include "solver/base/solver_exception.h"
 #include "utils/exception.h"
 
 namespace solver {

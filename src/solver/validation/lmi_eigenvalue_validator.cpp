@@ -5,9 +5,9 @@
 #include <set>
 
 #include "math/lin_mat_term.h"
-#include "solver/backends/eigenvalue_solver.h"
-#include "solver/settings.h"
-#include "solver/solver_exception.h"
+#include "solver/checks/eigenvalue_solver.h"
+#include "solver/base/settings.h"
+#include "solver/base/solver_exception.h"
 #include "solver/solver_factory.h"
 #include "utils/exception.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "math/lin_mat_term.h"
-#include "solver/settings.h"
+#include "solver/base/settings.h"
 #include "utils/exception.h"
 
 namespace solver {

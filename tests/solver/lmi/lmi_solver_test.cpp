@@ -9,7 +9,7 @@
 #include "solver/validation/lmi_eigenvalue_validator.h"
 #include "solver/lmi/lmi_solver.h"
 #include "solver/lmi/lmi_zero_detector.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver_test_helpers.h"
 
 using math::Parameter;

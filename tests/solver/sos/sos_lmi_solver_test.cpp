@@ -11,7 +11,7 @@
 #include "config/config.h"
 #include "solver/lmi/lmi_solver.h"
 #include "solver/polynomial_text.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver/solver_factory.h"
 #include "solver_test_helpers.h"
 #include "stdout_capture.h"

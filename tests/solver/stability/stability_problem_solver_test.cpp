@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver/sos/sos_solver.h"
 #include "solver/stability/stability_problem_solver.h"
 #include "solver_test_helpers.h"

@@ -1,5 +1,5 @@
 #include "solver/validation/lmi_eigenvalue_validator.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 
 #include <gtest/gtest.h>
 
