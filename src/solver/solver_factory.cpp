@@ -1,11 +1,145 @@
 #include "solver/solver_factory.h"
 
+#include <utility>
+
 #include "config/config.h"
+#include "solver/base/settings.h"
+#include "solver/base/solver_exception.h"
 #include "solver/checks/eigen_backend.h"
 #include "solver/checks/jama_tnt_backend.h"
-#include "solver/base/solver_exception.h"
+#include "solver/lmi/lmi_dimension_reduzer.h"
+#include "solver/lmi/lmi_zero_detector.h"
+#include "solver/sdp/libraries/csdp_backend.h"
+#include "solver/sdp/libraries/sdpa_backend.h"
+#include "solver/sos/sos_lmi_solver.h"
+#include "solver/stability/stability_problem_solver.h"
+#include "solver/validation/exact_rounding_proof.h"
+#include "solver/validation/exact_sos_validator.h"
+#include "solver/validation/lmi_eigenvalue_validator.h"
+#include "solver/validation/simple_parameter_validator.h"
+#include "solver/validation/z3_sos_validator.h"
+#include "utils/exception.h"
 
 namespace solver {
+
+namespace {
+
+template<class Backend>
+std::shared_ptr<SDPSolver> newBackend()
+{
+    // In this order: the LMI level reads its optimizers' keys first.
+    LMISolver::Optimizers optimizers = SolverFactory::lmiOptimizers();
+    LMISolver::Validators validators = SolverFactory::lmiValidators();
+    return std::make_shared<Backend>(std::move(optimizers), std::move(validators));
+}
+
+} // namespace
+
+std::shared_ptr<StabilityProblemSolver> SolverFactory::newStabilityProblemSolver()
+{
+    return std::make_shared<StabilityProblemSolver>(&SolverFactory::newSOSSolver);
+}
+
+std::shared_ptr<SOSSolver> SolverFactory::newSOSSolver()
+{
+    switch (config::Config::sosSolver()) {
+    case config::SOSSolver::SOS_LMI: {
+        // The level below first, then what checks this one's answers.
+        const std::shared_ptr<LMISolver> lmi = newLMISolver();
+        SOSSolver::Validators validators = sosValidators();
+        return std::make_shared<SOSLMISolver>(lmi, std::move(validators), newExactProof());
+    }
+    }
+    throw SolverException("No such solver");
+}
+
+std::vector<std::shared_ptr<SOSValidator> > SolverFactory::sosValidators()
+{
+    std::vector<std::shared_ptr<SOSValidator> > validators;
+    if (!boolSetting("SOSSolver", "ValidateSolution")) {
+        return validators;
+    }
+    // A validated answer is an exact proof: the exact check proves the
+    // constraints for the values it is given (by certificates, and by Z3
+    // where it is enabled), and only together with the parameter signs
+    // (alpha, gamma strictly positive) is that a proof, so the sign check
+    // always runs with it.
+    validators.push_back(std::make_shared<SimpleParameterValidator>());
+    std::shared_ptr<const SOSValidator> smt;
+    if (boolSetting("SOSSolver", "EnableZ3Validator")) {
+        smt = std::make_shared<Z3SOSValidator>();
+    }
+    validators.push_back(std::make_shared<ExactSOSValidator>(smt));
+    return validators;
+}
+
+std::shared_ptr<const ExactProof> SolverFactory::newExactProof()
+{
+    return std::make_shared<ExactRoundingProof>(newEigenvalueSolver());
+}
+
+std::shared_ptr<LMISolver> SolverFactory::newLMISolver()
+{
+    switch (config::Config::lmiSolver()) {
+    case config::LMISolver::LMI_SDP:
+        return newSDPSolver();
+    }
+    throw SolverException("No such solver");
+}
+
+std::shared_ptr<SDPSolver> SolverFactory::newSDPSolver()
+{
+    switch (config::Config::sdpSolver()) {
+    case config::SDPSolver::CSDP:
+        return newBackend<csdp_backend::CSDPBackend>();
+    case config::SDPSolver::SDPA:
+        return newBackend<sdpa_backend::SDPABackend>();
+    }
+    throw SolverException("No such solver");
+}
+
+std::list<std::shared_ptr<SDPSolver> > SolverFactory::sdpSolvers()
+{
+    // A braced list is built from left to right.
+    return {newBackend<csdp_backend::CSDPBackend>(), newBackend<sdpa_backend::SDPABackend>()};
+}
+
+std::vector<std::shared_ptr<LMIOptimizer> > SolverFactory::lmiOptimizers()
+{
+    std::vector<std::shared_ptr<LMIOptimizer> > optimizers;
+    if (boolSetting("LMISolver", "OptimizeProblem")) {
+        if (boolSetting("LMISolver", "EnableZeroDetection")) {
+            optimizers.push_back(std::make_shared<LMIZeroDetector>());
+        }
+        if (boolSetting("LMISolver", "EnableDimensionReduction")) {
+            optimizers.push_back(std::make_shared<LMIDimensionReduzer>());
+        }
+    }
+    return optimizers;
+}
+
+std::vector<std::shared_ptr<LMIValidator> > SolverFactory::lmiValidators()
+{
+    std::vector<std::shared_ptr<LMIValidator> > validators;
+    if (boolSetting("LMISolver", "ValidateSolution")) {
+        if (boolSetting("LMISolver", "EnableParameterValidator")) {
+            validators.push_back(std::make_shared<SimpleParameterValidator>());
+        }
+        if (boolSetting("LMISolver", "EnableEigenvalueValidator")) {
+            validators.push_back(std::make_shared<LMIEigenvalueValidator>(newEigenvalueSolver()));
+        }
+    }
+    return validators;
+}
+
+void SolverFactory::newLPSolver()
+{
+    switch (config::Config::lpSolver()) {
+    case config::LPSolver::LP_LMI:
+        throw utils::NotYetImplementedException("NotYetImplemented");
+    }
+    throw SolverException("No such solver");
+}
 
 std::shared_ptr<EigenvalueSolver> SolverFactory::newEigenvalueSolver()
 {

@@ -5,13 +5,10 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <utility>
 
-#include "solver/lmi/lmi_dimension_reduzer.h"
-#include "solver/validation/lmi_eigenvalue_validator.h"
-#include "solver/lmi/lmi_zero_detector.h"
 #include "solver/base/refine.h"
 #include "solver/base/settings.h"
-#include "solver/validation/simple_parameter_validator.h"
 #include "solver/base/solver_exception.h"
 
 namespace solver {
@@ -64,44 +61,17 @@ const int PATIENCE = 2;
 
 } // namespace
 
-LMISolver::LMISolver()
-{
-    if (lmiSetting("OptimizeProblem")) {
-        if (lmiSetting("EnableZeroDetection")) {
-            optimizers_.push_back(std::make_shared<LMIZeroDetector>());
-        }
-        if (lmiSetting("EnableDimensionReduction")) {
-            optimizers_.push_back(std::make_shared<LMIDimensionReduzer>());
-        }
-    }
-    if (lmiSetting("ValidateSolution")) {
-        if (lmiSetting("EnableParameterValidator")) {
-            validators_.push_back(std::make_shared<SimpleParameterValidator>());
-        }
-        if (lmiSetting("EnableEigenvalueValidator")) {
-            validators_.push_back(std::make_shared<LMIEigenvalueValidator>());
-        }
-    }
-    readSettings();
-}
-
-LMISolver::LMISolver(std::vector<std::shared_ptr<LMIOptimizer>> optimizers,
-                     std::vector<std::shared_ptr<LMIValidator>> validators)
+LMISolver::LMISolver(Optimizers optimizers, Validators validators)
     : optimizers_(std::move(optimizers))
     , validators_(std::move(validators))
+    , summary_(lmiSetting("Summary"))
+    , maxRoundsOfRounding_(intSetting("LMISolver", "MaxRoundsOfRounding"))
+    , refine_(lmiSetting("RefineProblem"))
+    , useFirstGood_(lmiSetting("UseFirstGood"))
 {
-    readSettings();
 }
 
 LMISolver::~LMISolver() = default;
-
-void LMISolver::readSettings()
-{
-    maxRoundsOfRounding_ = intSetting("LMISolver", "MaxRoundsOfRounding");
-    refine_ = lmiSetting("RefineProblem");
-    useFirstGood_ = lmiSetting("UseFirstGood");
-    summary_ = lmiSetting("Summary");
-}
 
 std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& problem) const
 {

@@ -39,7 +39,10 @@ std::ostream& operator<<(std::ostream& os, const SDPSolution& solution);
 // when that is clearly smaller, in the kernel form (see sdp::KernelForm).
 class SDPSolver : public LMISolver {
 public:
+    // Without optimizers or validators: for callers that solve once
+    // through solve below, where the solve loop plays no part.
     SDPSolver();
+    SDPSolver(Optimizers optimizers, Validators validators);
     ~SDPSolver() override;
 
     // A fresh translator's SDP data of the problem.

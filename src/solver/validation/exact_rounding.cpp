@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "math/helpers.h"
 #include "math/matrix.h"
@@ -11,7 +12,6 @@
 #include "math/rounding.h"
 #include "solver/checks/eigenvalue_solver.h"
 #include "solver/base/solver_exception.h"
-#include "solver/solver_factory.h"
 
 namespace solver {
 
@@ -60,11 +60,11 @@ bool signsHold(const std::set<math::Parameter>& parameters, const ExactRounding:
 // positive semidefinite: a cheap way to skip the exact decomposition of
 // values that fail. It may only reject; acceptance is the exact check's
 // alone.
-bool clearlyIndefinite(const Matrix& gram)
+bool clearlyIndefinite(const Matrix& gram, const EigenvalueSolver* eigenvalues)
 {
-    // The backend of the configuration at the first use serves: this check
-    // decides nothing by itself.
-    static const std::shared_ptr<EigenvalueSolver> eigenvalues = SolverFactory::newEigenvalueSolver();
+    if (!eigenvalues) {
+        return false;
+    }
     math::Decimal largest(0);
     gram.forEachNonZero([&largest](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
         if (r == c && largest < v) {
@@ -133,8 +133,12 @@ const std::vector<double>& ExactRounding::ladder()
 }
 
 ExactRounding::ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator,
-                             const LMIScaling& scaling)
-    : problem_(problem), translator_(translator), scaling_(scaling), provable_(translator.provable())
+                             const LMIScaling& scaling, std::shared_ptr<const EigenvalueSolver> eigenvalues)
+    : problem_(problem),
+      translator_(translator),
+      scaling_(scaling),
+      provable_(translator.provable()),
+      eigenvalues_(std::move(eigenvalues))
 {
     problem_.parameters(parameters_);
 }
@@ -273,7 +277,7 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
             // Most matrices that hold show it by a certificate, which costs
             // less than the eigenvalues (and checks the symmetry they need).
             holds = math::hasSemidefiniteCertificate(gram) ||
-                    (!clearlyIndefinite(gram) && math::isPositiveSemidefinite(gram));
+                    (!clearlyIndefinite(gram, eigenvalues_.get()) && math::isPositiveSemidefinite(gram));
         }
         if (!holds) {
             refuted.insert(origin.constraint);

@@ -15,9 +15,12 @@
 #include "solver/lmi/lmi_scaling.h"
 #include "solver/lmi/lmi_solution.h"
 #include "solver/lmi/lmi_solver.h"
+#include "solver/sos/exact_proof.h"
 #include "solver/sos/sos_lmi_translator.h"
 
 namespace solver {
+
+class EigenvalueSolver;
 
 // Turns the floating-point answer of the LMIs of a sums-of-squares
 // translation into exact values that prove constraints exactly.
@@ -36,14 +39,7 @@ namespace solver {
 class ExactRounding {
 public:
     typedef std::map<math::Parameter, math::Decimal> Values;
-
-    struct Result {
-        // The answer with the rounded values (or the answer itself when no
-        // rounding proved more than it).
-        std::shared_ptr<LMISolution> solution;
-        // Positions in the system of the constraints the values prove.
-        std::set<std::size_t> proven;
-    };
+    typedef ExactProof::Result Result;
 
     // The tolerances of the rounding ladder, relative to the largest value
     // of the whole answer, and where the LMIs' own largest values lie far
@@ -52,9 +48,11 @@ public:
 
     // The scaling the answers were solved in: whether a value is noise is
     // judged against the answer's size as the library saw it, each value in
-    // its parameter's unit.
+    // its parameter's unit. The eigenvalues, where given, let values that
+    // clearly fail skip their exact decomposition; they never accept one.
     ExactRounding(const optimization::LMIProblem& problem, const SOSLMITranslator& translator,
-                  const LMIScaling& scaling = LMIScaling());
+                  const LMIScaling& scaling = LMIScaling(),
+                  std::shared_ptr<const EigenvalueSolver> eigenvalues = nullptr);
 
     // The answer moved away from the boundary, or the answer itself when
     // there is no objective or the second solve does not succeed. The
@@ -102,6 +100,7 @@ private:
     LMIScaling scaling_;
     std::set<std::size_t> provable_;
     std::set<math::Parameter> parameters_; // the problem's
+    std::shared_ptr<const EigenvalueSolver> eigenvalues_;
 };
 
 } // namespace solver

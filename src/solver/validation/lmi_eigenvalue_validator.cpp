@@ -3,12 +3,12 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "math/lin_mat_term.h"
 #include "solver/checks/eigenvalue_solver.h"
 #include "solver/base/settings.h"
 #include "solver/base/solver_exception.h"
-#include "solver/solver_factory.h"
 #include "utils/exception.h"
 
 namespace solver {
@@ -24,8 +24,8 @@ bool eigenvalueFlag(const std::string& key)
 
 } // namespace
 
-LMIEigenvalueValidator::LMIEigenvalueValidator()
-    : eigenvalueSolver_(SolverFactory::newEigenvalueSolver())
+LMIEigenvalueValidator::LMIEigenvalueValidator(std::shared_ptr<EigenvalueSolver> eigenvalueSolver)
+    : eigenvalueSolver_(std::move(eigenvalueSolver))
     , reportIssues_(eigenvalueFlag("ReportIssues"))
     , softMargin_(finiteSetting("EigenvalueValidator", "SoftMargin"))
     , hardMargin_(finiteSetting("EigenvalueValidator", "HardMargin"))
@@ -34,6 +34,9 @@ LMIEigenvalueValidator::LMIEigenvalueValidator()
     , normGeqOne_(eigenvalueFlag("NormGeqOne"))
 {
     static_cast<void>(normGeqOne_); // read and kept; nothing depends on it
+    if (!eigenvalueSolver_) {
+        throw utils::NullPointerException("LMIEigenvalueValidator needs an eigenvalue backend");
+    }
 }
 
 LMIEigenvalueValidator::~LMIEigenvalueValidator() = default;

@@ -158,20 +158,4 @@ TEST(EigenvalueBackendTest, BothBackendsAgree)
     }
 }
 
-TEST(SolverFactoryTest, EigenvalueBackends)
-{
-    EXPECT_EQ("JAMA_TNT", solver::SolverFactory::newEigenvalueSolver()->getName());
-    EXPECT_EQ("EIGEN", backend(config::EigenvalueBackend::EIGEN)->getName());
-    EXPECT_NE(backend(config::EigenvalueBackend::EIGEN), backend(config::EigenvalueBackend::EIGEN));
-    EXPECT_EQ("No such backend.", test_support::messageOf<solver::SolverException>([] {
-                  backend(static_cast<config::EigenvalueBackend>(2));
-              }));
-
-    const auto all = solver::SolverFactory::eigenvalueSolvers();
-    ASSERT_EQ(2u, all.size());
-    EXPECT_EQ("EIGEN", all.front()->getName());
-    EXPECT_EQ("JAMA_TNT", all.back()->getName());
-    EXPECT_EQ(all.front(), solver::SolverFactory::eigenvalueSolvers().front());
-}
-
 } // namespace

@@ -1,6 +1,7 @@
 #include "solver/sdp/libraries/csdp_backend.h"
 
 #include <iostream>
+#include <utility>
 
 #include "solver/sdp/libraries/csdp_library.h"
 #include "solver/base/settings.h"
@@ -57,8 +58,11 @@ SolverResult resultOf(CSDPReturnCode code, double infeasibility)
     return SolverResult::FAILED;
 }
 
-CSDPBackend::CSDPBackend()
-    : printlevel_(intSetting("CSDP", "printlevel"))
+CSDPBackend::CSDPBackend() : CSDPBackend({}, {}) {}
+
+CSDPBackend::CSDPBackend(Optimizers optimizers, Validators validators)
+    : SDPSolver(std::move(optimizers), std::move(validators))
+    , printlevel_(intSetting("CSDP", "printlevel"))
     , summary_(boolSetting("CSDP", "Summary"))
 {
 }

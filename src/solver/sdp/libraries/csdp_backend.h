@@ -37,7 +37,9 @@ SolverResult resultOf(CSDPReturnCode code, double infeasibility);
 // The default SDP backend, over CSDP. Reads [CSDP] printlevel and Summary.
 class CSDPBackend : public SDPSolver, utils::NonCopyable<CSDPBackend> {
 public:
+    // Without optimizers or validators (see SDPSolver).
     CSDPBackend();
+    CSDPBackend(Optimizers optimizers, Validators validators);
     ~CSDPBackend() override;
 
     const std::string& getName() const override;

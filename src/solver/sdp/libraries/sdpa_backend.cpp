@@ -1,6 +1,7 @@
 #include "solver/sdp/libraries/sdpa_backend.h"
 
 #include <iostream>
+#include <utility>
 
 #include "solver/sdp/libraries/sdpa_library.h"
 #include "solver/base/settings.h"
@@ -29,8 +30,11 @@ SolverResult resultOf(int phase)
     throw utils::InternalError("got non-standard return code from SDPA");
 }
 
-SDPABackend::SDPABackend()
-    : summary_(boolSetting("SDPA", "Summary"))
+SDPABackend::SDPABackend() : SDPABackend({}, {}) {}
+
+SDPABackend::SDPABackend(Optimizers optimizers, Validators validators)
+    : SDPSolver(std::move(optimizers), std::move(validators))
+    , summary_(boolSetting("SDPA", "Summary"))
 {
 }
 

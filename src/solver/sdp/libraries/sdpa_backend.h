@@ -18,7 +18,9 @@ SolverResult resultOf(int phase);
 // The second SDP backend, over SDPA. Reads [SDPA] Summary.
 class SDPABackend : public SDPSolver, utils::NonCopyable<SDPABackend> {
 public:
+    // Without optimizers or validators (see SDPSolver).
     SDPABackend();
+    SDPABackend(Optimizers optimizers, Validators validators);
     ~SDPABackend() override;
 
     const std::string& getName() const override;

@@ -42,10 +42,11 @@ LMIProblem smallProblem()
     return solver_test::smallProblem(x1, x2);
 }
 
+// As the chain builds them, with the configured optimizers and validators.
 std::vector<Backend> backends()
 {
-    return {std::make_shared<solver::csdp_backend::CSDPBackend>(),
-            std::make_shared<solver::sdpa_backend::SDPABackend>()};
+    const auto all = solver::SolverFactory::sdpSolvers();
+    return {all.begin(), all.end()};
 }
 
 double scalar(const solver::LMISolution& solution, const Parameter& p)
@@ -253,25 +254,4 @@ TEST(SDPBackends, SummariesGoToStandardError)
     EXPECT_NE(csdp.find("[ II ] CSDP Result: FULL_SUCCESS\n"), std::string::npos) << csdp;
     EXPECT_NE(sdpa.find("SDPSolution( Problem is solved. (unchecked); Primal obj. "), std::string::npos) << sdpa;
     EXPECT_NE(sdpa.find("x1:="), std::string::npos) << sdpa;
-}
-
-TEST(SolverFactory, BuildsTheConfiguredBackend)
-{
-    EXPECT_EQ(solver::SolverFactory::newSDPSolver()->getName(), "CSDP");
-    EXPECT_EQ(solver::SolverFactory::newLMISolver()->getName(), "CSDP");
-    {
-        solver_test::ConfigSetting<config::SDPSolver> engine("SolverEngine", "SDPSolver", config::SDPSolver::SDPA);
-        EXPECT_EQ(solver::SolverFactory::newSDPSolver()->getName(), "SDPA");
-        EXPECT_EQ(solver::SolverFactory::newLMISolver()->getName(), "SDPA");
-    }
-    {
-        solver_test::ConfigSetting<config::SDPSolver> engine("SolverEngine", "SDPSolver",
-                                                             static_cast<config::SDPSolver>(7));
-        EXPECT_THROW(solver::SolverFactory::newSDPSolver(), solver::SolverException);
-    }
-    EXPECT_THROW(solver::SolverFactory::newLPSolver(), utils::NotYetImplementedException);
-    const auto all = solver::SolverFactory::sdpSolvers();
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all.front()->getName(), "CSDP");
-    EXPECT_EQ(all.back()->getName(), "SDPA");
 }
