@@ -5,16 +5,21 @@ find_library(GMPXX_LIBRARY gmpxx REQUIRED)
 add_library(korvanth_gmp INTERFACE)
 target_link_libraries(korvanth_gmp INTERFACE ${GMPXX_LIBRARY} ${GMP_LIBRARY})
 
-# korvanth_library(<name> [DEPS <targets>...] [SOURCES <extra sources>...]
+# korvanth_library(<name> [FLAT] [DEPS <targets>...] [SOURCES <extra sources>...]
 #                  [WRAPPERS <sources>...])
 # Builds the static library korvanth_<name> from every .cpp file below the
-# calling directory, so adding a source file needs no build-file change.
-# With KORVANTH_UNITY_BUILD the files are compiled in batches, except the
-# WRAPPERS: the files that include a third-party library's headers, whose
+# calling directory (with FLAT, in that directory alone, whose subdirectories
+# build libraries of their own), so adding a source file needs no build-file
+# change. With KORVANTH_UNITY_BUILD the files are compiled in batches, except
+# the WRAPPERS: the files that include a third-party library's headers, whose
 # declarations and macros must reach no other file.
 function(korvanth_library name)
-  cmake_parse_arguments(A "" "" "DEPS;SOURCES;WRAPPERS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "FLAT" "" "DEPS;SOURCES;WRAPPERS" ${ARGN})
+  if(A_FLAT)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   set(target korvanth_${name})
   if(srcs OR A_SOURCES)
     add_library(${target} STATIC ${srcs} ${A_SOURCES})
