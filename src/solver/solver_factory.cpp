@@ -1,5 +1,7 @@
 #include "solver/solver_factory.h"
 
+#include <functional>
+#include <initializer_list>
 #include <utility>
 
 #include "config/config.h"
@@ -23,6 +25,24 @@
 namespace solver {
 
 namespace {
+
+// The members of a group of the [LMISolver] section: none when the group's
+// key is off, otherwise each member whose own key is on, in order.
+template<class Item>
+std::vector<std::shared_ptr<Item> > lmiGroup(
+    const char* group,
+    std::initializer_list<std::pair<const char*, std::function<std::shared_ptr<Item>()> > > members)
+{
+    std::vector<std::shared_ptr<Item> > items;
+    if (boolSetting("LMISolver", group)) {
+        for (const auto& member : members) {
+            if (boolSetting("LMISolver", member.first)) {
+                items.push_back(member.second());
+            }
+        }
+    }
+    return items;
+}
 
 template<class Backend>
 std::shared_ptr<SDPSolver> newBackend()
@@ -106,30 +126,19 @@ std::list<std::shared_ptr<SDPSolver> > SolverFactory::sdpSolvers()
 
 std::vector<std::shared_ptr<LMIOptimizer> > SolverFactory::lmiOptimizers()
 {
-    std::vector<std::shared_ptr<LMIOptimizer> > optimizers;
-    if (boolSetting("LMISolver", "OptimizeProblem")) {
-        if (boolSetting("LMISolver", "EnableZeroDetection")) {
-            optimizers.push_back(std::make_shared<LMIZeroDetector>());
-        }
-        if (boolSetting("LMISolver", "EnableDimensionReduction")) {
-            optimizers.push_back(std::make_shared<LMIDimensionReduzer>());
-        }
-    }
-    return optimizers;
+    return lmiGroup<LMIOptimizer>("OptimizeProblem",
+                                  {{"EnableZeroDetection", [] { return std::make_shared<LMIZeroDetector>(); }},
+                                   {"EnableDimensionReduction",
+                                    [] { return std::make_shared<LMIDimensionReduzer>(); }}});
 }
 
 std::vector<std::shared_ptr<LMIValidator> > SolverFactory::lmiValidators()
 {
-    std::vector<std::shared_ptr<LMIValidator> > validators;
-    if (boolSetting("LMISolver", "ValidateSolution")) {
-        if (boolSetting("LMISolver", "EnableParameterValidator")) {
-            validators.push_back(std::make_shared<SimpleParameterValidator>());
-        }
-        if (boolSetting("LMISolver", "EnableEigenvalueValidator")) {
-            validators.push_back(std::make_shared<LMIEigenvalueValidator>(newEigenvalueSolver()));
-        }
-    }
-    return validators;
+    return lmiGroup<LMIValidator>(
+        "ValidateSolution",
+        {{"EnableParameterValidator", [] { return std::make_shared<SimpleParameterValidator>(); }},
+         {"EnableEigenvalueValidator",
+          [] { return std::make_shared<LMIEigenvalueValidator>(SolverFactory::newEigenvalueSolver()); }}});
 }
 
 void SolverFactory::newLPSolver()
