@@ -25,6 +25,7 @@
 #include <gmpxx.h>
 #include <z3++.h>
 
+#include "solver/base/diagnostics.h"
 #include "utils/exception.h"
 
 namespace math {
@@ -410,7 +411,7 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
         throw std::system_error(errno, std::generic_category(), "could not start the check");
     }
     std::cout.flush();
-    std::cerr.flush();
+    diagnostics::flush();
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0) {

@@ -1,12 +1,12 @@
 #include "solver/lmi/lmi_solver.h"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "solver/base/diagnostics.h"
 #include "solver/base/refine.h"
 #include "solver/base/settings.h"
 #include "solver/base/solver_exception.h"
@@ -152,9 +152,7 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
     if (!bestIsCurrent && best->isGood()) {
         checkSolution(problem, *best, findings);
     }
-    if (summary_) {
-        std::cerr << "[ II ] LMISolver Result: " << static_cast<const SolverSolution&>(*best) << std::endl;
-    }
+    diagnostics::info(summary_) << "LMISolver Result: " << static_cast<const SolverSolution&>(*best);
     return best;
 }
 
@@ -168,9 +166,7 @@ void LMISolver::checkSolution(const optimization::LMIProblem& problem, LMISoluti
     for (const auto& validator : validators_) {
         validator->validate(problem, solution, findings);
     }
-    if (summary_) {
-        std::cerr << "[ II ] Found " << findings.size() << " issues in LMISolution." << std::endl;
-    }
+    diagnostics::info(summary_) << "Found " << findings.size() << " issues in LMISolution.";
     if (findings.empty()) {
         solution.setValid();
     } else {
@@ -203,8 +199,8 @@ bool LMISolver::roundSolution(const optimization::LMIProblem& problem, LMISoluti
         }
         checkSolution(problem, candidate, findings);
         if (candidate.isGood()) {
-            std::cerr << "[ II ] Updating best_solution (" << solution.result() << "," << solution.status()
-                      << ") to (" << candidate.result() << "," << candidate.status() << ")" << std::endl;
+            diagnostics::info() << "Updating best_solution (" << solution.result() << "," << solution.status()
+                                << ") to (" << candidate.result() << "," << candidate.status() << ")";
             solution.update(candidate);
             improved = true;
             tried.clear();

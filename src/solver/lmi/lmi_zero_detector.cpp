@@ -1,10 +1,10 @@
 #include "solver/lmi/lmi_zero_detector.h"
 
 #include <algorithm>
-#include <iostream>
 #include <vector>
 
 #include "math/lin_mat_term.h"
+#include "solver/base/diagnostics.h"
 #include "solver/base/settings.h"
 #include "utils/exception.h"
 
@@ -132,15 +132,18 @@ bool LMIZeroDetector::refine(optimization::LMIProblem& problem, LMISolution& sol
     }
     std::stable_sort(replacements.begin(), replacements.end());
 
-    std::cerr << "[ II ] Refine constraint system:" << std::endl << "[ II ] Fixing the following parameters:";
-    for (std::size_t k = 0; k < count; ++k) {
-        const LMIParamReplacement& r = replacements[k];
-        std::cerr << " " << r.parameter << "(" << r.parameter.type() << ")"
-                  << ":=" << r.newValue << "(was" << r.oldValue << ")";
-        fixed_[r.parameter] = r.newValue;
-        solution.setValue(r.parameter, r.newValue);
+    diagnostics::info() << "Refine constraint system:";
+    {
+        DiagnosticLine fixing = diagnostics::info();
+        fixing << "Fixing the following parameters:";
+        for (std::size_t k = 0; k < count; ++k) {
+            const LMIParamReplacement& r = replacements[k];
+            fixing << " " << r.parameter << "(" << r.parameter.type() << ")"
+                   << ":=" << r.newValue << "(was" << r.oldValue << ")";
+            fixed_[r.parameter] = r.newValue;
+            solution.setValue(r.parameter, r.newValue);
+        }
     }
-    std::cerr << std::endl;
 
     problem.substituteParam(fixed_);
     for (const optimization::LMIConstraint& constraint : problem.constraints()) {

@@ -1,8 +1,8 @@
 #include "solver/sos/sos_constraint_deducer.h"
 
-#include <iostream>
 #include <sstream>
 
+#include "solver/base/diagnostics.h"
 #include "solver/base/settings.h"
 #include "solver/base/solver_exception.h"
 #include "utils/exception.h"
@@ -50,7 +50,7 @@ bool SOSConstraintDeducer::deduceExtraConstraints(optimization::ConstraintSystem
                                                            : deduceExtraConstraints(system, *finding);
         changed = step || changed;
     }
-    std::cerr << "More constraints: " << count_ << " diff: " << count_ - before << std::endl;
+    diagnostics::summary() << "More constraints: " << count_ << " diff: " << count_ - before;
     return changed;
 }
 
@@ -61,9 +61,7 @@ bool SOSConstraintDeducer::deduceExtraConstraints(optimization::ConstraintSystem
     if (violated.type() == math::RelationType::EQ) {
         return false;
     }
-    if (report_) {
-        std::cerr << "[ II ] analysing violated constraint: " << violated << std::endl;
-    }
+    diagnostics::info(report_) << "analysing violated constraint: " << violated;
     ParamPolynomial expression = violated.expression();
     ParamPolynomial gap = violated.gap();
     expression.substituteSymbol(finding.values());
@@ -84,9 +82,7 @@ bool SOSConstraintDeducer::strenghtenConstraint(optimization::ConstraintSystem<>
         return false;
     }
     const math::Decimal m = margin(finding);
-    if (report_) {
-        std::cerr << "[ II ] analysing violated constraint: " << violated << std::endl;
-    }
+    diagnostics::info(report_) << "analysing violated constraint: " << violated;
     // Matching compares the relation's type, not the whole relation: the gap
     // of a constraint strengthened before differs from the violated one's.
     std::vector<optimization::BaseConstraint<> > constraints;
@@ -105,9 +101,7 @@ bool SOSConstraintDeducer::strenghtenConstraint(optimization::ConstraintSystem<>
         }
         optimization::BaseConstraint<> copy(c);
         copy.gap(c.gap() - ParamPolynomial(m, ParamPolynomial::Term::getDefaultParameter()));
-        if (report_) {
-            std::cerr << "[ II ] strengthened a constraint: " << copy << std::endl;
-        }
+        diagnostics::info(report_) << "strengthened a constraint: " << copy;
         constraints.push_back(copy);
         ++strengthened;
     }
@@ -128,9 +122,7 @@ bool SOSConstraintDeducer::add(optimization::ConstraintSystem<>& system, const o
     const optimization::BaseConstraint<> deduced(
         expression, gap - ParamPolynomial(m, ParamPolynomial::Term::getDefaultParameter()), violated.type(),
         inheritNecessity_ ? violated.necessity() : optimization::ConstraintNecessity::NONE);
-    if (report_) {
-        std::cerr << "[ II ] deduced a new constraint: " << deduced << std::endl;
-    }
+    diagnostics::info(report_) << "deduced a new constraint: " << deduced;
     const std::size_t before = system.constraints().size();
     system.addConstraint(deduced);
     const std::size_t after = system.constraints().size();

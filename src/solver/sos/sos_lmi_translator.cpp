@@ -1,6 +1,5 @@
 #include "solver/sos/sos_lmi_translator.h"
 
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include "math/helpers.h"
 #include "math/matrix.h"
 #include "math/order.h"
+#include "solver/base/diagnostics.h"
 #include "solver/sos/newton_polytope.h"
 #include "solver/base/solver_exception.h"
 #include "solver/sos/sos_dependencies.h"
@@ -135,7 +135,7 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
     for (std::size_t i = 0; i < parts.size(); ++i) {
         Constraint& part = parts[i];
         if (part.type() == math::RelationType::EQ) {
-            std::cerr << "[ WW ] !!!!!!!!!!!!!! encoding equality" << std::endl;
+            diagnostics::warning() << "!!!!!!!!!!!!!! encoding equality";
             for (const LinearForm& form : LinearEqualities::coefficients(part.expression())) {
                 equalities.add(form);
             }
@@ -205,7 +205,7 @@ void SOSLMITranslator::sos2lmi(const Constraint& constraint, const Basis& basis,
     std::vector<LMIConstraint> lmis;
     switch (constraint.type()) {
     case math::RelationType::GT:
-        std::cerr << "[ WW ] !!!!!!!!!!!!!! encoding strict inequality as unstrict inequality with gap" << std::endl;
+        diagnostics::warning() << "!!!!!!!!!!!!!! encoding strict inequality as unstrict inequality with gap";
         // fall through
     case math::RelationType::GE: {
         LMIConstraint lmi(n, necessity);
@@ -223,7 +223,7 @@ void SOSLMITranslator::sos2lmi(const Constraint& constraint, const Basis& basis,
         break;
     }
     case math::RelationType::EQ: {
-        std::cerr << "[ WW ] !!!!!!!!!!!!!! encoding equality" << std::endl;
+        diagnostics::warning() << "!!!!!!!!!!!!!! encoding equality";
         const ParamPolynomial& p = constraint.expression();
         for (const ParamPolynomial& side : {p, -p}) {
             LMIConstraint lmi(n, necessity);

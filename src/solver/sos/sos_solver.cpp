@@ -1,8 +1,8 @@
 #include "solver/sos/sos_solver.h"
 
-#include <iostream>
 #include <utility>
 
+#include "solver/base/diagnostics.h"
 #include "solver/base/refine.h"
 #include "solver/base/settings.h"
 #include "solver/base/solver_exception.h"
@@ -70,14 +70,12 @@ std::shared_ptr<SOSSolution> SOSSolver::solve(const optimization::ConstraintSyst
     for (const auto& optimizer : optimizers_) {
         optimizer->postprocess(*result);
     }
-    if (summary_) {
-        std::cerr << "[ II ] SOSSolver Result: ";
-        if (result) {
-            std::cerr << static_cast<const SolverSolution&>(*result);
-        } else {
-            std::cerr << "no solution";
-        }
-        std::cerr << std::endl;
+    DiagnosticLine line = diagnostics::info(summary_);
+    line << "SOSSolver Result: ";
+    if (result) {
+        line << static_cast<const SolverSolution&>(*result);
+    } else {
+        line << "no solution";
     }
     return result;
 }
@@ -92,7 +90,7 @@ void SOSSolver::checkSolution(const optimization::ConstraintSystem<>& system, SO
     for (const auto& validator : validators_) {
         validator->validate(system, solution, out);
     }
-    std::cerr << "[ II ] Found " << out.size() << " issues in SOSSolution." << std::endl;
+    diagnostics::info() << "Found " << out.size() << " issues in SOSSolution.";
     if (!out.empty()) {
         solution.setInvalid();
     } else {

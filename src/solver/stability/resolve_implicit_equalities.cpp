@@ -1,13 +1,13 @@
 #include "solver/stability/resolve_implicit_equalities.h"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 #include <utility>
 #include <vector>
 
 #include "config/config.h"
 #include "math/substitution_chain.h"
+#include "solver/base/diagnostics.h"
 #include "utils/exception.h"
 
 namespace solver {
@@ -252,11 +252,14 @@ void ResolveImplicitEqualities::preprocess(optimization::StabilityProblem& probl
         }
         for (const ParamPolynomial& difference : differences) {
             const ParamPolynomial p = -difference;
-            std::cerr << "[ II ] Found equality: ";
-            if (!region.isEmpty()) {
-                std::cerr << region << " implies ";
+            {
+                DiagnosticLine line = diagnostics::info();
+                line << "Found equality: ";
+                if (!region.isEmpty()) {
+                    line << region << " implies ";
+                }
+                line << "0 == " << p;
             }
-            std::cerr << "0 == " << p << "\n";
             equalities.emplace_back(region, p);
         }
     }
@@ -406,7 +409,7 @@ void ResolveImplicitEqualities::rewrite(optimization::StabilityProblem& problem)
 
 void ResolveImplicitEqualities::postprocess(StabilitySolution& solution)
 {
-    std::cerr << static_cast<const SOSSolution&>(solution) << "\n";
+    diagnostics::summary() << static_cast<const SOSSolution&>(solution);
     if (data_->replacements.empty()) {
         return;
     }

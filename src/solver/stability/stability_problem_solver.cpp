@@ -1,12 +1,12 @@
 #include "solver/stability/stability_problem_solver.h"
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 
 #include "config/config.h"
 #include "math/relation_type.h"
 #include "optimization/constraint_system.h"
+#include "solver/base/diagnostics.h"
 #include "solver/stability/resolve_implicit_equalities.h"
 #include "solver/sos/sos_solver.h"
 #include "solver/stability/stability_sos_translator.h"
@@ -122,9 +122,7 @@ StabilityProblemSolver::SolutionPtr StabilityProblemSolver::solve(const optimiza
     for (const auto& optimizer : optimizers_) {
         optimizer->postprocess(*result);
     }
-    if (summary_) {
-        std::cerr << "[ II ] StabilityProblemSolver Result: " << static_cast<const SolverSolution&>(*result) << "\n";
-    }
+    diagnostics::info(summary_) << "StabilityProblemSolver Result: " << static_cast<const SolverSolution&>(*result);
     return result;
 }
 

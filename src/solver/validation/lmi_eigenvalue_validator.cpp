@@ -1,11 +1,11 @@
 #include "solver/validation/lmi_eigenvalue_validator.h"
 
-#include <iostream>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "math/lin_mat_term.h"
+#include "solver/base/diagnostics.h"
 #include "solver/checks/eigenvalue_solver.h"
 #include "solver/base/settings.h"
 #include "solver/base/solver_exception.h"
@@ -82,22 +82,18 @@ bool LMIEigenvalueValidator::checkPositivSemidefinite(const Matrix& matrix, bool
     try {
         lowest = eigenvalueSolver_->checkPositivSemidefinite(matrix).real();
     } catch (const SolverException& e) {
-        if (reportIssues_) {
-            std::cerr << "[ WW ] " << name() << ": Rejecting matrix: " << e.what() << std::endl;
-        }
+        diagnostics::warning(reportIssues_) << name() << ": Rejecting matrix: " << e.what();
         return false;
     }
     const double margin = hard ? hardMargin_ : softMargin_;
     if (lowest < margin) {
-        if (reportIssues_) {
-            std::cerr << "[ WW ] " << name() << ": Rejecting negative eigenvalue: " << lowest << " < " << margin
-                      << std::endl;
-        }
+        diagnostics::warning(reportIssues_) << name() << ": Rejecting negative eigenvalue: " << lowest << " < "
+                                            << margin;
         return false;
     }
-    if (lowest < 0.0 && reportIssues_) {
-        std::cerr << "[ WW ] " << name() << ": Accepting negative eigenvalue: " << margin << " < " << lowest
-                  << " < 0.0" << std::endl;
+    if (lowest < 0.0) {
+        diagnostics::warning(reportIssues_)
+            << name() << ": Accepting negative eigenvalue: " << margin << " < " << lowest << " < 0.0";
     }
     return true;
 }

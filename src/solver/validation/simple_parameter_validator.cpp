@@ -1,11 +1,11 @@
 #include "solver/validation/simple_parameter_validator.h"
 
 #include <algorithm>
-#include <iostream>
 #include <memory>
 #include <set>
 
 #include "math/lin_mat_term.h"
+#include "solver/base/diagnostics.h"
 #include "solver/base/settings.h"
 #include "utils/exception.h"
 
@@ -52,8 +52,8 @@ const char* SimpleParameterValidator::issue(const math::Parameter& parameter, co
     } else if (parameter.isStrictlyPositive() && value <= strictlyPositive) {
         text = NOT_STRICTLY_POSITIVE;
     }
-    if (text != nullptr && reportIssues_) {
-        std::cerr << "[ WW ] " << name() << " rejecting: Parameter " << parameter << text << value << std::endl;
+    if (text != nullptr) {
+        diagnostics::warning(reportIssues_) << name() << " rejecting: Parameter " << parameter << text << value;
     }
     return text;
 }
@@ -62,7 +62,7 @@ void SimpleParameterValidator::validate(const optimization::LMIProblem& problem,
                                         const LMISolution& solution, LMIValidator::CounterExamples& out) const
 {
     if (!parameter.isScalar()) {
-        std::cerr << "[ WW ] Parameter validation for non-scalar parameters is not yet implemented" << std::endl;
+        diagnostics::warning() << "Parameter validation for non-scalar parameters is not yet implemented";
         return;
     }
     const math::Decimal value = solution.value(parameter).toScalar();
@@ -165,9 +165,7 @@ bool SimpleParameterValidator::resolve(const LMICounterExample& finding, const L
         if (!(v < zero)) {
             return false;
         }
-        if (reportIssues_) {
-            std::cerr << "[ II ] Removing slack variable " << p << " was " << old << std::endl;
-        }
+        diagnostics::info(reportIssues_) << "Removing slack variable " << p << " was " << old;
         replacements[p] = oneByOne(zero);
         return true;
     case math::Parameter::ResolutionType::ROUNDING: {
@@ -181,7 +179,7 @@ bool SimpleParameterValidator::resolve(const LMICounterExample& finding, const L
         } else {
             return false;
         }
-        report = "[ II ] Rounding ";
+        report = "Rounding ";
         break;
     }
     case math::Parameter::ResolutionType::DOUBLING:
@@ -189,21 +187,19 @@ bool SimpleParameterValidator::resolve(const LMICounterExample& finding, const L
             return false;
         }
         proposal = oneByOne(math::Decimal(2) * math::abs(v));
-        report = "[ II ] Trying to resolve violation on ";
+        report = "Trying to resolve violation on ";
         break;
     case math::Parameter::ResolutionType::HALVING:
         if (!(v < zero)) {
             return false;
         }
         proposal = oneByOne(math::abs(v) * math::Decimal(0.5));
-        report = "[ II ] Trying to resolve violation on ";
+        report = "Trying to resolve violation on ";
         break;
     default:
         throw utils::InternalError("unhandled case");
     }
-    if (reportIssues_) {
-        std::cerr << report << p << " from " << old << " to " << proposal << std::endl;
-    }
+    diagnostics::info(reportIssues_) << report << p << " from " << old << " to " << proposal;
     replacements[p] = proposal;
     return true;
 }

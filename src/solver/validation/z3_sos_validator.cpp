@@ -1,8 +1,8 @@
 #include "solver/validation/z3_sos_validator.h"
 
-#include <iostream>
 #include <utility>
 
+#include "solver/base/diagnostics.h"
 #include "solver/base/settings.h"
 
 namespace solver {
@@ -39,14 +39,14 @@ void Z3SOSValidator::validate(const optimization::ConstraintSystem<>& system,
     constraint.symbols(query.coordinates);
     const Z3Answer answer = session_ ? session_->check(query) : checkWithZ3(query);
     if (!answer.failure.empty() && !answer.notAsked) {
-        std::cerr << "[ EE ] Z3Validator: " << answer.failure << std::endl;
+        diagnostics::error() << "Z3Validator: " << answer.failure;
     }
     if (answer.spentBudget) {
         // Said once: the constraints that are not asked about get no line
         // of their own.
-        std::cerr << "[ WW ] Z3Validator: the run's budget of "
-                  << (session_ ? session_->budget() : Z3_RUN_RESOURCE_BUDGET)
-                  << " Z3 steps is spent; every constraint left to check counts as undecided" << std::endl;
+        diagnostics::warning() << "Z3Validator: the run's budget of "
+                               << (session_ ? session_->budget() : Z3_RUN_RESOURCE_BUDGET)
+                               << " Z3 steps is spent; every constraint left to check counts as undecided";
     }
     if (answer.result == SATResult::UNSAT) {
         return;
@@ -59,16 +59,17 @@ void Z3SOSValidator::validate(const optimization::ConstraintSystem<>& system,
         finding->error(answer.error);
     }
     if (reportIssues_ && answer.failure.empty()) {
-        std::cerr << "[ II ] Z3Validator: found violated constraint\n"
-                  << "\tconstraint: " << constraint << "\n"
-                  << "\tcandiate solution: " << q << "\n"
-                  << "\tcounterexample point: ";
+        DiagnosticLine line = diagnostics::info();
+        line << "Z3Validator: found violated constraint\n"
+             << "\tconstraint: " << constraint << "\n"
+             << "\tcandiate solution: " << q << "\n"
+             << "\tcounterexample point: ";
         const char* separator = "";
         for (const auto& coordinate : answer.point) {
-            std::cerr << separator << coordinate.first << "=" << coordinate.second;
+            line << separator << coordinate.first << "=" << coordinate.second;
             separator = ", ";
         }
-        std::cerr << "\n\terror: " << answer.error << " ~= " << answer.error.toDouble() << "\n" << std::endl;
+        line << "\n\terror: " << answer.error << " ~= " << answer.error.toDouble() << "\n";
     }
     out.push_back(finding);
 }

@@ -1,8 +1,9 @@
 #include "solver/sdp/libraries/csdp_backend.h"
 
-#include <iostream>
+#include <ostream>
 #include <utility>
 
+#include "solver/base/diagnostics.h"
 #include "solver/sdp/libraries/csdp_library.h"
 #include "solver/base/settings.h"
 #include "utils/exception.h"
@@ -83,8 +84,8 @@ SolverResult CSDPBackend::runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& ou
 
 void CSDPBackend::summarise(const SDPSolution&, const sdp::RawOutcome* outcome) const
 {
-    if (summary_ && outcome != nullptr) {
-        std::cerr << "[ II ] CSDP Result: " << static_cast<CSDPReturnCode>(outcome->code) << std::endl;
+    if (outcome != nullptr) {
+        diagnostics::info(summary_) << "CSDP Result: " << static_cast<CSDPReturnCode>(outcome->code);
     }
 }
 

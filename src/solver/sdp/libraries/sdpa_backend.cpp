@@ -1,8 +1,8 @@
 #include "solver/sdp/libraries/sdpa_backend.h"
 
-#include <iostream>
 #include <utility>
 
+#include "solver/base/diagnostics.h"
 #include "solver/sdp/libraries/sdpa_library.h"
 #include "solver/base/settings.h"
 #include "utils/exception.h"
@@ -54,9 +54,7 @@ SolverResult SDPABackend::runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& ou
 
 void SDPABackend::summarise(const SDPSolution& solution, const sdp::RawOutcome*) const
 {
-    if (summary_) {
-        std::cerr << solution << std::endl;
-    }
+    diagnostics::summary(summary_) << solution;
 }
 
 } // namespace sdpa_backend
