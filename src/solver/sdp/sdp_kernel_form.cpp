@@ -626,8 +626,8 @@ bool KernelForm::chooseColumns(const std::vector<Form>& rows, const Form& object
 // scaled: its positions in the general blocks, its variables in the
 // diagonal block. tr(F X) counts an off-diagonal entry of F twice. False
 // when a number does not fit a double.
-bool KernelForm::append(RawSDP& raw, const Form& form, unsigned matrix, double scale, const std::vector<std::size_t>& columnOf,
-            unsigned diagonalBlock)
+bool KernelForm::append(RawSDP& raw, const Form& form, unsigned matrix, double scale,
+                        const std::vector<std::size_t>& columnOf, unsigned diagonalBlock)
 {
     for (const auto& [at, f] : form.x) {
         const utils::Position& position = at.second;
