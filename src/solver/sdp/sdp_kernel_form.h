@@ -120,9 +120,45 @@ private:
         std::vector<std::pair<std::size_t, double>> g;
     };
 
+    // The phases, in order; one that answers false leaves the form not
+    // usable.
+    struct Incidence;
+    struct BlockBase;
+    struct BlockDirections;
+    class Elimination;
+    // Which blocks each variable has an entry in, and which variables each
+    // block holds.
+    static Incidence incidenceOf(const optimization::SDPAData& image, const ImageScan& scan);
+    // The bound blocks, by image block.
+    std::vector<bool> findBounds(const optimization::SDPAData& image, const Incidence& incidence);
+    // The directions of every block that is not a bound (the general
+    // blocks, listed too); false when a block is left without equalities.
+    bool findDirections(const optimization::SDPAData& image, const Incidence& incidence,
+                        const std::vector<bool>& boundBlock, std::vector<std::size_t>& generalBlocks);
+    std::size_t findDirectionsIn(const optimization::SDPAData& image, const Incidence& incidence, std::size_t block);
+    // The fewest equalities that the elimination can leave.
+    std::size_t fewestEqualities() const;
+    // Writes the equalities and the objective, eliminates the free
+    // variables and assembles the library's data.
     void build(const optimization::SDPAData& image, const std::vector<std::size_t>& generalBlocks);
+    std::vector<BlockBase> baseOf(const optimization::SDPAData& image) const;
+    BlockDirections readDirections(const optimization::SDPAData& image, std::size_t block, std::size_t& next,
+                                   const BlockBase& base);
+    Form equality(unsigned kernelBlock, const utils::Position& position, const BlockDirections& directions,
+                  const BlockBase& base) const;
+    Form objectiveOf(const optimization::SDPAData& image) const;
+    void shiftByBounds(Form& form) const;
     bool eliminateFree(std::vector<Form>& rows, Form& objective);
     void finish(const optimization::SDPAData& image, const std::vector<Form>& rows, const Form& objective);
+    // The diagonal entries (columnOf: column + 1 by variable); false when
+    // the objective is unbounded along a variable without one.
+    bool chooseColumns(const std::vector<Form>& rows, const Form& objective, std::vector<std::size_t>& columnOf);
+    // The library's data; false when a number does not fit a double.
+    bool assemble(const optimization::SDPAData& image, const std::vector<Form>& rows, const Form& objective,
+                  const std::vector<std::size_t>& columnOf, RawSDP& raw) const;
+    static bool append(RawSDP& raw, const Form& form, unsigned matrix, double scale,
+                       const std::vector<std::size_t>& columnOf, unsigned diagonalBlock);
+    bool pivotsFinite() const;
 
     std::size_t variables_ = 0;
     std::size_t imageVariables_ = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 #include "optimization/sdpa_data.h"
 #include "utils/exception.h"
@@ -26,56 +27,113 @@ std::string where(const RawEntry& e)
 
 } // namespace
 
-void checkInvariants(const RawSDP& sdp)
+RawFault findFault(const RawSDP& sdp)
 {
+    const auto fault = [](RawFault::Kind kind, std::string text) { return RawFault{kind, std::move(text)}; };
+    const RawFault::Kind layout = RawFault::Kind::LAYOUT;
+    const RawFault::Kind numbers = RawFault::Kind::NUMBERS;
     if (sdp.variables == 0) {
-        refuse("no variables");
+        return fault(layout, "no variables");
     }
     if (sdp.blocks.empty()) {
-        refuse("no blocks");
+        return fault(layout, "no blocks");
     }
     for (const RawBlock& block : sdp.blocks) {
         if (block.size == 0) {
-            refuse("a block of size 0");
+            return fault(layout, "a block of size 0");
         }
     }
     if (sdp.weights.size() != sdp.variables) {
-        refuse("not one weight per variable");
+        return fault(layout, "not one weight per variable");
     }
     for (double w : sdp.weights) {
         if (!std::isfinite(w)) {
-            refuse("a weight that is not finite");
+            return fault(numbers, "a weight that is not finite");
         }
     }
     std::vector<bool> used(sdp.variables + 1, false);
     const RawEntry* previous = nullptr;
     for (const RawEntry& e : sdp.entries) {
         if (e.matrix > sdp.variables || e.block == 0 || e.block > sdp.blocks.size()) {
-            refuse("matrix or block out of range" + where(e));
+            return fault(layout, "matrix or block out of range" + where(e));
         }
         const RawBlock& block = sdp.blocks[e.block - 1];
         if (e.row == 0 || e.row > e.column || e.column > block.size) {
-            refuse("row or column out of range" + where(e));
+            return fault(layout, "row or column out of range" + where(e));
         }
         if (block.diagonal && e.row != e.column) {
-            refuse("an off-diagonal entry in a diagonal block" + where(e));
+            return fault(layout, "an off-diagonal entry in a diagonal block" + where(e));
         }
         if (!std::isfinite(e.value)) {
-            refuse("a value that is not finite" + where(e));
+            return fault(numbers, "a value that is not finite" + where(e));
         }
         if (previous != nullptr
             && !(std::tie(previous->matrix, previous->block, previous->row, previous->column)
                  < std::tie(e.matrix, e.block, e.row, e.column))) {
-            refuse("entries not sorted or given twice" + where(e));
+            return fault(layout, "entries not sorted or given twice" + where(e));
         }
         used[e.matrix] = true;
         previous = &e;
     }
     for (unsigned k = 1; k <= sdp.variables; ++k) {
         if (!used[k]) {
-            refuse("a variable without entries");
+            return fault(numbers, "a variable without entries");
         }
     }
+    return RawFault();
+}
+
+void checkInvariants(const RawSDP& sdp)
+{
+    const RawFault fault = findFault(sdp);
+    if (fault.kind != RawFault::Kind::NONE) {
+        refuse(fault.text);
+    }
+}
+
+ImageScan scanImage(const optimization::SDPAData& data)
+{
+    ImageScan scan;
+    const std::size_t m = data.no_of_matrices();
+    const std::size_t n = data.no_of_blocks();
+    if (m != data.variables().size()) {
+        scan.state = ImageScan::State::MISMATCHED;
+        return scan;
+    }
+    if (m == 0 || n == 0) {
+        scan.state = ImageScan::State::DEGENERATE;
+        return scan;
+    }
+    for (std::size_t k = 1; k <= m; ++k) {
+        if (!std::isfinite(data.weight(k))) {
+            scan.state = ImageScan::State::NOT_FINITE;
+        }
+    }
+    for (const auto& [matrix, blocks] : data.content()) {
+        if (matrix > m) {
+            scan.state = ImageScan::State::MATRIX_OUT_OF_RANGE;
+            return scan;
+        }
+        for (const auto& [block, entries] : blocks) {
+            if (block == 0 || block > n) {
+                scan.state = ImageScan::State::BLOCK_OUT_OF_RANGE;
+                return scan;
+            }
+            bool counts = false;
+            for (const auto& entry : entries) {
+                const double value = entry.second.toDouble();
+                if (!std::isfinite(value)) {
+                    scan.state = ImageScan::State::NOT_FINITE;
+                } else if (value != 0.0) {
+                    counts = true;
+                }
+            }
+            if (counts && matrix != 0) {
+                scan.held.emplace_back(matrix - 1, block);
+            }
+        }
+    }
+    return scan;
 }
 
 Prepared prepare(const optimization::SDPAData& data)
@@ -83,49 +141,38 @@ Prepared prepare(const optimization::SDPAData& data)
     Prepared out;
     const std::size_t m = data.no_of_matrices();
     const std::size_t n = data.no_of_blocks();
-    if (m != data.variables().size()) {
+    const ImageScan scan = scanImage(data);
+    switch (scan.state) {
+    case ImageScan::State::MISMATCHED: {
         std::ostringstream text;
         text << m << " matrices for " << data.variables().size() << " variables";
         refuse(text.str());
+        break;
     }
-    if (m == 0 || n == 0) {
+    case ImageScan::State::MATRIX_OUT_OF_RANGE:
+        refuse("an entry of a matrix beyond the variables");
+        break;
+    case ImageScan::State::BLOCK_OUT_OF_RANGE:
+        refuse("an entry of a block beyond the blocks");
+        break;
+    case ImageScan::State::DEGENERATE:
         out.state = Prepared::State::DEGENERATE;
         return out;
-    }
-    for (std::size_t k = 1; k <= m; ++k) {
-        if (!std::isfinite(data.weight(k))) {
-            out.state = Prepared::State::NOT_FINITE;
-        }
-    }
-
-    // Which variables have an entry that survives the conversion to double
-    // (a value below the double range becomes 0 and is left out).
-    std::vector<bool> used(m + 1, false);
-    for (const auto& matrix : data.content()) {
-        if (matrix.first > m) {
-            refuse("an entry of a matrix beyond the variables");
-        }
-        for (const auto& block : matrix.second) {
-            if (block.first == 0 || block.first > n) {
-                refuse("an entry of a block beyond the blocks");
-            }
-            for (const auto& entry : block.second) {
-                const double value = entry.second.toDouble();
-                if (!std::isfinite(value)) {
-                    out.state = Prepared::State::NOT_FINITE;
-                } else if (value != 0.0) {
-                    used[matrix.first] = true;
-                }
-            }
-        }
-    }
-    if (out.state == Prepared::State::NOT_FINITE) {
+    case ImageScan::State::NOT_FINITE:
+        out.state = Prepared::State::NOT_FINITE;
         for (std::size_t k = 1; k <= m; ++k) {
             out.zero.push_back(k - 1);
         }
         return out;
+    case ImageScan::State::READY:
+        break;
     }
 
+    // Which variables have an entry that counts.
+    std::vector<bool> used(m + 1, false);
+    for (const auto& variableBlock : scan.held) {
+        used[variableBlock.first + 1] = true;
+    }
     std::vector<unsigned> renumbered(m + 1, 0);
     for (std::size_t k = 1; k <= m; ++k) {
         if (used[k]) {

@@ -2,6 +2,8 @@
 #define KORVANTH_SOLVER_SDP_SDP_RAW_H
 
 #include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace optimization {
@@ -57,6 +59,36 @@ struct RawOutcome {
 // every variable. The libraries end the process, or misbehave silently, on
 // data without these properties.
 void checkInvariants(const RawSDP& sdp);
+
+// The first property above that the data lacks, or NONE. A fault of the
+// numbers (a weight or value that is not finite, a variable without
+// entries) is one that data built from exact numbers may meet when they
+// fall outside the double range; any other is a fault of the layout, of
+// the code that built it.
+struct RawFault {
+    enum class Kind { NONE, LAYOUT, NUMBERS };
+
+    Kind kind = Kind::NONE;
+    std::string text;
+};
+RawFault findFault(const RawSDP& sdp);
+
+// The image-form data as a library would see it, read once for every form
+// built from it. MISMATCHED: the matrix count and the variable list
+// disagree; DEGENERATE: no variables or no blocks; MATRIX_OUT_OF_RANGE,
+// BLOCK_OUT_OF_RANGE: an entry outside the matrices or the blocks (the scan
+// stops there); NOT_FINITE: a weight or an entry that is not a finite
+// double. An entry counts when its double is not 0: a value below the
+// double range becomes 0 and is left out.
+struct ImageScan {
+    enum class State { READY, MISMATCHED, DEGENERATE, MATRIX_OUT_OF_RANGE, BLOCK_OUT_OF_RANGE, NOT_FINITE };
+
+    State state = State::READY;
+    // (variable index k - 1, block) for every variable's block with an entry
+    // that counts, ascending; meaningful when READY.
+    std::vector<std::pair<std::size_t, std::size_t>> held;
+};
+ImageScan scanImage(const optimization::SDPAData& data);
 
 // SDP data made ready for a library call. Degenerate data never reaches a
 // library (CSDP and SDPA end the process on some): without variables or

@@ -247,8 +247,9 @@ TEST(KernelForm, CountsAndRefusals)
 
     // Refused: a block all of whose positions are directions', a weighted
     // variable that no equality holds (the image form is unbounded along
-    // the direction that cancels it), and a problem without constant and
-    // objective.
+    // the direction that cancels it), a problem without constant and
+    // objective, and an entry beyond the double range (the image form
+    // answers it without a library).
     LMIConstraint covered(2, ConstraintNecessity::HARD);
     covered.addTerm(Term(matrix({{1, 0}, {0, 1}})));
     covered.addTerm(Term(s1, unit(2, 0, 0)));
@@ -262,7 +263,11 @@ TEST(KernelForm, CountsAndRefusals)
     LMIConstraint homogeneous(3, ConstraintNecessity::HARD);
     homogeneous.addTerm(Term(t, matrix({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}})));
     homogeneous.addTerm(Term(s1, unit(3, 0, 1)));
-    for (const LMIConstraint& c : {covered, cancelled, homogeneous}) {
+    LMIConstraint beyond(2, ConstraintNecessity::HARD);
+    beyond.addTerm(Term(matrix({{1, 0}, {0, 1}})));
+    beyond.addTerm(Term(s1, unit(2, 0, 1)));
+    beyond.addTerm(Term(t, matrix({{math::power(Decimal(2), 2000), 0}, {0, 1}})));
+    for (const LMIConstraint& c : {covered, cancelled, homogeneous, beyond}) {
         EXPECT_FALSE(KernelForm(solver::LMISDPTranslator().lmi2sdp(solver_test::problemOf({c})),
                                 KernelForm::Build::ALWAYS)
                          .usable());

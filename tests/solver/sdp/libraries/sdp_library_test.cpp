@@ -108,34 +108,46 @@ TEST(SDPLibraries, MalformedDataIsRefusedBeforeAnyLibraryCall)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<std::pair<const char*, std::function<void(RawSDP&)>>> cases = {
-        {"no variables", [](RawSDP& s) { s.variables = 0; s.weights.clear(); s.entries.resize(3); }},
-        {"no blocks", [](RawSDP& s) { s.blocks.clear(); s.entries.clear(); }},
-        {"block of size 0", [](RawSDP& s) { s.blocks.push_back({0, false}); }},
-        {"weights missing", [](RawSDP& s) { s.weights.pop_back(); }},
-        {"weight NaN", [nan](RawSDP& s) { s.weights[0] = nan; }},
-        {"value infinite", [inf](RawSDP& s) { s.entries[3].value = inf; }},
-        {"value NaN", [nan](RawSDP& s) { s.entries[0].value = nan; }},
-        {"matrix beyond the variables", [](RawSDP& s) { s.entries.push_back({3, 1, 1, 1, 1}); }},
-        {"block 0", [](RawSDP& s) { s.entries[3].block = 0; }},
-        {"block beyond the blocks", [](RawSDP& s) { s.entries.push_back({2, 3, 1, 1, 1}); }},
-        {"row 0", [](RawSDP& s) { s.entries[3].row = 0; }},
-        {"lower triangle", [](RawSDP& s) { s.entries[0] = {0, 1, 2, 1, -1}; }},
-        {"column beyond the block", [](RawSDP& s) { s.entries.push_back({2, 2, 3, 3, 1}); }},
-        {"off-diagonal in a diagonal block", [](RawSDP& s) { s.entries[1] = {0, 2, 1, 2, 0.5}; }},
-        {"entry given twice", [](RawSDP& s) { s.entries.insert(s.entries.begin() + 3, s.entries[3]); }},
-        {"entries unsorted", [](RawSDP& s) { std::swap(s.entries[3], s.entries[5]); }},
-        {"variable without entries", [](RawSDP& s) { s.entries.resize(5); }},
+    // A fault of the numbers is one that data converted from exact numbers
+    // may meet (the kernel form turns such data down); any other is the
+    // layout's.
+    const auto LAYOUT = solver::sdp::RawFault::Kind::LAYOUT;
+    const auto NUMBERS = solver::sdp::RawFault::Kind::NUMBERS;
+    struct Case {
+        const char* name;
+        std::function<void(RawSDP&)> change;
+        solver::sdp::RawFault::Kind kind;
+    };
+    const std::vector<Case> cases = {
+        {"no variables", [](RawSDP& s) { s.variables = 0; s.weights.clear(); s.entries.resize(3); }, LAYOUT},
+        {"no blocks", [](RawSDP& s) { s.blocks.clear(); s.entries.clear(); }, LAYOUT},
+        {"block of size 0", [](RawSDP& s) { s.blocks.push_back({0, false}); }, LAYOUT},
+        {"weights missing", [](RawSDP& s) { s.weights.pop_back(); }, LAYOUT},
+        {"weight NaN", [nan](RawSDP& s) { s.weights[0] = nan; }, NUMBERS},
+        {"value infinite", [inf](RawSDP& s) { s.entries[3].value = inf; }, NUMBERS},
+        {"value NaN", [nan](RawSDP& s) { s.entries[0].value = nan; }, NUMBERS},
+        {"matrix beyond the variables", [](RawSDP& s) { s.entries.push_back({3, 1, 1, 1, 1}); }, LAYOUT},
+        {"block 0", [](RawSDP& s) { s.entries[3].block = 0; }, LAYOUT},
+        {"block beyond the blocks", [](RawSDP& s) { s.entries.push_back({2, 3, 1, 1, 1}); }, LAYOUT},
+        {"row 0", [](RawSDP& s) { s.entries[3].row = 0; }, LAYOUT},
+        {"lower triangle", [](RawSDP& s) { s.entries[0] = {0, 1, 2, 1, -1}; }, LAYOUT},
+        {"column beyond the block", [](RawSDP& s) { s.entries.push_back({2, 2, 3, 3, 1}); }, LAYOUT},
+        {"off-diagonal in a diagonal block", [](RawSDP& s) { s.entries[1] = {0, 2, 1, 2, 0.5}; }, LAYOUT},
+        {"entry given twice", [](RawSDP& s) { s.entries.insert(s.entries.begin() + 3, s.entries[3]); }, LAYOUT},
+        {"entries unsorted", [](RawSDP& s) { std::swap(s.entries[3], s.entries[5]); }, LAYOUT},
+        {"variable without entries", [](RawSDP& s) { s.entries.resize(5); }, NUMBERS},
     };
     for (const auto& c : cases) {
         RawSDP sdp = mixedBlocks();
-        c.second(sdp);
+        c.change(sdp);
         solver_test::StdoutCapture out;
-        EXPECT_THROW(solver::sdp::checkInvariants(sdp), utils::InternalError) << c.first;
-        EXPECT_THROW(solver::csdp_backend::solveRaw(sdp, 0), utils::InternalError) << c.first;
-        EXPECT_THROW(solver::sdpa_backend::solveRaw(sdp), utils::InternalError) << c.first;
-        EXPECT_EQ(out.text(), "") << c.first;
+        EXPECT_EQ(solver::sdp::findFault(sdp).kind, c.kind) << c.name;
+        EXPECT_THROW(solver::sdp::checkInvariants(sdp), utils::InternalError) << c.name;
+        EXPECT_THROW(solver::csdp_backend::solveRaw(sdp, 0), utils::InternalError) << c.name;
+        EXPECT_THROW(solver::sdpa_backend::solveRaw(sdp), utils::InternalError) << c.name;
+        EXPECT_EQ(out.text(), "") << c.name;
     }
+    EXPECT_EQ(solver::sdp::findFault(mixedBlocks()).kind, solver::sdp::RawFault::Kind::NONE);
     EXPECT_NO_THROW(solver::sdp::checkInvariants(mixedBlocks()));
 }
 
