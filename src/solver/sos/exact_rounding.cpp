@@ -296,13 +296,18 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
     return proven;
 }
 
-std::vector<LinearForm> ExactRounding::faces(const Values& values) const
+ExactRounding::FaceRows ExactRounding::faceRows(const Values& values) const
 {
     LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
     for (const auto& entry : values) {
         at.setValue(entry.first, Matrix(1, 1, entry.second));
     }
-    std::vector<LinearForm> result;
+    // The diagonals of the provable LMIs' Gram matrices at the values. Noise
+    // is judged against the largest diagonal entry of the constraint's LMIs
+    // together: where a sign symmetry split its Gram matrix, a block may lie
+    // on the face as a whole.
+    std::map<std::size_t, std::vector<math::Decimal>> diagonals;
+    std::map<std::size_t, math::Decimal> largest;
     for (const LMIOrigin& origin : translator_.origins()) {
         if (provable_.count(origin.constraint) == 0) {
             continue;
@@ -311,29 +316,58 @@ std::vector<LinearForm> ExactRounding::faces(const Values& values) const
         const std::uint32_t n = lmi.dimension();
         Matrix gram(n, n, math::Decimal(0));
         addValueOf(lmi.expression(), at, gram);
-        math::Decimal largest(0);
+        std::vector<math::Decimal>& diagonal = diagonals[origin.lmi];
+        math::Decimal& most = largest[origin.constraint];
         for (std::uint32_t i = 0; i < n; ++i) {
-            largest = largest < gram.at(i, i) ? gram.at(i, i) : largest;
+            diagonal.push_back(gram.at(i, i));
+            most = most < diagonal.back() ? diagonal.back() : most;
         }
-        const math::Decimal noise = largest * math::Decimal(FACE_TOLERANCE);
-        std::set<std::uint32_t> rows;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (!(noise < gram.at(i, i))) {
-                rows.insert(i);
-            }
-        }
-        if (rows.empty() || rows.size() == n) {
+    }
+    // Per LMI the rows of noise; a constraint whose every row is noise has
+    // no face to round onto.
+    FaceRows rows;
+    std::map<std::size_t, std::pair<std::size_t, std::size_t>> counts; // rows of noise, rows
+    for (const LMIOrigin& origin : translator_.origins()) {
+        const auto diagonal = diagonals.find(origin.lmi);
+        if (diagonal == diagonals.end()) {
             continue;
         }
+        const math::Decimal noise = largest.at(origin.constraint) * math::Decimal(FACE_TOLERANCE);
+        std::set<std::uint32_t>& noisy = rows[origin.lmi];
+        for (std::uint32_t i = 0; i < diagonal->second.size(); ++i) {
+            if (!(noise < diagonal->second[i])) {
+                noisy.insert(i);
+            }
+        }
+        counts[origin.constraint].first += noisy.size();
+        counts[origin.constraint].second += diagonal->second.size();
+    }
+    for (const LMIOrigin& origin : translator_.origins()) {
+        const auto found = rows.find(origin.lmi);
+        if (found == rows.end()) {
+            continue;
+        }
+        const std::pair<std::size_t, std::size_t>& count = counts.at(origin.constraint);
+        if (found->second.empty() || count.first == count.second) {
+            rows.erase(found);
+        }
+    }
+    return rows;
+}
+
+std::vector<LinearForm> ExactRounding::formsOf(const FaceRows& rows) const
+{
+    std::vector<LinearForm> result;
+    for (const auto& [lmi, face] : rows) {
         // The entries of those rows as linear forms in the parameters.
         std::map<std::pair<std::uint32_t, std::uint32_t>, LinearForm> entries;
-        for (const auto& term : lmi.expression()) {
+        for (const auto& term : problem_.constraints().at(lmi).expression()) {
             if (term.isZero() || !(term.isTypeScalar() || term.isTypeConstant())) {
                 continue;
             }
             const bool constant = term.isTypeConstant();
             term.matrix().forEachNonZero([&](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
-                if (rows.count(r) == 0 || (rows.count(c) > 0 && c < r)) {
+                if (face.count(r) == 0 || (face.count(c) > 0 && c < r)) {
                     return;
                 }
                 LinearForm& form = entries[{r, c}];
@@ -351,6 +385,19 @@ std::vector<LinearForm> ExactRounding::faces(const Values& values) const
         }
     }
     return result;
+}
+
+std::vector<LinearForm> ExactRounding::faces(const Values& values, std::set<std::size_t>* constraints) const
+{
+    const FaceRows rows = faceRows(values);
+    if (constraints != nullptr) {
+        for (const LMIOrigin& origin : translator_.origins()) {
+            if (rows.count(origin.lmi) != 0) {
+                constraints->insert(origin.constraint);
+            }
+        }
+    }
+    return formsOf(rows);
 }
 
 ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& answer, std::size_t rungs) const
@@ -383,53 +430,156 @@ ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& a
     }
     // The constraints that the last values did not prove.
     std::set<std::size_t> suspects;
+    const std::size_t steps = std::min(rungs, ladder().size());
+    const LinearEqualities& plain = translator_.equalities();
+    // The faces of the answer's Gram matrices made exact, and the
+    // constraints whose matrices have one; found at the first need.
+    bool facesKnown = false;
+    bool facial = false;
+    LinearEqualities onFaces = plain;
+    FaceRows faceRowsOfAnswer;
+    std::set<std::size_t> withFaces;
+    const auto knowFaces = [&]() {
+        if (facesKnown) {
+            return;
+        }
+        facesKnown = true;
+        faceRowsOfAnswer = faceRows(exact);
+        for (const LMIOrigin& origin : translator_.origins()) {
+            if (faceRowsOfAnswer.count(origin.lmi) != 0) {
+                withFaces.insert(origin.constraint);
+            }
+        }
+        const std::vector<LinearForm> rows = formsOf(faceRowsOfAnswer);
+        for (const LinearForm& row : rows) {
+            onFaces.add(row);
+        }
+        facial = !rows.empty() && !onFaces.inconsistent();
+    };
     for (std::size_t pass = 0; pass < passes.size(); ++pass) {
-        const Values& scales = passes[pass];
-        for (const bool facial : {false, true}) {
-            LinearEqualities equalities = translator_.equalities();
-            if (facial) {
-                const std::vector<LinearForm> rows = faces(exact);
-                if (rows.empty()) {
-                    break;
+        // Each value's tolerance per unit of rung: its scale in its
+        // parameter's unit.
+        Values tolerances;
+        for (const auto& entry : passes[pass]) {
+            tolerances.emplace_hint(tolerances.end(), entry.first, entry.second * unitOf(entry.first));
+        }
+        // One rung of the ladder under the equalities; what it proves. With
+        // `whole`, every constraint is checked, however few it proves.
+        const auto attempt = [&](std::size_t step, const LinearEqualities& equalities, Values& rounded, bool whole) {
+            const math::Decimal rung(ladder()[step]);
+            rounded.clear();
+            for (const auto& entry : exact) {
+                if (equalities.eliminated().count(entry.first) == 0) {
+                    rounded.emplace_hint(rounded.end(), entry.first,
+                                     roundKeepingSign(entry.first, entry.second, tolerances.at(entry.first) * rung));
                 }
-                for (const LinearForm& row : rows) {
+            }
+            // Values that cannot prove as much as the best so far (more, in
+            // the second pass) are given up on early: they would change
+            // nothing.
+            const std::size_t needed = best.proven.size() + (pass == 0 ? 0 : 1);
+            const std::set<std::size_t> proven = prove(rounded, equalities, whole ? 0 : needed, suspects);
+            if (!proven.empty()) {
+                suspects = provable_;
+                for (const std::size_t constraint : proven) {
+                    suspects.erase(constraint);
+                }
+            }
+            // Of rungs that prove as much, the finer leaves the values of
+            // the constraints still to be checked closer to the answer.
+            if (!proven.empty() && proven.size() >= needed) {
+                equalities.complete(rounded);
+                auto solution = std::make_shared<LMISolution>(*answer);
+                for (const math::Parameter& parameter : parameters_) {
+                    solution->setValue(parameter, Matrix(1, 1, rounded[parameter]));
+                }
+                best = Result{solution, proven};
+            }
+            return proven;
+        };
+        // A rung with the faces made exact. A face the answer lies on can
+        // hide the next one: rows whose diagonal is noise only once the
+        // first face's rows vanish exactly (where the x row of a decrease
+        // must vanish, the x^2 row holds x^4's coefficient, which then has
+        // no other place). While every constraint left unproven has rows of
+        // noise at the rounded values, the rows of noise not yet made exact
+        // are made exact too and the rung is tried again; each round makes
+        // at least one more row exact.
+        const auto attemptOnFaces = [&](std::size_t step) {
+            LinearEqualities equalities = onFaces;
+            FaceRows imposed = faceRowsOfAnswer;
+            Values rounded;
+            for (;;) {
+                const std::set<std::size_t> proven = attempt(step, equalities, rounded, true);
+                if (provesAll(best)) {
+                    return;
+                }
+                std::set<std::size_t> refuted;
+                for (const std::size_t constraint : provable_) {
+                    if (proven.count(constraint) == 0) {
+                        refuted.insert(constraint);
+                    }
+                }
+                equalities.complete(rounded);
+                const FaceRows seen = faceRows(rounded);
+                FaceRows added;
+                for (const LMIOrigin& origin : translator_.origins()) {
+                    const auto rows = seen.find(origin.lmi);
+                    if (rows == seen.end()) {
+                        continue;
+                    }
+                    refuted.erase(origin.constraint);
+                    for (const std::uint32_t row : rows->second) {
+                        if (imposed[origin.lmi].insert(row).second) {
+                            added[origin.lmi].insert(row);
+                        }
+                    }
+                }
+                if (!refuted.empty() || added.empty()) {
+                    return;
+                }
+                for (const LinearForm& row : formsOf(added)) {
                     equalities.add(row);
                 }
                 if (equalities.inconsistent()) {
-                    break;
+                    return;
                 }
             }
-            for (std::size_t step = 0; step < std::min(rungs, ladder().size()); ++step) {
-                const math::Decimal rung(ladder()[step]);
-                Values rounded;
-                for (const auto& entry : exact) {
-                    if (equalities.eliminated().count(entry.first) == 0) {
-                        rounded[entry.first] = roundKeepingSign(entry.first, entry.second,
-                                                                scales.at(entry.first) * rung * unitOf(entry.first));
-                    }
+        };
+        // The values as they are, rung by rung. Where only constraints whose
+        // Gram matrices have a face are left unproven, no finer rung will
+        // make the face's rows vanish exactly: the same rung is tried at
+        // once with the faces made exact.
+        std::vector<bool> facialTried(steps, false);
+        Values rounded;
+        for (std::size_t step = 0; step < steps; ++step) {
+            const std::set<std::size_t> proven = attempt(step, plain, rounded, false);
+            if (provesAll(best)) {
+                return best;
+            }
+            if (proven.empty()) {
+                continue;
+            }
+            knowFaces();
+            const bool onlyFaces = std::all_of(provable_.begin(), provable_.end(), [&](std::size_t constraint) {
+                return proven.count(constraint) > 0 || withFaces.count(constraint) > 0;
+            });
+            if (facial && onlyFaces) {
+                facialTried[step] = true;
+                attemptOnFaces(step);
+                if (provesAll(best)) {
+                    return best;
                 }
-                // Values that cannot prove as much as the best so far (more,
-                // in the second pass) are given up on early: they would
-                // change nothing.
-                const std::size_t needed = best.proven.size() + (pass == 0 ? 0 : 1);
-                const std::set<std::size_t> proven = prove(rounded, equalities, needed, suspects);
-                if (!proven.empty()) {
-                    suspects = provable_;
-                    for (const std::size_t constraint : proven) {
-                        suspects.erase(constraint);
-                    }
-                }
-                // Of rungs that prove as much, the finer leaves the values of
-                // the constraints still to be checked closer to the answer.
-                const bool better = proven.size() >= needed;
-                if (!proven.empty() && better) {
-                    equalities.complete(rounded);
-                    auto solution = std::make_shared<LMISolution>(*answer);
-                    for (const math::Parameter& parameter : parameters_) {
-                        solution->setValue(parameter, Matrix(1, 1, rounded[parameter]));
-                    }
-                    best = Result{solution, proven};
-                }
+            }
+        }
+        // Then the faces made exact on the rungs not yet tried so.
+        for (std::size_t step = 0; step < steps; ++step) {
+            knowFaces();
+            if (!facial) {
+                break;
+            }
+            if (!facialTried[step]) {
+                attemptOnFaces(step);
                 if (provesAll(best)) {
                     return best;
                 }

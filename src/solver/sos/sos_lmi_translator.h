@@ -101,6 +101,10 @@ private:
     // `owners` holds the position in the system of each part's constraint.
     void translate(std::vector<Constraint> parts, const std::vector<std::size_t>& owners,
                    optimization::LMIProblem& problem);
+    // The LMIs of sos2lmi over the basis, with the directions of a Gram
+    // matrix that is 0 between the given blocks (see SOSDependencies).
+    std::vector<optimization::LMIConstraint> lmisOf(const Constraint& constraint, const Basis& basis,
+                                                    const std::vector<std::size_t>& blocks);
 
     struct Data {
         Data();
