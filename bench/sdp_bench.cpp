@@ -20,10 +20,10 @@
 #include "math/parameter.h"
 #include "optimization/lmi_problem.h"
 #include "optimization/sdpa_data.h"
-#include "solver/backends/csdp_library.h"
+#include "solver/sdp/libraries/csdp_library.h"
 #include "solver/sdp/lmi_sdp_translator.h"
 #include "solver/sdp/sdp_raw.h"
-#include "solver/backends/sdpa_library.h"
+#include "solver/sdp/libraries/sdpa_library.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/decimal.h"
@@ -30,14 +31,15 @@
 #include "math/symbol.h"
 #include "optimization/constraint_system.h"
 #include "optimization/lmi_problem.h"
-#include "solver/backends/csdp_backend.h"
-#include "solver/backends/csdp_library.h"
+#include "solver/sdp/libraries/csdp_backend.h"
+#include "solver/sdp/libraries/csdp_library.h"
 #include "solver/sdp/sdp_solver.h"
-#include "solver/backends/sdpa_backend.h"
+#include "solver/sdp/libraries/sdpa_backend.h"
 #include "solver/sos/newton_polytope.h"
-#include "solver/backends/sdpa_library.h"
+#include "solver/sdp/libraries/sdpa_library.h"
 #include "solver/sos/sos_lmi_solver.h"
 #include "solver/sos/sos_lmi_translator.h"
+#include "solver/solver_factory.h"
 #include "utils/exception.h"
 
 namespace {
@@ -54,7 +56,10 @@ double seconds(std::chrono::steady_clock::time_point since)
 // The chain's SDP backend with the library's own time added up.
 class TimedBackend : public solver::SDPSolver {
 public:
-    explicit TimedBackend(bool sdpa) : sdpa_(sdpa) {}
+    TimedBackend(bool sdpa, Optimizers optimizers, Validators validators)
+        : SDPSolver(std::move(optimizers), std::move(validators)), sdpa_(sdpa)
+    {
+    }
 
     const std::string& getName() const override
     {
@@ -167,8 +172,13 @@ int main(int argc, char** argv)
                     std::set<math::Parameter> set;
                     parameters = problem.parameters(set).size();
 
-                    const auto backend = std::make_shared<TimedBackend>(sdpa);
-                    const TimedSOSSolver sos(backend);
+                    // Assembled as the factory assembles the chain.
+                    auto optimizers = solver::SolverFactory::lmiOptimizers();
+                    auto validators = solver::SolverFactory::lmiValidators();
+                    const auto backend =
+                        std::make_shared<TimedBackend>(sdpa, std::move(optimizers), std::move(validators));
+                    const TimedSOSSolver sos(backend, solver::SolverFactory::sosValidators(),
+                                             solver::SolverFactory::newExactProof());
                     // The chain's diagnostics (and a library's text) go to
                     // standard error; the table keeps standard output.
                     std::ostringstream diagnostics;

@@ -5,17 +5,32 @@ find_library(GMPXX_LIBRARY gmpxx REQUIRED)
 add_library(korvanth_gmp INTERFACE)
 target_link_libraries(korvanth_gmp INTERFACE ${GMPXX_LIBRARY} ${GMP_LIBRARY})
 
-# korvanth_library(<name> [DEPS <targets>...] [SOURCES <extra sources>...])
+# korvanth_library(<name> [FLAT] [DEPS <targets>...] [SOURCES <extra sources>...]
+#                  [WRAPPERS <sources>...])
 # Builds the static library korvanth_<name> from every .cpp file below the
-# calling directory, so adding a source file needs no build-file change.
+# calling directory (with FLAT, in that directory alone, whose subdirectories
+# build libraries of their own), so adding a source file needs no build-file
+# change. With KORVANTH_UNITY_BUILD the files are compiled in batches, except
+# the WRAPPERS: the files that include a third-party library's headers, whose
+# declarations and macros must reach no other file.
 function(korvanth_library name)
-  cmake_parse_arguments(A "" "" "DEPS;SOURCES" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "FLAT" "" "DEPS;SOURCES;WRAPPERS" ${ARGN})
+  if(A_FLAT)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   set(target korvanth_${name})
   if(srcs OR A_SOURCES)
     add_library(${target} STATIC ${srcs} ${A_SOURCES})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${A_DEPS})
+    if(KORVANTH_UNITY_BUILD)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+      if(A_WRAPPERS)
+        set_source_files_properties(${A_WRAPPERS} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)

@@ -18,7 +18,9 @@ source_dir="$(realpath "$2")"
 
 # AddressSanitizer reserves terabytes of address space for its shadow memory
 # and cannot start under any such limit.
-if nm -D "$binary" 2>/dev/null | grep -q " __asan_init$"; then
+# grep reads all of nm's output: with pipefail, an early exit (-q) could fail nm
+# with SIGPIPE and the pipeline with it.
+if nm -D "$binary" 2>/dev/null | grep " __asan_init$" > /dev/null; then
   echo "skipped: built with AddressSanitizer"
   exit 77
 fi

@@ -9,7 +9,8 @@
 #include "math/parameter.h"
 #include "optimization/constraint_system.h"
 #include "optimization/stability_problem.h"
-#include "solver/solver_solution.h"
+#include "solver/base/solver_solution.h"
+#include "solver/solver_factory.h"
 #include "solver/sos/sos_solution.h"
 #include "solver/sos/sos_solver.h"
 #include "solver/stability/stability_optimizer.h"
@@ -33,7 +34,7 @@ struct Chain {
 // coefficient, without solving.
 class FakeSOSSolver : public solver::SOSSolver {
 public:
-    explicit FakeSOSSolver(const Chain& chain) : chain_(chain) {}
+    explicit FakeSOSSolver(const Chain& chain) : SOSSolver(solver::SolverFactory::sosValidators()), chain_(chain) {}
 
     std::shared_ptr<solver::SOSSolution> runSolver(const optimization::ConstraintSystem<>& system) const override
     {

@@ -1,6 +1,6 @@
 #include "solver/lmi/lmi_optimizer.h"
 #include "solver/lmi/lmi_validator.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver/sos/sos_optimizer.h"
 #include "solver/sos/sos_validator.h"
 

@@ -5,7 +5,7 @@
 
 #include "math/decimal.h"
 #include "optimization/lmi_problem.h"
-#include "solver/counter_example.h"
+#include "solver/base/counter_example.h"
 #include "utils/shared_data.h"
 
 namespace solver {

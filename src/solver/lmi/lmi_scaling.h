@@ -39,10 +39,10 @@ public:
     // A factor whose binary logarithm is at most this far from 0 is 1: the
     // libraries lose only a few of their digits to data within three orders
     // of magnitude of 1, and data of that order keep the numbers they have.
-    static const int DEAD_ZONE = 10;
+    static constexpr int DEAD_ZONE = 10;
     // No factor goes beyond 2 to the power of this (nor below its inverse):
     // the weights and values stay finite doubles.
-    static const int LARGEST_EXPONENT = 300;
+    static constexpr int LARGEST_EXPONENT = 300;
 
     // No scaling at all, nor any to be derived from answers.
     LMIScaling() = default;

@@ -8,7 +8,7 @@
 #include "math/matrix.h"
 #include "math/parameter.h"
 #include "optimization/lmi_problem.h"
-#include "solver/solver_solution.h"
+#include "solver/base/solver_solution.h"
 #include "utils/shared_data.h"
 
 namespace solver {

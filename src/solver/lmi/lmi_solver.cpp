@@ -5,20 +5,17 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <utility>
 
-#include "solver/lmi/lmi_dimension_reduzer.h"
-#include "solver/validation/lmi_eigenvalue_validator.h"
-#include "solver/lmi/lmi_zero_detector.h"
-#include "solver/refine.h"
-#include "solver/settings.h"
-#include "solver/validation/simple_parameter_validator.h"
-#include "solver/solver_exception.h"
+#include "solver/base/refine.h"
+#include "solver/base/settings.h"
+#include "solver/base/solver_exception.h"
 
 namespace solver {
 
 namespace {
 
-bool setting(const char* key)
+bool lmiSetting(const char* key)
 {
     return boolSetting("LMISolver", key);
 }
@@ -64,44 +61,17 @@ const int PATIENCE = 2;
 
 } // namespace
 
-LMISolver::LMISolver()
-{
-    if (setting("OptimizeProblem")) {
-        if (setting("EnableZeroDetection")) {
-            optimizers_.push_back(std::make_shared<LMIZeroDetector>());
-        }
-        if (setting("EnableDimensionReduction")) {
-            optimizers_.push_back(std::make_shared<LMIDimensionReduzer>());
-        }
-    }
-    if (setting("ValidateSolution")) {
-        if (setting("EnableParameterValidator")) {
-            validators_.push_back(std::make_shared<SimpleParameterValidator>());
-        }
-        if (setting("EnableEigenvalueValidator")) {
-            validators_.push_back(std::make_shared<LMIEigenvalueValidator>());
-        }
-    }
-    readSettings();
-}
-
-LMISolver::LMISolver(std::vector<std::shared_ptr<LMIOptimizer>> optimizers,
-                     std::vector<std::shared_ptr<LMIValidator>> validators)
+LMISolver::LMISolver(Optimizers optimizers, Validators validators)
     : optimizers_(std::move(optimizers))
     , validators_(std::move(validators))
+    , summary_(lmiSetting("Summary"))
+    , maxRoundsOfRounding_(intSetting("LMISolver", "MaxRoundsOfRounding"))
+    , refine_(lmiSetting("RefineProblem"))
+    , useFirstGood_(lmiSetting("UseFirstGood"))
 {
-    readSettings();
 }
 
 LMISolver::~LMISolver() = default;
-
-void LMISolver::readSettings()
-{
-    maxRoundsOfRounding_ = intSetting("LMISolver", "MaxRoundsOfRounding");
-    refine_ = setting("RefineProblem");
-    useFirstGood_ = setting("UseFirstGood");
-    summary_ = setting("Summary");
-}
 
 std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& problem) const
 {

@@ -19,11 +19,9 @@ namespace solver {
 class LMISolver {
 public:
     typedef std::vector<std::shared_ptr<LMICounterExample>> Findings;
+    typedef std::vector<std::shared_ptr<LMIOptimizer>> Optimizers;
+    typedef std::vector<std::shared_ptr<LMIValidator>> Validators;
 
-    // Reads the [LMISolver] section and builds the optimizers (zero
-    // detector, dimension reducer) and validators (parameter, eigenvalue)
-    // it enables.
-    LMISolver();
     virtual ~LMISolver();
 
     virtual const std::string& getName() const = 0;
@@ -45,16 +43,15 @@ public:
     virtual std::shared_ptr<LMISolution> runSolver(const optimization::LMIProblem& problem) const = 0;
 
 protected:
-    // The given optimizers and validators instead of those the
-    // configuration enables; the other settings are read as usual.
-    LMISolver(std::vector<std::shared_ptr<LMIOptimizer>> optimizers,
-              std::vector<std::shared_ptr<LMIValidator>> validators);
+    // Reads the rest of the [LMISolver] section. Which optimizers and
+    // validators run is decided by whoever assembles the chain, so that
+    // this level depends on none of them; without validators an answer
+    // keeps the status the backend gave it.
+    LMISolver(Optimizers optimizers, Validators validators);
 
 private:
-    void readSettings();
-
-    std::vector<std::shared_ptr<LMIOptimizer>> optimizers_;
-    std::vector<std::shared_ptr<LMIValidator>> validators_;
+    Optimizers optimizers_;
+    Validators validators_;
     bool summary_;
     int maxRoundsOfRounding_;
     bool refine_;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "math/lin_mat_term.h"
-#include "solver/settings.h"
+#include "solver/base/settings.h"
 #include "utils/exception.h"
 
 namespace solver {

@@ -5,7 +5,7 @@
 
 #include "config/config.h"
 #include "math/helpers.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "utils/exception.h"
 
 namespace solver {

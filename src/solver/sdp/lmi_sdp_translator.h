@@ -39,7 +39,7 @@ public:
     // SDP variables beyond which a problem is refused: the SDP libraries
     // keep a dense matrix of their number squared (3.2 GB at the limit) and
     // factor it on every step.
-    static const std::size_t maxVariables = 20000;
+    static constexpr std::size_t maxVariables = 20000;
 
     // Reads [Solver] SmallPositiveValue, the margin of strictly positive
     // parameters.

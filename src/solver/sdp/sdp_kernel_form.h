@@ -57,7 +57,7 @@ public:
     // costs an exact elimination and a read-back that the image form does
     // not need; and below 64 variables the library's work is too small in
     // either form to be worth that.
-    static const std::size_t fewestImageVariables = 64;
+    static constexpr std::size_t fewestImageVariables = 64;
     static bool worthwhile(std::size_t equalities, std::size_t imageVariables)
     {
         return equalities >= 1 && imageVariables >= fewestImageVariables && 2 * equalities <= imageVariables;

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "solver/sdp/lmi_sdp_translator.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "utils/exception.h"
 
 // OpenBLAS starts a thread per core when it is initialised, before main.
@@ -79,7 +80,12 @@ std::ostream& operator<<(std::ostream& os, const SDPSolution& solution)
     return os << "})";
 }
 
-SDPSolver::SDPSolver() = default;
+SDPSolver::SDPSolver() : SDPSolver({}, {}) {}
+
+SDPSolver::SDPSolver(Optimizers optimizers, Validators validators)
+    : LMISolver(std::move(optimizers), std::move(validators))
+{
+}
 
 SDPSolver::~SDPSolver() = default;
 

@@ -39,7 +39,10 @@ std::ostream& operator<<(std::ostream& os, const SDPSolution& solution);
 // when that is clearly smaller, in the kernel form (see sdp::KernelForm).
 class SDPSolver : public LMISolver {
 public:
+    // Without optimizers or validators: for callers that solve once
+    // through solve below, where the solve loop plays no part.
     SDPSolver();
+    SDPSolver(Optimizers optimizers, Validators validators);
     ~SDPSolver() override;
 
     // A fresh translator's SDP data of the problem.
@@ -63,7 +66,7 @@ public:
     // step, so that one solve at this size already takes seconds and one of
     // five times as many (which the translator still lets through for the
     // kernel form) hours.
-    static const std::size_t maxImageVariables = 2500;
+    static constexpr std::size_t maxImageVariables = 2500;
 
     std::shared_ptr<LMISolution> runSolver(const optimization::LMIProblem& problem) const override;
 

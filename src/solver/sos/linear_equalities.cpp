@@ -13,11 +13,6 @@ namespace {
 using math::Monomial;
 typedef LinearEqualities::ParamPolynomial::Term Term;
 
-bool isZero(const math::Decimal& value)
-{
-    return math::is_zero<math::Decimal>(value);
-}
-
 } // namespace
 
 math::Decimal LinearForm::evaluate(const std::map<math::Parameter, math::Decimal>& values) const
@@ -44,7 +39,7 @@ void LinearForm::addTerm(const math::Parameter& parameter, const math::Decimal& 
 {
     math::Decimal& c = terms[parameter];
     c += coefficient;
-    if (isZero(c)) {
+    if (math::is_zero(c)) {
         terms.erase(parameter);
     }
 }
@@ -54,7 +49,7 @@ std::ostream& operator<<(std::ostream& os, const LinearForm& form)
     for (const auto& term : form.terms) {
         os << (term.second < math::Decimal(0) ? "" : "+") << term.second << "*" << term.first;
     }
-    if (!isZero(form.constant) || form.terms.empty()) {
+    if (!math::is_zero(form.constant) || form.terms.empty()) {
         os << (form.constant < math::Decimal(0) ? "" : "+") << form.constant;
     }
     return os;
@@ -65,7 +60,7 @@ std::vector<LinearForm> LinearEqualities::coefficients(const ParamPolynomial& po
     std::map<Monomial, LinearForm, math::Order<Monomial> > byMonomial{math::Order<Monomial>(math::DEG_REVLEX)};
     for (const Term& term : polynomial) {
         const math::Decimal c = term.coefficient();
-        if (isZero(c)) {
+        if (math::is_zero(c)) {
             continue;
         }
         LinearForm& form = byMonomial[Monomial(term.terms(), math::Decimal(1))];
@@ -77,7 +72,7 @@ std::vector<LinearForm> LinearEqualities::coefficients(const ParamPolynomial& po
     }
     std::vector<LinearForm> result;
     for (auto& entry : byMonomial) {
-        if (!entry.second.terms.empty() || !isZero(entry.second.constant)) {
+        if (!entry.second.terms.empty() || !math::is_zero(entry.second.constant)) {
             result.push_back(entry.second);
         }
     }
@@ -110,7 +105,7 @@ void LinearEqualities::add(const LinearForm& equality)
 {
     const LinearForm form = reduce(equality);
     if (form.isConstant()) {
-        inconsistent_ = inconsistent_ || !isZero(form.constant);
+        inconsistent_ = inconsistent_ || !math::is_zero(form.constant);
         return;
     }
     const math::Parameter* pivot = nullptr;
@@ -156,7 +151,7 @@ LinearEqualities::ParamPolynomial LinearEqualities::apply(const ParamPolynomial&
         }
         changed = true;
         const LinearForm& form = found->second;
-        if (!isZero(form.constant)) {
+        if (!math::is_zero(form.constant)) {
             terms.emplace_back(term.monomial() * form.constant, Term::getDefaultParameter());
         }
         for (const auto& q : form.terms) {

@@ -15,7 +15,7 @@
 #include "math/point.h"
 #include "math/polytope.h"
 #include "utils/string_join.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "utils/exception.h"
 
 namespace solver {

@@ -30,7 +30,7 @@ public:
 
     // A Gram basis above this size is refused: the Gram and dependency
     // matrices grow with its square.
-    static const std::size_t maxBasisSize = 500;
+    static constexpr std::size_t maxBasisSize = 500;
     // Raises SolverException "Refusing a Gram basis of <n> monomials (limit
     // 500)", followed by `detail`, when n exceeds maxBasisSize.
     static void checkBasisSize(std::size_t monomials, const std::string& detail = "");
@@ -38,7 +38,7 @@ public:
     // Candidate monomials examined by one extension before it is refused,
     // so that a polynomial with a tiny Newton polytope in a huge box of
     // exponents cannot keep the hull test busy for hours.
-    static const std::size_t maxCandidates = 20000;
+    static constexpr std::size_t maxCandidates = 20000;
 
     struct Data {
         Data();

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "solver/settings.h"
-#include "solver/solver_exception.h"
+#include "solver/base/settings.h"
+#include "solver/base/solver_exception.h"
 #include "utils/exception.h"
 
 namespace solver {

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <utility>
 
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver/sos/sos_validator.h"
 
 namespace solver {

@@ -8,7 +8,7 @@
 #include "math/decimal.h"
 #include "math/symbol.h"
 #include "optimization/constraint_system.h"
-#include "solver/counter_example.h"
+#include "solver/base/counter_example.h"
 #include "utils/shared_data.h"
 
 namespace solver {

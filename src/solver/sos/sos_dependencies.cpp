@@ -8,7 +8,7 @@
 #include "math/helpers.h"
 #include "solver/sos/newton_polytope.h"
 #include "utils/string_join.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "utils/exception.h"
 
 namespace solver {

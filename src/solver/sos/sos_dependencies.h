@@ -46,7 +46,7 @@ public:
     // Directions of one basis beyond which it is refused: each becomes a
     // free variable of the SDP, whose solver needs memory growing with the
     // square of their number and time with its cube.
-    static const std::size_t maxDirections = 10000;
+    static constexpr std::size_t maxDirections = 10000;
 
     struct Data {
         explicit Data(unsigned dimension_) : dimension(dimension_) {}

@@ -1,27 +1,24 @@
 #include "solver/sos/sos_lmi_solver.h"
 
 #include <set>
+#include <utility>
 
 #include "solver/lmi/lmi_scaling.h"
-#include "solver/sos/exact_rounding.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver/sos/sos_lmi_translator.h"
 #include "utils/exception.h"
 
 namespace solver {
 
-namespace {
-
-// The coarse rungs of the rounding ladder that an optimum gets.
-const std::size_t OPTIMUM_RUNGS = 2;
-
-} // namespace
-
-SOSLMISolver::SOSLMISolver(const std::shared_ptr<LMISolver>& lmiSolver)
-    : lmiSolver_(lmiSolver)
+SOSLMISolver::SOSLMISolver(const std::shared_ptr<LMISolver>& lmiSolver, Validators validators,
+                           std::shared_ptr<const ExactProof> proof)
+    : SOSSolver(std::move(validators)), lmiSolver_(lmiSolver), proof_(std::move(proof))
 {
     if (!lmiSolver_) {
         throw utils::NullPointerException("SOSLMISolver needs an LMI solver");
+    }
+    if (!proof_) {
+        throw utils::NullPointerException("SOSLMISolver needs an exact proof");
     }
 }
 
@@ -53,21 +50,7 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
     if (!answer) {
         throw SolverException("LMISolver returned a nullpointer");
     }
-    // The optimum itself first: rounded to short values it may land exactly
-    // on the face of the cone it lies on (finer values of a point on the
-    // boundary hardly ever do). Where it does not, a central point leaves
-    // the rounding room.
-    const ExactRounding rounding(problem, translator, scaling);
-    ExactRounding::Result rounded = rounding.round(answer, OPTIMUM_RUNGS);
-    if (!rounding.provesAll(rounded)) {
-        const std::shared_ptr<LMISolution> central = rounding.backOff(*lmiSolver_, answer);
-        if (central != answer) {
-            ExactRounding::Result inner = rounding.round(central);
-            if (inner.proven.size() > rounded.proven.size()) {
-                rounded = inner;
-            }
-        }
-    }
+    const ExactProof::Result rounded = proof_->prove(problem, translator, scaling, *lmiSolver_, answer);
     std::shared_ptr<SOSSolution> result = translator.lmi2sos(system, *rounded.solution);
     for (const std::size_t position : rounded.proven) {
         result->certify(system.constraints().at(position));

@@ -7,19 +7,22 @@
 #include "optimization/lmi_problem.h"
 #include "solver/lmi/lmi_solution.h"
 #include "solver/lmi/lmi_solver.h"
+#include "solver/sos/exact_proof.h"
 #include "solver/sos/sos_solution.h"
 #include "solver/sos/sos_solver.h"
 
 namespace solver {
 
 // The SOS solver over an LMI solver: each solving step translates the
-// constraint system into an LMI problem with a fresh translator, solves it
-// and maps the answer back.
+// constraint system into an LMI problem with a fresh translator, solves it,
+// turns the answer into exact values with the exact proof and maps them
+// back, with a certificate for each constraint they prove.
 class SOSLMISolver : public SOSSolver {
 public:
-    // Reads the SOS solver's configuration, then keeps the LMI solver; a
-    // null one raises utils::NullPointerException.
-    explicit SOSLMISolver(const std::shared_ptr<LMISolver>& lmiSolver);
+    // Reads the SOS solver's configuration, then keeps the LMI solver and
+    // the exact proof; a null one raises utils::NullPointerException.
+    SOSLMISolver(const std::shared_ptr<LMISolver>& lmiSolver, Validators validators,
+                 std::shared_ptr<const ExactProof> proof);
     ~SOSLMISolver() override;
 
     // A system without constraints, or one whose LMI problem has no
@@ -34,6 +37,7 @@ public:
 
 private:
     std::shared_ptr<LMISolver> lmiSolver_;
+    std::shared_ptr<const ExactProof> proof_;
 };
 
 } // namespace solver

@@ -12,7 +12,7 @@
 #include "math/matrix.h"
 #include "math/order.h"
 #include "solver/sos/newton_polytope.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver/sos/sign_symmetry.h"
 #include "solver/sos/sos_dependencies.h"
 #include "utils/exception.h"

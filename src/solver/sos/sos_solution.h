@@ -14,7 +14,7 @@
 #include "math/polynomial.h"
 #include "math/symbol.h"
 #include "optimization/constraint_system.h"
-#include "solver/solver_solution.h"
+#include "solver/base/solver_solution.h"
 #include "utils/shared_data.h"
 
 namespace solver {

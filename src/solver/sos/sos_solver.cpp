@@ -1,43 +1,28 @@
 #include "solver/sos/sos_solver.h"
 
 #include <iostream>
+#include <utility>
 
-#include "solver/validation/exact_sos_validator.h"
-#include "solver/refine.h"
-#include "solver/settings.h"
-#include "solver/validation/simple_parameter_validator.h"
-#include "solver/solver_exception.h"
+#include "solver/base/refine.h"
+#include "solver/base/settings.h"
+#include "solver/base/solver_exception.h"
 #include "solver/sos/sos_constraint_deducer.h"
-#include "solver/validation/z3_sos_validator.h"
 
 namespace solver {
 
 namespace {
 
-bool setting(const char* key) { return boolSetting("SOSSolver", key); }
+bool sosSetting(const char* key) { return boolSetting("SOSSolver", key); }
 
 } // namespace
 
-SOSSolver::SOSSolver()
-    : refine_(setting("RefineProblem")),
-      deduce_(setting("DeduceExtraConstraints")),
-      useFirstGood_(setting("UseFirstGood")),
-      summary_(setting("Summary"))
+SOSSolver::SOSSolver(Validators validators)
+    : validators_(std::move(validators)),
+      refine_(sosSetting("RefineProblem")),
+      deduce_(sosSetting("DeduceExtraConstraints")),
+      useFirstGood_(sosSetting("UseFirstGood")),
+      summary_(sosSetting("Summary"))
 {
-    if (!setting("ValidateSolution")) {
-        return;
-    }
-    // A validated answer is an exact proof: the exact check proves the
-    // constraints for the values it is given (by certificates, and by Z3
-    // where it is enabled), and only together with the parameter signs
-    // (alpha, gamma strictly positive) is that a proof, so the sign check
-    // always runs with it.
-    validators_.push_back(std::make_shared<SimpleParameterValidator>());
-    std::shared_ptr<const SOSValidator> smt;
-    if (setting("EnableZ3Validator")) {
-        smt = std::make_shared<Z3SOSValidator>();
-    }
-    validators_.push_back(std::make_shared<ExactSOSValidator>(smt));
 }
 
 SOSSolver::~SOSSolver() = default;

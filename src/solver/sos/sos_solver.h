@@ -16,8 +16,11 @@ namespace solver {
 // configured, deduces constraints from the findings and solves again.
 class SOSSolver {
 public:
-    // Reads [SOSSolver] and builds the validators it asks for.
-    SOSSolver();
+    typedef std::vector<std::shared_ptr<SOSValidator>> Validators;
+
+    // Reads [SOSSolver]. The validators are chosen by whoever assembles the
+    // chain; without any, an answer keeps the status its engine gave it.
+    explicit SOSSolver(Validators validators);
     virtual ~SOSSolver() = 0;
 
     // Solves a copy of the system; the caller's system stays as it is.
@@ -35,9 +38,7 @@ public:
 
 private:
     std::vector<std::shared_ptr<SOSOptimizer>> optimizers_;
-    // Empty without validation; otherwise the sign check and the exact
-    // check, which only together prove an answer valid.
-    std::vector<std::shared_ptr<SOSValidator>> validators_;
+    Validators validators_;
     bool refine_;
     bool deduce_;
     bool useFirstGood_;

@@ -1,6 +1,6 @@
 #include "solver/sos/sos_validator.h"
 
-#include "solver/backends/z3_check.h"
+#include "solver/checks/z3_check.h"
 
 namespace solver {
 

@@ -8,7 +8,7 @@
 
 #include "math/helpers.h"
 #include "math/order.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 
 namespace solver {
 

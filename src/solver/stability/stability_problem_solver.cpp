@@ -8,7 +8,6 @@
 #include "math/relation_type.h"
 #include "optimization/constraint_system.h"
 #include "solver/stability/resolve_implicit_equalities.h"
-#include "solver/solver_factory.h"
 #include "solver/sos/sos_solver.h"
 #include "solver/stability/stability_sos_translator.h"
 #include "utils/exception.h"
@@ -59,8 +58,6 @@ StabilityProblemSolver::Optimizers configuredOptimizers()
 }
 
 } // namespace
-
-StabilityProblemSolver::StabilityProblemSolver() : StabilityProblemSolver(&SolverFactory::newSOSSolver) {}
 
 StabilityProblemSolver::StabilityProblemSolver(ChainBuilder chain)
     : StabilityProblemSolver(std::move(chain), configuredOptimizers())
@@ -187,11 +184,6 @@ void StabilityProblemSolver::multiSolve(const optimization::StabilityProblem& pr
             break;
         }
     }
-}
-
-std::shared_ptr<StabilityProblemSolver> SolverFactory::newStabilityProblemSolver()
-{
-    return std::make_shared<StabilityProblemSolver>();
 }
 
 } // namespace solver

@@ -31,9 +31,8 @@ public:
     // reports a change.
     static constexpr unsigned MAX_PASSES = 100;
 
-    StabilityProblemSolver();
-    // With another builder of the SOS level than the configured chain, and
-    // other optimizers than the configured ones.
+    // The chain builds the SOS level afresh for every solve; the optimizers
+    // are the configured ones unless given.
     explicit StabilityProblemSolver(ChainBuilder chain);
     StabilityProblemSolver(ChainBuilder chain, Optimizers optimizers);
     StabilityProblemSolver(const StabilityProblemSolver&) = delete;

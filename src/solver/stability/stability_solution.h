@@ -8,7 +8,7 @@
 #include "math/symbol.h"
 #include "model/lf_template.h"
 #include "optimization/stability_problem.h"
-#include "solver/solver_solution.h"
+#include "solver/base/solver_solution.h"
 #include "solver/sos/sos_solution.h"
 #include "utils/shared_data.h"
 

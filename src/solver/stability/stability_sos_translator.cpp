@@ -7,8 +7,8 @@
 
 #include "config/config.h"
 #include "math/relation_type.h"
-#include "solver/settings.h"
-#include "solver/solver_exception.h"
+#include "solver/base/settings.h"
+#include "solver/base/solver_exception.h"
 #include "utils/exception.h"
 
 namespace solver {
@@ -19,17 +19,17 @@ using math::ParamPolynomial;
 typedef optimization::PolynomialConstraint PolynomialConstraint;
 typedef optimization::ConstraintSystem<> ConstraintSystem;
 
-const char* const SECTION = "ConstraintGeneration";
+const char* const GENERATION_SECTION = "ConstraintGeneration";
 
 // A configured gap as an exact number. A negative gap would loosen the
 // condition it belongs to (V >= alpha turned into V >= alpha - |g| alpha), so
 // it is refused like a non-finite one.
 math::Decimal gapSetting(const std::string& key)
 {
-    const double value = finiteSetting(SECTION, key);
+    const double value = finiteSetting(GENERATION_SECTION, key);
     if (value < 0.0) {
         std::ostringstream message;
-        message << "[" << SECTION << "] " << key << " must not be negative, not " << value;
+        message << "[" << GENERATION_SECTION << "] " << key << " must not be negative, not " << value;
         throw SolverException(message.str());
     }
     return math::Decimal(value);
@@ -37,12 +37,12 @@ math::Decimal gapSetting(const std::string& key)
 
 math::Decimal marginSetting(const std::string& key)
 {
-    return math::Decimal(finiteSetting(SECTION, key));
+    return math::Decimal(finiteSetting(GENERATION_SECTION, key));
 }
 
 bool flag(const std::string& key)
 {
-    return utils::Singleton<config::Config>::instance().value<bool>(SECTION, key);
+    return utils::Singleton<config::Config>::instance().value<bool>(GENERATION_SECTION, key);
 }
 
 ParamPolynomial constant(const math::Decimal& value)
@@ -63,9 +63,9 @@ unsigned degreeOf(const StabilitySOSTranslator::Degrees& degrees, const math::Sy
 
 // The coefficient of a bound term where a variable has degree 2 or less:
 // a parameter with coefficient 1, or a fixed positive number.
-struct Coefficient {
-    static Coefficient free(const math::Parameter& parameter) { return Coefficient{true, parameter, math::Decimal(0)}; }
-    static Coefficient fixed(const math::Decimal& value) { return Coefficient{false, math::Parameter(), value}; }
+struct TermCoefficient {
+    static TermCoefficient free(const math::Parameter& parameter) { return TermCoefficient{true, parameter, math::Decimal(0)}; }
+    static TermCoefficient fixed(const math::Decimal& value) { return TermCoefficient{false, math::Parameter(), value}; }
 
     math::ParamMonomial times(const math::Symbol& x, unsigned exponent) const
     {
@@ -103,12 +103,12 @@ math::Decimal atLeastTheFloor(const math::Decimal& margin)
 
 // A fixed margin that is not positive would let its term vanish: the free
 // parameter serves instead.
-Coefficient choose(bool useFree, const math::Parameter& parameter, const math::Decimal& margin)
+TermCoefficient choose(bool useFree, const math::Parameter& parameter, const math::Decimal& margin)
 {
     if (useFree || margin <= math::Decimal(0)) {
-        return Coefficient::free(parameter);
+        return TermCoefficient::free(parameter);
     }
-    return Coefficient::fixed(margin);
+    return TermCoefficient::fixed(margin);
 }
 
 // The side constraints, HARD and without premises.
@@ -122,7 +122,7 @@ void addSide(ConstraintSystem& system, const ParamPolynomial& expression, const 
 // 2 or less; fresh parameters P_k for x^k, k = 2, 4, ... up to the degree
 // otherwise, with one side constraint over their sum per variable.
 ParamPolynomial boundTerm(const StabilitySOSTranslator::Variables& vars, const StabilitySOSTranslator::Degrees& degrees,
-                          const Coefficient& coefficient, const std::function<math::Parameter()>& fresh,
+                          const TermCoefficient& coefficient, const std::function<math::Parameter()>& fresh,
                           const std::function<void(const ParamPolynomial&)>& side)
 {
     ParamPolynomial result;
@@ -146,7 +146,7 @@ ParamPolynomial boundTerm(const StabilitySOSTranslator::Variables& vars, const S
 // The bound term whose fresh parameters must together reach its
 // coefficient, by the simple constraints' gap where that is a parameter.
 ParamPolynomial reachingTerm(ConstraintSystem& system, const StabilitySOSTranslator::Variables& vars,
-                             const StabilitySOSTranslator::Degrees& degrees, const Coefficient& coefficient,
+                             const StabilitySOSTranslator::Degrees& degrees, const TermCoefficient& coefficient,
                              const std::function<math::Parameter()>& fresh)
 {
     const ParamPolynomial gap = coefficient.isFree ? constant(-gapSetting("GapSimpleConstraints")) : ParamPolynomial();
@@ -337,7 +337,7 @@ ParamPolynomial StabilitySOSTranslator::generateAlphaTerm(const optimization::St
                                                           ConstraintSystem& system, const Variables& vars,
                                                           const Degrees& degrees)
 {
-    const Coefficient c = choose(flag("FreeAlpha"), problem.alpha(), marginSetting("FixedAlphaAbsoluteMargin"));
+    const TermCoefficient c = choose(flag("FreeAlpha"), problem.alpha(), marginSetting("FixedAlphaAbsoluteMargin"));
     return reachingTerm(system, vars, degrees, c, [this] { return generateAlpha(0.0); });
 }
 
@@ -347,7 +347,7 @@ ParamPolynomial StabilitySOSTranslator::generateBetaTerm(const optimization::Sta
 {
     const ParamPolynomial gap = constant(-gapSetting("GapSimpleConstraints"));
     return boundTerm(
-        vars, degrees, Coefficient::free(problem.beta()), [this] { return generateBeta(0.0); },
+        vars, degrees, TermCoefficient::free(problem.beta()), [this] { return generateBeta(0.0); },
         [&](const ParamPolynomial& sum) {
             addSide(system, sum, gap);
             addSide(system, parameterTerm(problem.beta()) - sum, gap);
@@ -358,8 +358,8 @@ ParamPolynomial StabilitySOSTranslator::generateGammaTerm(const optimization::St
                                                           ConstraintSystem& system, const Variables& vars,
                                                           const Degrees& degrees, math::Decimal scale)
 {
-    const Coefficient c = flag("FreeGamma") ? Coefficient::free(problem.gamma())
-                                            : Coefficient::fixed(fixedGammaMargin(scale));
+    const TermCoefficient c = flag("FreeGamma") ? TermCoefficient::free(problem.gamma())
+                                            : TermCoefficient::fixed(fixedGammaMargin(scale));
     return reachingTerm(system, vars, degrees, c, [this] { return generateGamma(0.0); });
 }
 
@@ -390,7 +390,7 @@ ParamPolynomial StabilitySOSTranslator::deltaTerm(const optimization::StabilityP
         if (strict) {
             coefficient = generateDelta(0.0);
         }
-        return reachingTerm(system, vars, degrees, Coefficient::free(coefficient),
+        return reachingTerm(system, vars, degrees, TermCoefficient::free(coefficient),
                             [this] { return generateDelta(0.0); });
     }
     // A fixed delta: every fresh parameter of a higher power also raises the

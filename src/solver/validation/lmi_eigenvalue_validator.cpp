@@ -3,12 +3,12 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "math/lin_mat_term.h"
-#include "solver/backends/eigenvalue_solver.h"
-#include "solver/settings.h"
-#include "solver/solver_exception.h"
-#include "solver/solver_factory.h"
+#include "solver/checks/eigenvalue_solver.h"
+#include "solver/base/settings.h"
+#include "solver/base/solver_exception.h"
 #include "utils/exception.h"
 
 namespace solver {
@@ -17,23 +17,26 @@ namespace {
 
 using math::Matrix;
 
-bool flag(const std::string& key)
+bool eigenvalueFlag(const std::string& key)
 {
     return boolSetting("EigenvalueValidator", key);
 }
 
 } // namespace
 
-LMIEigenvalueValidator::LMIEigenvalueValidator()
-    : eigenvalueSolver_(SolverFactory::newEigenvalueSolver())
-    , reportIssues_(flag("ReportIssues"))
+LMIEigenvalueValidator::LMIEigenvalueValidator(std::shared_ptr<EigenvalueSolver> eigenvalueSolver)
+    : eigenvalueSolver_(std::move(eigenvalueSolver))
+    , reportIssues_(eigenvalueFlag("ReportIssues"))
     , softMargin_(finiteSetting("EigenvalueValidator", "SoftMargin"))
     , hardMargin_(finiteSetting("EigenvalueValidator", "HardMargin"))
     , positiveThreshold_(finiteSetting("EigenvalueValidator", "PositiveThreshold"))
     , strictlyPositiveThreshold_(finiteSetting("EigenvalueValidator", "StrictlyPositiveThreshold"))
-    , normGeqOne_(flag("NormGeqOne"))
+    , normGeqOne_(eigenvalueFlag("NormGeqOne"))
 {
     static_cast<void>(normGeqOne_); // read and kept; nothing depends on it
+    if (!eigenvalueSolver_) {
+        throw utils::NullPointerException("LMIEigenvalueValidator needs an eigenvalue backend");
+    }
 }
 
 LMIEigenvalueValidator::~LMIEigenvalueValidator() = default;

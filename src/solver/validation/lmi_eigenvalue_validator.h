@@ -18,9 +18,10 @@ class EigenvalueSolver;
 // tolerance margin.
 class LMIEigenvalueValidator : public LMIValidator {
 public:
-    // Reads the [EigenvalueValidator] settings and builds its eigenvalue
-    // backend; a non-finite margin or threshold raises SolverException.
-    LMIEigenvalueValidator();
+    // Reads the [EigenvalueValidator] settings and decides with the given
+    // eigenvalue backend; a non-finite margin or threshold raises
+    // SolverException, a null backend utils::NullPointerException.
+    explicit LMIEigenvalueValidator(std::shared_ptr<EigenvalueSolver> eigenvalueSolver);
     ~LMIEigenvalueValidator() override;
 
     const std::string& name() const override;

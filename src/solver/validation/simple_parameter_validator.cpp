@@ -6,7 +6,7 @@
 #include <set>
 
 #include "math/lin_mat_term.h"
-#include "solver/settings.h"
+#include "solver/base/settings.h"
 #include "utils/exception.h"
 
 namespace solver {
@@ -18,7 +18,7 @@ using math::Matrix;
 const char* const NOT_POSITIVE = " should be positive, but has value ";
 const char* const NOT_STRICTLY_POSITIVE = " should be strictly positive, but has value ";
 
-Matrix scalar(const math::Decimal& value)
+Matrix oneByOne(const math::Decimal& value)
 {
     return Matrix(1, 1, value);
 }
@@ -70,7 +70,7 @@ void SimpleParameterValidator::validate(const optimization::LMIProblem& problem,
         return;
     }
     optimization::LMIConstraint constraint(parameter.dimension(), optimization::ConstraintNecessity::NONE);
-    constraint.addTerm(math::LinMatTerm(parameter, scalar(math::Decimal(1))));
+    constraint.addTerm(math::LinMatTerm(parameter, oneByOne(math::Decimal(1))));
     auto finding = std::make_shared<LMICounterExample>(LMIValidator::shared_from_this(), SATResult::SAT, problem,
                                                        constraint);
     finding->error(value);
@@ -168,16 +168,16 @@ bool SimpleParameterValidator::resolve(const LMICounterExample& finding, const L
         if (reportIssues_) {
             std::cerr << "[ II ] Removing slack variable " << p << " was " << old << std::endl;
         }
-        replacements[p] = scalar(zero);
+        replacements[p] = oneByOne(zero);
         return true;
     case math::Parameter::ResolutionType::ROUNDING: {
         const bool negativeNearZero = v < zero && math::nearZero(v);
         if (p.isStrictlyPositive() && (negativeNearZero || (v >= zero && v <= strictlyPositiveThreshold_))) {
             // The small positive value alone may not pass the strictly
             // positive test of this very validator.
-            proposal = scalar(strictlyPositiveReplacement_);
+            proposal = oneByOne(strictlyPositiveReplacement_);
         } else if (p.isPositive() && !p.isStrictlyPositive() && negativeNearZero) {
-            proposal = scalar(zero);
+            proposal = oneByOne(zero);
         } else {
             return false;
         }
@@ -188,14 +188,14 @@ bool SimpleParameterValidator::resolve(const LMICounterExample& finding, const L
         if (!(v < zero)) {
             return false;
         }
-        proposal = scalar(math::Decimal(2) * math::abs(v));
+        proposal = oneByOne(math::Decimal(2) * math::abs(v));
         report = "[ II ] Trying to resolve violation on ";
         break;
     case math::Parameter::ResolutionType::HALVING:
         if (!(v < zero)) {
             return false;
         }
-        proposal = scalar(math::abs(v) * math::Decimal(0.5));
+        proposal = oneByOne(math::abs(v) * math::Decimal(0.5));
         report = "[ II ] Trying to resolve violation on ";
         break;
     default:

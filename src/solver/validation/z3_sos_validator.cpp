@@ -3,7 +3,7 @@
 #include <iostream>
 #include <utility>
 
-#include "solver/settings.h"
+#include "solver/base/settings.h"
 
 namespace solver {
 

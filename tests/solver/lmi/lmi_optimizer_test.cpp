@@ -1,6 +1,6 @@
 #include "solver/lmi/lmi_dimension_reduzer.h"
 #include "solver/lmi/lmi_zero_detector.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,8 @@
 #include "solver/validation/lmi_eigenvalue_validator.h"
 #include "solver/lmi/lmi_solver.h"
 #include "solver/lmi/lmi_zero_detector.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
+#include "solver/solver_factory.h"
 #include "solver_test_helpers.h"
 
 using math::Parameter;
@@ -189,7 +190,7 @@ TEST(LMISolver, AnEarlierGoodAnswerIsValidatedAgainWithTheValuesFixedAfterIt)
     first->setValue(q, matrix({{math::Decimal(1.5e-6)}}));
     ScriptedSolver solver({first, std::make_shared<LMISolution>(SolverResult::UNKNOWN, 0.0, 0.0)},
                           {std::make_shared<solver::LMIZeroDetector>()},
-                          {std::make_shared<solver::LMIEigenvalueValidator>()});
+                          {std::make_shared<solver::LMIEigenvalueValidator>(solver::SolverFactory::newEigenvalueSolver())});
     testing::internal::CaptureStderr();
     const Solution s = solver.solve(problem);
     testing::internal::GetCapturedStderr();
@@ -267,7 +268,7 @@ TEST(LMISolver, FindingsWithoutParametersAreNotResolvable)
     LMIProblem problem = signProblem();
     problem.addConstraint(negative);
     ScriptedSolver solver({answer(SolverResult::SOLVED, 1.0)}, {},
-                          {std::make_shared<solver::LMIEigenvalueValidator>()});
+                          {std::make_shared<solver::LMIEigenvalueValidator>(solver::SolverFactory::newEigenvalueSolver())});
     Solution s;
     ASSERT_NO_THROW(s = solver.solve(problem));
     EXPECT_EQ(s->status(), solver::SolutionStatus::REJECTED);

@@ -5,7 +5,7 @@
 #include "optimization/lmi_problem.h"
 #include "optimization/sdpa_data.h"
 #include "solver/sdp/lmi_sdp_translator.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "support/error_message.h"
 #include "solver_test_helpers.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "math/test_helpers.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver/polynomial_text.h"
 #include "support/error_message.h"
 

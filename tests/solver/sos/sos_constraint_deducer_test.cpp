@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver_test_helpers.h"
 #include "sos_test_helpers.h"
 #include "support/captured_streams.h"

@@ -11,7 +11,7 @@
 #include "config/config.h"
 #include "solver/lmi/lmi_solver.h"
 #include "solver/polynomial_text.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 #include "solver/solver_factory.h"
 #include "solver_test_helpers.h"
 #include "stdout_capture.h"
@@ -77,10 +77,17 @@ std::shared_ptr<solver::LMISolution> answerWithC(double value)
     return answer;
 }
 
+// Over the given LMI solver, with the validators and the exact proof the
+// configuration gives the chain.
+solver::SOSLMISolver sosOver(const std::shared_ptr<solver::LMISolver>& lmi)
+{
+    return solver::SOSLMISolver(lmi, solver::SolverFactory::sosValidators(), solver::SolverFactory::newExactProof());
+}
+
 TEST(SOSLMISolverTest, EachStepTranslatesAfreshAndMapsTheAnswerBack)
 {
     const auto lmi = std::make_shared<RecordingLMISolver>(answerWithC(0.5));
-    const solver::SOSLMISolver sos(lmi);
+    const solver::SOSLMISolver sos = sosOver(lmi);
     const System system = systemOf({"x^4 + c*x^2 + 1"});
     const auto first = sos.runSolver(system);
     sos.runSolver(system);
@@ -96,7 +103,7 @@ TEST(SOSLMISolverTest, EachStepTranslatesAfreshAndMapsTheAnswerBack)
 TEST(SOSLMISolverTest, AnEmptyProblemNeverReachesTheLMISolver)
 {
     const auto lmi = std::make_shared<RecordingLMISolver>(answerWithC(0.5));
-    const solver::SOSLMISolver sos(lmi);
+    const solver::SOSLMISolver sos = sosOver(lmi);
     // No constraints; and x^2 + 1 over 1, x: no parameter and no dependency.
     for (const System& system : {System(), systemOf({"x^2 + 1"})}) {
         const auto answer = sos.runSolver(system);
@@ -106,22 +113,17 @@ TEST(SOSLMISolverTest, AnEmptyProblemNeverReachesTheLMISolver)
     EXPECT_TRUE(lmi->problems.empty());
 }
 
-TEST(SOSLMISolverTest, ANullAnswerOrLMISolverIsAnError)
+TEST(SOSLMISolverTest, ANullAnswerLMISolverOrExactProofIsAnError)
 {
-    const solver::SOSLMISolver sos(std::make_shared<RecordingLMISolver>(nullptr));
+    const solver::SOSLMISolver sos = sosOver(std::make_shared<RecordingLMISolver>(nullptr));
     // The LMI loop itself refuses a backend's null answer.
     EXPECT_EQ(messageOf<solver::SolverException>([&]() { sos.runSolver(systemOf({"x^4 + c*x^2 + 1"})); }),
               "Solver returned nullpointer");
-    EXPECT_EQ(messageOf<utils::NullPointerException>([]() { solver::SOSLMISolver(nullptr); }),
-              "SOSLMISolver needs an LMI solver");
-}
-
-TEST(SOSLMISolverTest, TheFactoryBuildsTheSOSSolverTheConfigurationNames)
-{
-    EXPECT_NE(std::dynamic_pointer_cast<solver::SOSLMISolver>(solver::SolverFactory::newSOSSolver()), nullptr);
-    ConfigSetting<config::SOSSolver> unknown("SolverEngine", "SOSSolver", static_cast<config::SOSSolver>(3));
-    EXPECT_EQ(messageOf<solver::SolverException>([]() { solver::SolverFactory::newSOSSolver(); }),
-              "No such solver");
+    EXPECT_EQ(messageOf<utils::NullPointerException>([]() { sosOver(nullptr); }), "SOSLMISolver needs an LMI solver");
+    EXPECT_EQ(messageOf<utils::NullPointerException>([]() {
+                  solver::SOSLMISolver(std::make_shared<RecordingLMISolver>(nullptr), {}, nullptr);
+              }),
+              "SOSLMISolver needs an exact proof");
 }
 
 // A whole solve through the configured chain; standard output must stay

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
+#include "solver/solver_factory.h"
 #include "solver_test_helpers.h"
 #include "sos_test_helpers.h"
 #include "support/captured_streams.h"
@@ -28,7 +29,10 @@ const Parameter alpha("Alpha", Parameter::STRICTLY_POSITIVE);
 // the systems it was given.
 class ScriptedSolver : public solver::SOSSolver {
 public:
-    explicit ScriptedSolver(std::vector<std::shared_ptr<SOSSolution>> script) : script_(std::move(script)) {}
+    explicit ScriptedSolver(std::vector<std::shared_ptr<SOSSolution>> script)
+        : SOSSolver(solver::SolverFactory::sosValidators()), script_(std::move(script))
+    {
+    }
 
     std::shared_ptr<SOSSolution> runSolver(const System& system) const override
     {

@@ -141,6 +141,8 @@ TEST(StabilityChain, TwoModesWithAJumpAreProven)
 // above it then judge the candidate.
 class CandidateSOSSolver : public solver::SOSSolver {
 public:
+    CandidateSOSSolver() : SOSSolver(solver::SolverFactory::sosValidators()) {}
+
     std::shared_ptr<solver::SOSSolution> runSolver(const optimization::ConstraintSystem<>& system) const override
     {
         auto answer = std::make_shared<solver::SOSSolution>(solver::SolverResult::SOLVED);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
+#include "solver/solver_factory.h"
 #include "solver/sos/sos_solver.h"
 #include "solver/stability/stability_problem_solver.h"
 #include "solver_test_helpers.h"
@@ -32,7 +33,7 @@ struct Log {
 // with the number of the answer as the value of the parameter "Answer".
 class FakeSOSSolver : public solver::SOSSolver {
 public:
-    explicit FakeSOSSolver(Log& log) : log_(log) {}
+    explicit FakeSOSSolver(Log& log) : SOSSolver(solver::SolverFactory::sosValidators()), log_(log) {}
 
     std::shared_ptr<solver::SOSSolution> runSolver(const optimization::ConstraintSystem<>& system) const override
     {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "solver/settings.h"
-#include "solver/solver_exception.h"
+#include "solver/base/settings.h"
+#include "solver/base/solver_exception.h"
 #include "solver/stability/stability_sos_translator.h"
 #include "solver_test_helpers.h"
 #include "stability_test_helpers.h"

@@ -1,5 +1,6 @@
 #include "solver/validation/lmi_eigenvalue_validator.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
+#include "solver/solver_factory.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ protected:
                    bool report = false)
     {
         ConfigSetting<bool> reportIssues("EigenvalueValidator", "ReportIssues", report);
-        const auto validator = std::make_shared<LMIEigenvalueValidator>();
+        const auto validator = std::make_shared<LMIEigenvalueValidator>(solver::SolverFactory::newEigenvalueSolver());
         LMISolution solution(result, 0, 0);
         solution.setValue(p, scalar(v));
         Findings findings;
@@ -77,7 +78,7 @@ TEST_P(EigenvalueValidatorTest, MarginsByNecessityAndResult)
     EXPECT_TRUE(check(diagonal(), Decimal(0.5)).empty());
 
     // The whole problem: a nonessential constraint is never checked.
-    const auto validator = std::make_shared<LMIEigenvalueValidator>();
+    const auto validator = std::make_shared<LMIEigenvalueValidator>(solver::SolverFactory::newEigenvalueSolver());
     LMISolution solution(SolverResult::SOLVED, 0, 0);
     solution.setValue(p, scalar(-1));
     Findings findings;
@@ -143,7 +144,7 @@ TEST_P(EigenvalueValidatorTest, WhatTheMatrixIsMadeOf)
     EXPECT_EQ(1u, check(diagonal(), Decimal(-mpq_class(huge))).size());
 
     // A parameter without a value is an error, not a guess.
-    const auto validator = std::make_shared<LMIEigenvalueValidator>();
+    const auto validator = std::make_shared<LMIEigenvalueValidator>(solver::SolverFactory::newEigenvalueSolver());
     Findings findings;
     EXPECT_EQ("Can not convert to a scalar.", messageOf<math::MatrixException>([&] {
                   validator->validate(problemOf({diagonal()}), diagonal(), LMISolution(SolverResult::SOLVED, 0, 0),
@@ -169,7 +170,7 @@ TEST(EigenvalueValidatorResolveTest, ResolutionKinds)
     const Parameter rounding("r", Parameter::POSITIVE, 0.0, false, Kind::ROUNDING);
     const Parameter doubling("d", Parameter::NONE, 0.0, false, Kind::DOUBLING);
     const Parameter halving("h", Parameter::NONE, 0.0, false, Kind::HALVING);
-    const auto validator = std::make_shared<LMIEigenvalueValidator>();
+    const auto validator = std::make_shared<LMIEigenvalueValidator>(solver::SolverFactory::newEigenvalueSolver());
 
     struct Case {
         const char* name;
@@ -222,7 +223,7 @@ TEST(EigenvalueValidatorSettingsTest, NonFiniteSettingsAreRefused)
             ConfigSetting<double> setting("EigenvalueValidator", key, bad);
             EXPECT_EQ(std::string("[EigenvalueValidator] ") + key + " must be a finite number, not "
                           + solver_test::text(bad),
-                      messageOf<solver::SolverException>([] { LMIEigenvalueValidator(); }));
+                      messageOf<solver::SolverException>([] { LMIEigenvalueValidator(solver::SolverFactory::newEigenvalueSolver()); }));
         }
     }
 }

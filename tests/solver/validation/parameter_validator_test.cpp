@@ -1,5 +1,5 @@
 #include "solver/validation/simple_parameter_validator.h"
-#include "solver/solver_exception.h"
+#include "solver/base/solver_exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,549 @@
+// The one place that talks to Z3: exact conversions between our numbers and
+// polynomials and Z3 terms, and the query of one constraint.
+
+#include "solver/checks/z3_check.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include <gmpxx.h>
+#include <z3++.h>
+
+#include "utils/exception.h"
+
+namespace math {
+
+// Exact numbers to Z3 numerals and back. Numbers cross as "p/q" text: Z3
+// reads that exactly, whereas sums and quotients of numerals depend on its
+// simplifier to become numerals again, which it does not do for every size.
+class Z3Converter {
+public:
+    explicit Z3Converter(z3::context& context) : context_(context) {}
+
+    z3::expr toZ3Expr(const mpz_class& value) const { return context_.real_val(value.get_str().c_str()); }
+
+    z3::expr toZ3Expr(mpq_class value) const
+    {
+        value.canonicalize();
+        return context_.real_val(value.get_str().c_str());
+    }
+
+    z3::expr toZ3Expr(const Decimal& value) const { return toZ3Expr(value.toGMPRational()); }
+
+    // A model value that is not a rational numeral (an algebraic number such
+    // as a root of x^3 = 2) has no exact value here: that raises.
+    mpq_class toMPQ(const z3::expr& e) const
+    {
+        z3::expr value = e.is_numeral() ? e : e.simplify();
+        std::string text;
+        if (!value.is_numeral(text)) {
+            std::ostringstream message;
+            message << "not a rational number: " << e;
+            throw z3::exception(message.str().c_str());
+        }
+        try {
+            mpq_class result(text, 10);
+            result.canonicalize();
+            return result;
+        } catch (const std::invalid_argument&) {
+            throw z3::exception(("not a rational number: " + text).c_str());
+        }
+    }
+
+    Decimal toDecimal(const z3::expr& e) const { return Decimal(toMPQ(e)); }
+
+private:
+    z3::context& context_;
+};
+
+} // namespace math
+
+namespace solver {
+
+namespace {
+
+using math::Monomial;
+using math::BaseTerm;
+
+} // namespace
+
+z3::expr toZ3(z3::context& context, const math::Decimal& value)
+{
+    return math::Z3Converter(context).toZ3Expr(value);
+}
+
+namespace {
+
+// Sums and products are built as one application to all their arguments:
+// chains of binary ones cost a term per step, and Z3 flattens them into
+// this form anyway.
+z3::expr product(const z3::expr_vector& factors)
+{
+    if (factors.size() == 1) {
+        return factors[0];
+    }
+    std::vector<Z3_ast> args;
+    args.reserve(factors.size());
+    for (unsigned i = 0; i < factors.size(); ++i) {
+        args.push_back(factors[i]);
+    }
+    z3::context& context = factors.ctx();
+    const Z3_ast result = Z3_mk_mul(context, static_cast<unsigned>(args.size()), args.data());
+    context.check_error();
+    return z3::expr(context, result);
+}
+
+// Appends the factors of x^e: e copies of x.
+void appendFactors(z3::context& context, const BaseTerm& term, z3::expr_vector& factors)
+{
+    const z3::expr symbol = context.real_const(term.symbol().name().c_str());
+    for (unsigned i = 0; i < term.exponent(); ++i) {
+        factors.push_back(symbol);
+    }
+}
+
+} // namespace
+
+z3::expr toZ3(z3::context& context, const BaseTerm& term)
+{
+    z3::expr_vector factors(context);
+    appendFactors(context, term, factors);
+    return product(factors);
+}
+
+z3::expr toZ3(z3::context& context, const Monomial& monomial)
+{
+    z3::expr_vector factors(context);
+    factors.push_back(toZ3(context, monomial.coefficient()));
+    for (const BaseTerm& term : monomial) {
+        appendFactors(context, term, factors);
+    }
+    return product(factors);
+}
+
+z3::expr toZ3(z3::context& context, const math::Polynomial& polynomial)
+{
+    if (polynomial.isZero()) {
+        return context.real_val("0");
+    }
+    z3::expr_vector monomials(context);
+    for (const Monomial& m : polynomial) {
+        monomials.push_back(toZ3(context, m));
+    }
+    return monomials.size() == 1 ? monomials[0] : z3::sum(monomials);
+}
+
+SATResult from_Z3(z3::check_result result)
+{
+    switch (result) {
+    case z3::sat:
+        return SATResult::SAT;
+    case z3::unknown:
+        return SATResult::MAYBE_SAT;
+    case z3::unsat:
+        return SATResult::UNSAT;
+    }
+    throw utils::InternalError("missing case in switch");
+}
+
+namespace {
+
+// The negation of `e type 0` with the margin, as violatesRelation reads it.
+z3::expr violation(z3::context& context, const z3::expr& e, math::RelationType type, const math::Decimal& margin)
+{
+    switch (type) {
+    case math::RelationType::GE:
+        return e < toZ3(context, margin);
+    case math::RelationType::GT:
+        return e <= toZ3(context, margin);
+    case math::RelationType::EQ:
+        return e != context.real_val("0");
+    }
+    throw utils::InternalError("unhandled case");
+}
+
+z3::expr premise(z3::context& context, const math::PolynomialRelation& relation)
+{
+    const z3::expr e = toZ3(context, relation.expression() + relation.gap());
+    const z3::expr zero = context.real_val("0");
+    switch (relation.type()) {
+    case math::RelationType::GE:
+        return e >= zero;
+    case math::RelationType::GT:
+        return e > zero;
+    case math::RelationType::EQ:
+        return e == zero;
+    }
+    throw utils::InternalError("unhandled case");
+}
+
+} // namespace
+
+bool violatesRelation(math::RelationType type, const math::Decimal& value, const math::Decimal& margin)
+{
+    switch (type) {
+    case math::RelationType::GE:
+        return value < margin;
+    case math::RelationType::GT:
+        return value <= margin;
+    case math::RelationType::EQ:
+        return value != math::getZero<math::Decimal>();
+    }
+    throw utils::InternalError("unhandled case");
+}
+
+class Z3Session::Context {
+public:
+    Context() : probed_(probe()), context_(configured(config_)) {}
+
+    z3::context& get() { return context_; }
+
+private:
+    // Z3 answers a configuration or context that it cannot allocate with a
+    // null handle, which z3::config and z3::context do not check: their
+    // next call into Z3 then crashes. Making and dropping one first turns
+    // that into a failure of the query. The process is single-threaded
+    // here, so the real ones get the memory the probe just gave back.
+    static bool probe()
+    {
+        const Z3_config config = Z3_mk_config();
+        if (config == nullptr) {
+            throw z3::exception("could not make a Z3 configuration (out of memory)");
+        }
+        const Z3_context context = Z3_mk_context_rc(config);
+        Z3_del_config(config);
+        if (context == nullptr) {
+            throw z3::exception("could not make a Z3 context (out of memory)");
+        }
+        Z3_del_context(context);
+        return true;
+    }
+
+    static z3::config& configured(z3::config& config)
+    {
+        config.set("auto-config", true);
+        return config;
+    }
+
+    bool probed_;
+    z3::config config_;
+    z3::context context_;
+};
+
+namespace {
+
+// Z3's count of steps in the solver's context so far. Z3 reports it as a
+// 32-bit number that wraps; differences are right as long as one check
+// takes fewer than 2^32 steps, far above any limit we set.
+unsigned stepsSoFar(const z3::solver& solver)
+{
+    const z3::stats statistics = solver.statistics();
+    for (unsigned i = 0; i < statistics.size(); ++i) {
+        if (statistics.key(i) == "rlimit count" && statistics.is_uint(i)) {
+            return statistics.uint_value(i);
+        }
+    }
+    throw z3::exception("Z3 reports no count of its steps");
+}
+
+// The symbols whose model values make the counterexample point, in the
+// order the checking process reports them.
+std::set<math::Symbol> pointSymbols(const Z3Query& query)
+{
+    std::set<math::Symbol> symbols(query.coordinates);
+    query.expression.symbols(symbols);
+    return symbols;
+}
+
+std::string oneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+// The check itself, in the process forked for it. Its report is one item a
+// line: "steps N", then "unsat", "unknown REASON" or "sat" followed by one
+// "value P/Q" line per symbol of pointSymbols, or, where Z3 failed,
+// "failure sat TEXT" (after a satisfiable check) or "failure unknown TEXT".
+// A model value that is no rational number (an algebraic number such as the
+// cube root of 2) is such a failure.
+std::string checkInChild(z3::context& context, const Z3Query& query, unsigned resourceLimit)
+{
+    std::ostringstream report;
+    unsigned spent = 0;
+    SATResult result = SATResult::MAYBE_SAT;
+    z3::solver solver(context);
+    try {
+        z3::params parameters(context);
+        parameters.set("rlimit", resourceLimit);
+        solver.set(parameters);
+        solver.add(violation(context, toZ3(context, query.expression), query.type, query.margin));
+        for (const math::PolynomialRelation& p : query.premises) {
+            solver.add(premise(context, p));
+        }
+        const unsigned before = stepsSoFar(solver);
+        result = from_Z3(solver.check());
+        spent = stepsSoFar(solver) - before;
+        report << "steps " << spent << "\n";
+        switch (result) {
+        case SATResult::UNSAT:
+            report << "unsat\n";
+            return report.str();
+        case SATResult::MAYBE_SAT:
+            report << "unknown " << oneLine(solver.reason_unknown()) << "\n";
+            return report.str();
+        case SATResult::SAT:
+            break;
+        }
+        // Completed, so that a variable the model leaves open gets a value
+        // too.
+        const z3::model model = solver.get_model();
+        const math::Z3Converter converter(context);
+        std::ostringstream values;
+        for (const math::Symbol& symbol : pointSymbols(query)) {
+            const z3::expr value = model.eval(context.real_const(symbol.name().c_str()), true);
+            try {
+                values << "value " << converter.toMPQ(value).get_str() << "\n";
+            } catch (const z3::exception& e) {
+                throw z3::exception(("model value of " + symbol.name() + " is " + e.msg()).c_str());
+            }
+        }
+        report << "sat\n" << values.str();
+    } catch (const z3::exception& e) {
+        report.str("");
+        report << "steps " << spent << "\n"
+               << "failure " << (result == SATResult::SAT ? "sat " : "unknown ") << oneLine(e.msg()) << "\n";
+    }
+    return report.str();
+}
+
+// Reads the report of checkInChild into the answer, with the expression's
+// exact value at the model's point; false when the report is cut short.
+bool readReport(const std::string& text, const Z3Query& query, Z3Answer& answer, unsigned& steps)
+{
+    std::istringstream report(text);
+    std::string word;
+    if (!(report >> word) || word != "steps" || !(report >> steps) || !(report >> word)) {
+        return false;
+    }
+    std::string rest;
+    if (word == "unsat") {
+        answer.result = SATResult::UNSAT;
+        return true;
+    }
+    if (word == "unknown") {
+        std::getline(report >> std::ws, rest);
+        answer.result = SATResult::MAYBE_SAT;
+        answer.failure = "no decision (" + rest + ")";
+        return true;
+    }
+    if (word == "failure") {
+        report >> word;
+        std::getline(report >> std::ws, rest);
+        answer.result = word == "sat" ? SATResult::SAT : SATResult::MAYBE_SAT;
+        answer.failure = rest;
+        return true;
+    }
+    if (word != "sat") {
+        return false;
+    }
+    std::map<math::Symbol, math::Polynomial> values;
+    for (const math::Symbol& symbol : pointSymbols(query)) {
+        std::string value;
+        if (!(report >> word >> value) || word != "value") {
+            return false;
+        }
+        mpq_class number;
+        if (number.set_str(value, 10) != 0) {
+            return false;
+        }
+        number.canonicalize();
+        answer.point[symbol] = math::Decimal(number);
+        values[symbol] = math::Polynomial(answer.point[symbol]);
+    }
+    math::Polynomial at(query.expression);
+    at.substituteSymbol(values);
+    if (!at.isConstant()) {
+        throw utils::InternalError("could not evaluate expression");
+    }
+    answer.result = SATResult::SAT;
+    answer.error = at.coefficient();
+    answer.hasError = true;
+    if (!violatesRelation(query.type, answer.error, query.margin)) {
+        std::ostringstream message;
+        message << "the model does not violate the constraint on recheck (value " << answer.error << ")";
+        answer.failure = message.str();
+    }
+    return true;
+}
+
+// Runs checkInChild in a process of its own and returns its report; empty
+// when the process did not report within `watchdogMs` (then it is killed,
+// and `timedOut` is set) or ended without a whole report. Z3 does not heed
+// its resource limit or an interrupt everywhere: in the algebra of its
+// nonlinear arithmetic a check on large coefficients ran for hours past
+// both. Only a process can be stopped for sure, and what it allocated goes
+// with it. The parent uses no Z3 state while the child runs, and has no
+// thread of Z3's (it never checks itself), so the child inherits a context
+// that nothing is changing.
+std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned resourceLimit,
+                           unsigned watchdogMs, bool& timedOut)
+{
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        throw std::system_error(errno, std::generic_category(), "could not start the check");
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(channel[0]);
+        ::close(channel[1]);
+        throw std::system_error(error, std::generic_category(), "could not start the check");
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string report;
+        try {
+            report = checkInChild(context, query, resourceLimit);
+        } catch (...) {
+            // Cut short: the parent takes it for no answer.
+        }
+        const char* data = report.data();
+        std::size_t left = report.size();
+        while (left > 0) {
+            const ssize_t written = ::write(channel[1], data, left);
+            if (written <= 0 && errno != EINTR) {
+                break;
+            }
+            if (written > 0) {
+                data += written;
+                left -= static_cast<std::size_t>(written);
+            }
+        }
+        // No exit handlers, no flush of buffers that are the parent's.
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchdogMs);
+    std::string report;
+    timedOut = false;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd watched{channel[0], POLLIN, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (ready < 0 && errno != EINTR) {
+            timedOut = true;
+            break;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        report.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    if (timedOut) {
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::string();
+    }
+    return report;
+}
+
+} // namespace
+
+Z3Session::Z3Session(unsigned long long budget) : budget_(budget), remaining_(budget) {}
+
+Z3Session::~Z3Session() = default;
+
+Z3Answer Z3Session::check(const Z3Query& query)
+{
+    Z3Answer answer;
+    if (remaining_ == 0) {
+        answer.failure = "no decision (the run's budget of Z3 steps is spent)";
+        answer.notAsked = true;
+        return answer;
+    }
+    unsigned limit =
+        static_cast<unsigned>(std::min<unsigned long long>(remaining_, std::numeric_limits<unsigned>::max()));
+    // A query limit of 0 is none.
+    if (query.limits.resourceLimit != 0) {
+        limit = std::min(limit, query.limits.resourceLimit);
+    }
+    bool timedOut = false;
+    bool counted = false;
+    unsigned steps = 0;
+    try {
+        if (!context_) {
+            context_ = std::make_unique<Context>();
+        }
+        const std::string report = checkInProcess(context_->get(), query, limit, query.limits.watchdogMs, timedOut);
+        if (timedOut) {
+            answer.failure = "no decision (timeout)";
+        } else if (!readReport(report, query, answer, steps)) {
+            answer = Z3Answer();
+            answer.failure = "no decision (the check ended without an answer)";
+        } else {
+            counted = true;
+        }
+    } catch (const z3::exception& e) {
+        answer = Z3Answer();
+        answer.failure = e.msg();
+        // The context may be in any state: the next query gets a fresh one.
+        context_.reset();
+    } catch (const std::system_error& e) {
+        answer = Z3Answer();
+        answer.failure = std::string("no decision (") + e.what() + ")";
+    }
+    // A check that was stopped, or ended without saying what it spent, is
+    // charged its whole limit: a run of checks that never finish is bounded
+    // by the budget too.
+    const unsigned long long charged = counted ? steps : limit;
+    remaining_ = charged < remaining_ ? remaining_ - charged : 0;
+    answer.spentBudget = remaining_ == 0;
+    return answer;
+}
+
+Z3Answer checkWithZ3(const Z3Query& query)
+{
+    static std::mutex mutex;
+    static Z3Session session;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return session.check(query);
+}
+
+} // namespace solver

@@ -1,0 +1,20 @@
+#ifndef KORVANTH_SOLVER_SDP_LIBRARIES_CSDP_LIBRARY_H
+#define KORVANTH_SOLVER_SDP_LIBRARIES_CSDP_LIBRARY_H
+
+#include "solver/sdp/sdp_raw.h"
+
+namespace solver {
+namespace csdp_backend {
+
+// CSDP's interior-point solver run on one SDP with CSDP's default
+// parameters and the given print level; nothing is read from the working
+// directory. The data must pass sdp::checkInvariants (checked here first).
+// Standard output is redirected to standard error during the call. The
+// outcome's code is CSDP's return code, its values are the dual vector y and
+// its matrix is X.
+sdp::RawOutcome solveRaw(const sdp::RawSDP& sdp, int printlevel);
+
+} // namespace csdp_backend
+} // namespace solver
+
+#endif

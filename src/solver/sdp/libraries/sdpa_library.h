@@ -1,0 +1,22 @@
+#ifndef KORVANTH_SOLVER_SDP_LIBRARIES_SDPA_LIBRARY_H
+#define KORVANTH_SOLVER_SDP_LIBRARIES_SDPA_LIBRARY_H
+
+#include "solver/sdp/sdp_raw.h"
+
+namespace solver {
+namespace sdpa_backend {
+
+// SDPA run on one SDP with the backend's fixed parameters; diagonal blocks
+// go in as linear cones. The data must pass sdp::checkInvariants (checked
+// here first). Standard output is redirected to standard error during the
+// calls. The outcome's code is SDPA's phase, its values are x and its matrix
+// is SDPA's dual matrix Y.
+sdp::RawOutcome solveRaw(const sdp::RawSDP& sdp);
+
+// SDPA's phases, as the library numbers them.
+enum Phase : int { noINFO, pFEAS, dFEAS, pdFEAS, pdINF, pFEAS_dINF, pINF_dFEAS, pdOPT, pUNBD, dUNBD };
+
+} // namespace sdpa_backend
+} // namespace solver
+
+#endif

@@ -1,0 +1,221 @@
+// The glue to CSDP and SDPA over plain SDP data: both libraries solve small
+// SDPs with known optima, refuse malformed data before any library call, and
+// never write on standard output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <limits>
+
+#include <dmumps_c.h>
+
+#include "solver/sdp/libraries/csdp_library.h"
+#include "solver/sdp/libraries/sdpa_library.h"
+#include "solver/sdp/libraries/stdout_redirect.h"
+#include "stdout_capture.h"
+#include "utils/exception.h"
+
+using solver::sdp::RawEntry;
+using solver::sdp::RawOutcome;
+using solver::sdp::RawSDP;
+
+namespace {
+
+// SDPA's own first example: optimum -41.9 at x = (-1.1, -2.7375, -0.55).
+RawSDP sdpaExample()
+{
+    RawSDP sdp;
+    sdp.variables = 3;
+    sdp.blocks = {{2, false}};
+    sdp.weights = {48, -8, 20};
+    sdp.entries = {{0, 1, 1, 1, -11}, {0, 1, 2, 2, 23}, {1, 1, 1, 1, 10}, {1, 1, 1, 2, 4},
+                   {2, 1, 2, 2, -8},  {3, 1, 1, 2, -8}, {3, 1, 2, 2, -2}};
+    return sdp;
+}
+
+// Minimise x1 + x2 subject to [[x1, 1], [1, x2]] >= 0, x1 >= 0.5 and
+// x2 >= 0.25 (a diagonal block): optimum 2 at x = (1, 1).
+RawSDP mixedBlocks()
+{
+    RawSDP sdp;
+    sdp.variables = 2;
+    sdp.blocks = {{2, false}, {2, true}};
+    sdp.weights = {1, 1};
+    sdp.entries = {{0, 1, 1, 2, -1}, {0, 2, 1, 1, 0.5}, {0, 2, 2, 2, 0.25}, {1, 1, 1, 1, 1},
+                   {1, 2, 1, 1, 1},  {2, 1, 2, 2, 1},   {2, 2, 2, 2, 1}};
+    return sdp;
+}
+
+struct Known {
+    const char* name;
+    RawSDP sdp;
+    std::vector<double> x;
+    double objective;
+};
+
+class KnownOptimum : public ::testing::TestWithParam<int> {};
+
+const std::vector<Known>& knownProblems()
+{
+    static const std::vector<Known> problems = {
+        {"sdpa_example", sdpaExample(), {-1.1, -2.7375, -0.55}, -41.9},
+        {"mixed_blocks", mixedBlocks(), {1.0, 1.0}, 2.0},
+    };
+    return problems;
+}
+
+} // namespace
+
+TEST_P(KnownOptimum, BothLibrariesReachItQuietly)
+{
+    const Known& known = knownProblems()[GetParam()];
+    solver_test::StdoutCapture out;
+    const RawOutcome csdp = solver::csdp_backend::solveRaw(known.sdp, 0);
+    const RawOutcome sdpa = solver::sdpa_backend::solveRaw(known.sdp);
+    EXPECT_EQ(out.text(), "");
+
+    EXPECT_EQ(csdp.code, 0); // full success
+    EXPECT_LT(csdp.infeasibility, 1e-4);
+    EXPECT_TRUE(sdpa.code == 3 || sdpa.code == 7) << sdpa.code; // pdFEAS or pdOPT
+    ASSERT_EQ(csdp.values.size(), known.x.size());
+    ASSERT_EQ(sdpa.values.size(), known.x.size());
+    for (std::size_t i = 0; i < known.x.size(); ++i) {
+        EXPECT_NEAR(csdp.values[i], known.x[i], 1e-5) << "CSDP x" << i + 1;
+        EXPECT_NEAR(sdpa.values[i], known.x[i], 1e-5) << "SDPA x" << i + 1;
+    }
+    // CSDP's dual objective and SDPA's primal one are the SDP's objective.
+    EXPECT_NEAR(csdp.dual, known.objective, 1e-5);
+    EXPECT_NEAR(sdpa.primal, known.objective, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(SDPLibraries, KnownOptimum, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(knownProblems()[info.param].name);
+                         });
+
+TEST(SDPLibraries, CSDPPrintLevelTextGoesToStandardError)
+{
+    solver_test::StdoutCapture out;
+    const RawOutcome csdp = solver::csdp_backend::solveRaw(mixedBlocks(), 3);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(csdp.code, 0);
+}
+
+TEST(SDPLibraries, MalformedDataIsRefusedBeforeAnyLibraryCall)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<const char*, std::function<void(RawSDP&)>>> cases = {
+        {"no variables", [](RawSDP& s) { s.variables = 0; s.weights.clear(); s.entries.resize(3); }},
+        {"no blocks", [](RawSDP& s) { s.blocks.clear(); s.entries.clear(); }},
+        {"block of size 0", [](RawSDP& s) { s.blocks.push_back({0, false}); }},
+        {"weights missing", [](RawSDP& s) { s.weights.pop_back(); }},
+        {"weight NaN", [nan](RawSDP& s) { s.weights[0] = nan; }},
+        {"value infinite", [inf](RawSDP& s) { s.entries[3].value = inf; }},
+        {"value NaN", [nan](RawSDP& s) { s.entries[0].value = nan; }},
+        {"matrix beyond the variables", [](RawSDP& s) { s.entries.push_back({3, 1, 1, 1, 1}); }},
+        {"block 0", [](RawSDP& s) { s.entries[3].block = 0; }},
+        {"block beyond the blocks", [](RawSDP& s) { s.entries.push_back({2, 3, 1, 1, 1}); }},
+        {"row 0", [](RawSDP& s) { s.entries[3].row = 0; }},
+        {"lower triangle", [](RawSDP& s) { s.entries[0] = {0, 1, 2, 1, -1}; }},
+        {"column beyond the block", [](RawSDP& s) { s.entries.push_back({2, 2, 3, 3, 1}); }},
+        {"off-diagonal in a diagonal block", [](RawSDP& s) { s.entries[1] = {0, 2, 1, 2, 0.5}; }},
+        {"entry given twice", [](RawSDP& s) { s.entries.insert(s.entries.begin() + 3, s.entries[3]); }},
+        {"entries unsorted", [](RawSDP& s) { std::swap(s.entries[3], s.entries[5]); }},
+        {"variable without entries", [](RawSDP& s) { s.entries.resize(5); }},
+    };
+    for (const auto& c : cases) {
+        RawSDP sdp = mixedBlocks();
+        c.second(sdp);
+        solver_test::StdoutCapture out;
+        EXPECT_THROW(solver::sdp::checkInvariants(sdp), utils::InternalError) << c.first;
+        EXPECT_THROW(solver::csdp_backend::solveRaw(sdp, 0), utils::InternalError) << c.first;
+        EXPECT_THROW(solver::sdpa_backend::solveRaw(sdp), utils::InternalError) << c.first;
+        EXPECT_EQ(out.text(), "") << c.first;
+    }
+    EXPECT_NO_THROW(solver::sdp::checkInvariants(mixedBlocks()));
+}
+
+namespace {
+
+// MUMPS factorising a 1 x 1 system with all its diagnostics on Fortran unit
+// 6 (standard output), the way SDPA's MUMPS would write.
+double mumpsWithOutput()
+{
+    DMUMPS_STRUC_C id{};
+    id.comm_fortran = -987654; // MUMPS' "no MPI communicator" for the sequential build
+    id.par = 1;
+    id.sym = 0;
+    id.job = -1;
+    dmumps_c(&id);
+    id.icntl[0] = 6;
+    id.icntl[1] = 6;
+    id.icntl[2] = 6;
+    id.icntl[3] = 3;
+    MUMPS_INT irn[1] = {1};
+    MUMPS_INT jcn[1] = {1};
+    double a[1] = {2.0};
+    double rhs[1] = {4.0};
+    id.n = 1;
+    id.nnz = 1;
+    id.irn = irn;
+    id.jcn = jcn;
+    id.a = a;
+    id.rhs = rhs;
+    id.job = 6;
+    dmumps_c(&id);
+    id.job = -2;
+    dmumps_c(&id);
+    return rhs[0];
+}
+
+} // namespace
+
+TEST(StdoutRedirect, KeepsLibraryTextOffStandardOutputAndRestoresIt)
+{
+    solver_test::StdoutCapture out;
+    double solution = 0.0;
+    {
+        solver::StdoutRedirect redirect;
+        std::printf("stdio text\n");
+        std::cout << "iostream text" << std::endl;
+        solution = mumpsWithOutput();
+        std::printf("unflushed stdio text");
+    }
+    std::printf("own text\n");
+    std::cout << "own stream text\n";
+    EXPECT_EQ(out.text(), "own text\nown stream text\n");
+    EXPECT_DOUBLE_EQ(solution, 2.0);
+}
+
+// CSDP prints and calls exit(10) when malloc fails, SDPA exit(0) on states
+// it cannot go on from: inside a library call either ends the run with
+// status 1 and a line that says so, after the library's text; an exit of
+// the program's own outside one keeps its status.
+TEST(StdoutRedirect, AnExitFromInsideALibraryCallEndsTheRunAsAnError)
+{
+    EXPECT_EXIT(
+        {
+            solver::StdoutRedirect redirect;
+            std::printf("Storage allocation failed!\n");
+            std::exit(10);
+        },
+        ::testing::ExitedWithCode(1),
+        "^Storage allocation failed!\n\\[ EE \\] The SDP library ended the run during a solve, most likely for want of "
+        "memory \\(its own message, if any, is above\\)\n$");
+    EXPECT_EXIT(
+        {
+            solver::StdoutRedirect redirect;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "The SDP library ended the run");
+    EXPECT_EXIT(
+        {
+            { solver::StdoutRedirect redirect; }
+            std::exit(10);
+        },
+        ::testing::ExitedWithCode(10), "^$");
+}
