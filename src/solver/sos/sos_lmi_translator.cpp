@@ -206,18 +206,20 @@ optimization::LMIProblem& SOSLMITranslator::sos2lmi(const System& system, optimi
             owners.push_back(i);
         }
     }
-    translate(parts, owners, problem);
+    translate(parts, owners, problem, true);
     return problem;
 }
 
 void SOSLMITranslator::sos2lmi(const Constraint& constraint, optimization::LMIProblem& problem)
 {
     std::vector<Constraint> parts = data_->sprocedure.removePremises(constraint, 0.0);
-    translate(parts, std::vector<std::size_t>(parts.size(), LMIOrigin::NO_CONSTRAINT), problem);
+    // Parameters it shares with constraints translated apart may need the
+    // values a sign symmetry of this one alone would fix to 0.
+    translate(parts, std::vector<std::size_t>(parts.size(), LMIOrigin::NO_CONSTRAINT), problem, false);
 }
 
 void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vector<std::size_t>& owners,
-                                 optimization::LMIProblem& problem)
+                                 optimization::LMIProblem& problem, bool whole)
 {
     LinearEqualities& equalities = data_.write()->equalities;
     const std::size_t residualBefore = equalities.residual().size();
@@ -248,9 +250,10 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
     // Parameters that a change of sign of variables negates, while it maps
     // the parts onto themselves, are 0 in some answer whenever there is one
     // (see SignSymmetry): they leave the parts, whose bases are taken again.
-    // Small problems are translated as they are.
+    // Small problems, and parts of a system translated apart, are
+    // translated as they are.
     const SignSymmetry symmetry =
-        directions >= SignSymmetry::fewestDirections ? SignSymmetry(parts) : SignSymmetry();
+        whole && directions >= SignSymmetry::fewestDirections ? SignSymmetry(parts) : SignSymmetry();
     if (!symmetry.vanishing().empty()) {
         for (Constraint& part : parts) {
             part.expression(without(part.expression(), symmetry.vanishing()));

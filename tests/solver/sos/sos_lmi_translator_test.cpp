@@ -210,12 +210,32 @@ TEST(SOSLMITranslatorTest, ASignSymmetryFixesWhatItNegatesAndSplitsTheGramMatrix
         shared = shared || even.count(p) > 0;
     }
     EXPECT_TRUE(shared);
-    // Few directions: translated as it is.
-    LMIProblem small;
-    SOSLMITranslator().sos2lmi(constraint("x^4 + a*x^3 + 1", RelationType::GE), small);
-    ASSERT_EQ(small.constraints().size(), 1u);
-    std::set<Parameter> kept;
-    EXPECT_EQ(small.constraints()[0].parameters(kept).count(a), 1u);
+}
+
+TEST(SOSLMITranslatorTest, NoSignSymmetryUnlessTheWholeSystemIsLargeAndKeepsIt)
+{
+    // Each is translated as it is: one Gram matrix, a kept. Few
+    // directions; a second constraint that a change of x's sign would not
+    // keep (a >= 1); the symmetric constraint translated apart from others
+    // that may share a.
+    const auto whole = [](const Texts& expressions) {
+        SOSLMITranslator::System system;
+        for (const std::string& expression : expressions) {
+            system.addConstraint(constraint(expression, RelationType::GE));
+        }
+        LMIProblem problem;
+        SOSLMITranslator().sos2lmi(system, problem);
+        return problem;
+    };
+    LMIProblem apart;
+    SOSLMITranslator().sos2lmi(constraint("x^24 + a*x^13 + 1", RelationType::GE), apart);
+    const std::vector<std::pair<LMIProblem, unsigned> > cases{
+        {whole({"x^4 + a*x^3 + 1"}), 3u}, {whole({"x^24 + a*x^13 + 1", "a - 1"}), 13u}, {apart, 13u}};
+    for (const auto& [problem, dimension] : cases) {
+        std::set<Parameter> kept;
+        EXPECT_EQ(problem.constraints().at(0).parameters(kept).count(a), 1u);
+        EXPECT_EQ(problem.constraints().at(0).dimension(), dimension);
+    }
 }
 
 TEST(SOSLMITranslatorTest, MapsTheSystemsParametersBackFromTheLMIAnswer)
