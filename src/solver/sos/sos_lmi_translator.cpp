@@ -114,12 +114,15 @@ std::vector<std::size_t> blocksOf(const SOSLMITranslator::Basis& basis, const Si
 }
 
 // An LMI over a basis whose every matrix is 0 between blocks, as one LMI per
-// block (in block order) over the block's monomials; blocks without any
+// block (in block order; the LMI itself without blocks) over the block's monomials; blocks without any
 // term are left out, being 0 >= 0. A matrix entry between two blocks raises
 // utils::InternalError: the blocks would not be independent.
 std::vector<LMIConstraint> splitIntoBlocks(const LMIConstraint& lmi, const std::vector<std::size_t>& blocks)
 {
     typedef LMIConstraint::Term Term;
+    if (blocks.empty()) {
+        return {lmi};
+    }
     const std::size_t count = *std::max_element(blocks.begin(), blocks.end()) + 1;
     std::vector<std::uint32_t> local(blocks.size());
     std::vector<std::uint32_t> sizes(count, 0);
@@ -169,6 +172,47 @@ std::vector<LMIConstraint> splitIntoBlocks(const LMIConstraint& lmi, const std::
         result.push_back(part);
     }
     return result;
+}
+
+// The Gram bases of the parts that are inequalities, and every product of
+// two members of each, which the sums of squares can represent; a strict
+// part without a gap gets its gap first. The count of dependency
+// directions the bases have.
+std::size_t takeBases(std::vector<SOSLMITranslator::Constraint>& parts, std::vector<SOSLMITranslator::Basis>& bases,
+                      std::vector<MonomialSet>& representable)
+{
+    std::size_t directions = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        SOSLMITranslator::Constraint& part = parts[i];
+        if (part.type() == math::RelationType::EQ) {
+            continue;
+        }
+        if (part.type() == math::RelationType::GT && optimization::isZeroPolynomial(part.gap())) {
+            part.gap(strictGap());
+        }
+        bases[i] = gramBasis(part);
+        representable[i] = products(bases[i]);
+        const std::size_t n = bases[i].size();
+        directions += n * (n + 1) / 2 - std::min(n * (n + 1) / 2, representable[i].size());
+    }
+    return directions;
+}
+
+// Parameters that a change of sign of variables negates, while it maps the
+// parts onto themselves, are 0 in some answer whenever there is one (see
+// SignSymmetry): they leave the parts, and the equalities fix them to 0.
+void fixVanishing(const SignSymmetry& symmetry, std::vector<SOSLMITranslator::Constraint>& parts,
+                  LinearEqualities& equalities)
+{
+    for (SOSLMITranslator::Constraint& part : parts) {
+        part.expression(without(part.expression(), symmetry.vanishing()));
+        part.gap(without(part.gap(), symmetry.vanishing()));
+    }
+    for (const math::Parameter& parameter : symmetry.vanishing()) {
+        LinearForm zero;
+        zero.addTerm(parameter, math::Decimal(1));
+        equalities.add(zero);
+    }
 }
 
 } // namespace
@@ -228,43 +272,15 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
     // of each, which the sums of squares can represent.
     std::vector<Basis> bases(parts.size());
     std::vector<MonomialSet> representable(parts.size(), MonomialSet(math::Order<Monomial>(math::DEG_REVLEX)));
-    std::size_t directions = 0;
-    const auto takeBases = [&]() {
-        directions = 0;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            Constraint& part = parts[i];
-            if (part.type() == math::RelationType::EQ) {
-                continue;
-            }
-            if (part.type() == math::RelationType::GT && optimization::isZeroPolynomial(part.gap())) {
-                part.gap(strictGap());
-            }
-            bases[i] = gramBasis(part);
-            representable[i] = products(bases[i]);
-            const std::size_t n = bases[i].size();
-            directions += n * (n + 1) / 2 - std::min(n * (n + 1) / 2, representable[i].size());
-        }
-    };
-    takeBases();
+    const std::size_t directions = takeBases(parts, bases, representable);
 
-    // Parameters that a change of sign of variables negates, while it maps
-    // the parts onto themselves, are 0 in some answer whenever there is one
-    // (see SignSymmetry): they leave the parts, whose bases are taken again.
     // Small problems, and parts of a system translated apart, are
     // translated as they are.
     const SignSymmetry symmetry =
         whole && directions >= SignSymmetry::fewestDirections ? SignSymmetry(parts) : SignSymmetry();
     if (!symmetry.vanishing().empty()) {
-        for (Constraint& part : parts) {
-            part.expression(without(part.expression(), symmetry.vanishing()));
-            part.gap(without(part.gap(), symmetry.vanishing()));
-        }
-        for (const math::Parameter& parameter : symmetry.vanishing()) {
-            LinearForm zero;
-            zero.addTerm(parameter, math::Decimal(1));
-            equalities.add(zero);
-        }
-        takeBases();
+        fixVanishing(symmetry, parts, equalities);
+        takeBases(parts, bases, representable);
     }
 
     // First every equality the parts demand of the parameters: an equality
@@ -304,10 +320,6 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
         // allows it.
         const std::vector<std::size_t> blocks = blocksOf(bases[i], symmetry);
         for (const LMIConstraint& lmi : lmisOf(reduced, bases[i], blocks)) {
-            if (blocks.empty()) {
-                problem.addConstraint(lmi);
-                continue;
-            }
             for (const LMIConstraint& block : splitIntoBlocks(lmi, blocks)) {
                 problem.addConstraint(block);
             }

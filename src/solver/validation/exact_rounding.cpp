@@ -399,193 +399,246 @@ std::vector<LinearForm> ExactRounding::faces(const Values& values, std::set<std:
     return formsOf(rows);
 }
 
-ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& answer, std::size_t rungs) const
-{
-    Result best{answer, {}};
-    if (!answer || provable_.empty()) {
-        return best;
+// One rounding of an answer: the state its rungs share.
+class ExactRounding::Run {
+public:
+    Run(const ExactRounding& owner, const std::shared_ptr<LMISolution>& answer, std::size_t rungs);
+
+    // The scale of the whole answer first; where the LMIs' own scales lie
+    // far below it, those too, taken only when they prove more.
+    Result result()
+    {
+        for (pass_ = 0; pass_ < passes_.size(); ++pass_) {
+            // Each value's tolerance per unit of rung: its scale in its
+            // parameter's unit.
+            tolerances_.clear();
+            for (const auto& entry : passes_[pass_]) {
+                tolerances_.emplace_hint(tolerances_.end(), entry.first, entry.second * owner_.unitOf(entry.first));
+            }
+            if (climb()) {
+                break;
+            }
+        }
+        return best_;
     }
-    Values exact;
+
+private:
+    void passesOf(const Values& magnitudes);
+    void knowFaces();
+    std::set<std::size_t> attempt(std::size_t step, const LinearEqualities& equalities, Values& rounded,
+                                  bool whole);
+    void attemptOnFaces(std::size_t step);
+    bool climb();
+
+    const ExactRounding& owner_;
+    const std::shared_ptr<LMISolution>& answer_;
+    const std::size_t steps_;
+    Values exact_;
+    std::vector<Values> passes_;
+    std::size_t pass_ = 0;
+    Values tolerances_;
+    Result best_;
+    // The constraints that the last values did not prove.
+    std::set<std::size_t> suspects_;
+    // The faces of the answer's Gram matrices made exact, and the
+    // constraints whose matrices have one; found at the first need.
+    bool facesKnown_ = false;
+    bool facial_ = false;
+    LinearEqualities onFaces_;
+    FaceRows faceRowsOfAnswer_;
+    std::set<std::size_t> withFaces_;
+};
+
+ExactRounding::Run::Run(const ExactRounding& owner, const std::shared_ptr<LMISolution>& answer, std::size_t rungs)
+    : owner_(owner)
+    , answer_(answer)
+    , steps_(std::min(rungs, ladder().size()))
+    , best_{answer, {}}
+    , onFaces_(owner.translator_.equalities())
+{
     // Sizes are compared in the units the SDP library saw (the scaling's),
     // and each tolerance is taken back to the parameter's own unit.
     Values magnitudes;
-    for (const math::Parameter& parameter : parameters_) {
-        const math::Decimal v = scalarValue(*answer, parameter);
-        exact[parameter] = v;
-        magnitudes[parameter] = math::abs(v) / unitOf(parameter);
+    for (const math::Parameter& parameter : owner_.parameters_) {
+        const math::Decimal v = scalarValue(*answer_, parameter);
+        exact_[parameter] = v;
+        magnitudes[parameter] = math::abs(v) / owner_.unitOf(parameter);
     }
-    const math::Decimal whole = scaleOf(*answer, scaling_);
-    // The scale of the whole answer first; where the LMIs' own scales lie
-    // far below it, those too, taken only when they prove more.
+    passesOf(magnitudes);
+}
+
+void ExactRounding::Run::passesOf(const Values& magnitudes)
+{
+    const math::Decimal whole = owner_.scaleOf(*answer_, owner_.scaling_);
     Values global;
-    for (const auto& entry : exact) {
+    for (const auto& entry : exact_) {
         global.emplace(entry.first, whole);
     }
-    std::vector<Values> passes{global};
-    Values local = localScales(problem_, magnitudes, whole);
+    passes_.push_back(std::move(global));
+    Values local = localScales(owner_.problem_, magnitudes, whole);
     const math::Decimal spread = whole * math::Decimal(LOCAL_SCALE_SPREAD);
     if (std::any_of(local.begin(), local.end(), [&](const auto& entry) { return entry.second < spread; })) {
-        passes.push_back(std::move(local));
+        passes_.push_back(std::move(local));
     }
-    // The constraints that the last values did not prove.
-    std::set<std::size_t> suspects;
-    const std::size_t steps = std::min(rungs, ladder().size());
-    const LinearEqualities& plain = translator_.equalities();
-    // The faces of the answer's Gram matrices made exact, and the
-    // constraints whose matrices have one; found at the first need.
-    bool facesKnown = false;
-    bool facial = false;
-    LinearEqualities onFaces = plain;
-    FaceRows faceRowsOfAnswer;
-    std::set<std::size_t> withFaces;
-    const auto knowFaces = [&]() {
-        if (facesKnown) {
+}
+
+void ExactRounding::Run::knowFaces()
+{
+    if (facesKnown_) {
+        return;
+    }
+    facesKnown_ = true;
+    faceRowsOfAnswer_ = owner_.faceRows(exact_);
+    for (const LMIOrigin& origin : owner_.translator_.origins()) {
+        if (faceRowsOfAnswer_.count(origin.lmi) != 0) {
+            withFaces_.insert(origin.constraint);
+        }
+    }
+    const std::vector<LinearForm> rows = owner_.formsOf(faceRowsOfAnswer_);
+    for (const LinearForm& row : rows) {
+        onFaces_.add(row);
+    }
+    facial_ = !rows.empty() && !onFaces_.inconsistent();
+}
+
+// One rung of the ladder under the equalities; what it proves. With
+// `whole`, every constraint is checked, however few it proves.
+std::set<std::size_t> ExactRounding::Run::attempt(std::size_t step, const LinearEqualities& equalities,
+                                                  Values& rounded, bool whole)
+{
+    const math::Decimal rung(ladder()[step]);
+    rounded.clear();
+    for (const auto& entry : exact_) {
+        if (equalities.eliminated().count(entry.first) == 0) {
+            rounded.emplace_hint(rounded.end(), entry.first,
+                                 roundKeepingSign(entry.first, entry.second, tolerances_.at(entry.first) * rung));
+        }
+    }
+    // Values that cannot prove as much as the best so far (more, in the
+    // second pass) are given up on early: they would change nothing.
+    const std::size_t needed = best_.proven.size() + (pass_ == 0 ? 0 : 1);
+    const std::set<std::size_t> proven = owner_.prove(rounded, equalities, whole ? 0 : needed, suspects_);
+    if (!proven.empty()) {
+        suspects_ = owner_.provable_;
+        for (const std::size_t constraint : proven) {
+            suspects_.erase(constraint);
+        }
+    }
+    // Of rungs that prove as much, the finer leaves the values of the
+    // constraints still to be checked closer to the answer.
+    if (!proven.empty() && proven.size() >= needed) {
+        equalities.complete(rounded);
+        auto solution = std::make_shared<LMISolution>(*answer_);
+        for (const math::Parameter& parameter : owner_.parameters_) {
+            solution->setValue(parameter, Matrix(1, 1, rounded[parameter]));
+        }
+        best_ = Result{solution, proven};
+    }
+    return proven;
+}
+
+// A rung with the faces made exact. A face the answer lies on can hide the
+// next one: rows whose diagonal is noise only once the first face's rows
+// vanish exactly (where the x row of a decrease must vanish, the x^2 row
+// holds x^4's coefficient, which then has no other place). While every
+// constraint left unproven has rows of noise at the rounded values, the
+// rows of noise not yet made exact are made exact too and the rung is tried
+// again; each round makes at least one more row exact.
+void ExactRounding::Run::attemptOnFaces(std::size_t step)
+{
+    LinearEqualities equalities = onFaces_;
+    FaceRows imposed = faceRowsOfAnswer_;
+    Values rounded;
+    for (;;) {
+        const std::set<std::size_t> proven = attempt(step, equalities, rounded, true);
+        if (owner_.provesAll(best_)) {
             return;
         }
-        facesKnown = true;
-        faceRowsOfAnswer = faceRows(exact);
-        for (const LMIOrigin& origin : translator_.origins()) {
-            if (faceRowsOfAnswer.count(origin.lmi) != 0) {
-                withFaces.insert(origin.constraint);
+        std::set<std::size_t> refuted;
+        for (const std::size_t constraint : owner_.provable_) {
+            if (proven.count(constraint) == 0) {
+                refuted.insert(constraint);
             }
         }
-        const std::vector<LinearForm> rows = formsOf(faceRowsOfAnswer);
-        for (const LinearForm& row : rows) {
-            onFaces.add(row);
-        }
-        facial = !rows.empty() && !onFaces.inconsistent();
-    };
-    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
-        // Each value's tolerance per unit of rung: its scale in its
-        // parameter's unit.
-        Values tolerances;
-        for (const auto& entry : passes[pass]) {
-            tolerances.emplace_hint(tolerances.end(), entry.first, entry.second * unitOf(entry.first));
-        }
-        // One rung of the ladder under the equalities; what it proves. With
-        // `whole`, every constraint is checked, however few it proves.
-        const auto attempt = [&](std::size_t step, const LinearEqualities& equalities, Values& rounded, bool whole) {
-            const math::Decimal rung(ladder()[step]);
-            rounded.clear();
-            for (const auto& entry : exact) {
-                if (equalities.eliminated().count(entry.first) == 0) {
-                    rounded.emplace_hint(rounded.end(), entry.first,
-                                     roundKeepingSign(entry.first, entry.second, tolerances.at(entry.first) * rung));
-                }
-            }
-            // Values that cannot prove as much as the best so far (more, in
-            // the second pass) are given up on early: they would change
-            // nothing.
-            const std::size_t needed = best.proven.size() + (pass == 0 ? 0 : 1);
-            const std::set<std::size_t> proven = prove(rounded, equalities, whole ? 0 : needed, suspects);
-            if (!proven.empty()) {
-                suspects = provable_;
-                for (const std::size_t constraint : proven) {
-                    suspects.erase(constraint);
-                }
-            }
-            // Of rungs that prove as much, the finer leaves the values of
-            // the constraints still to be checked closer to the answer.
-            if (!proven.empty() && proven.size() >= needed) {
-                equalities.complete(rounded);
-                auto solution = std::make_shared<LMISolution>(*answer);
-                for (const math::Parameter& parameter : parameters_) {
-                    solution->setValue(parameter, Matrix(1, 1, rounded[parameter]));
-                }
-                best = Result{solution, proven};
-            }
-            return proven;
-        };
-        // A rung with the faces made exact. A face the answer lies on can
-        // hide the next one: rows whose diagonal is noise only once the
-        // first face's rows vanish exactly (where the x row of a decrease
-        // must vanish, the x^2 row holds x^4's coefficient, which then has
-        // no other place). While every constraint left unproven has rows of
-        // noise at the rounded values, the rows of noise not yet made exact
-        // are made exact too and the rung is tried again; each round makes
-        // at least one more row exact.
-        const auto attemptOnFaces = [&](std::size_t step) {
-            LinearEqualities equalities = onFaces;
-            FaceRows imposed = faceRowsOfAnswer;
-            Values rounded;
-            for (;;) {
-                const std::set<std::size_t> proven = attempt(step, equalities, rounded, true);
-                if (provesAll(best)) {
-                    return;
-                }
-                std::set<std::size_t> refuted;
-                for (const std::size_t constraint : provable_) {
-                    if (proven.count(constraint) == 0) {
-                        refuted.insert(constraint);
-                    }
-                }
-                equalities.complete(rounded);
-                const FaceRows seen = faceRows(rounded);
-                FaceRows added;
-                for (const LMIOrigin& origin : translator_.origins()) {
-                    const auto rows = seen.find(origin.lmi);
-                    if (rows == seen.end()) {
-                        continue;
-                    }
-                    refuted.erase(origin.constraint);
-                    for (const std::uint32_t row : rows->second) {
-                        if (imposed[origin.lmi].insert(row).second) {
-                            added[origin.lmi].insert(row);
-                        }
-                    }
-                }
-                if (!refuted.empty() || added.empty()) {
-                    return;
-                }
-                for (const LinearForm& row : formsOf(added)) {
-                    equalities.add(row);
-                }
-                if (equalities.inconsistent()) {
-                    return;
-                }
-            }
-        };
-        // The values as they are, rung by rung. Where only constraints whose
-        // Gram matrices have a face are left unproven, no finer rung will
-        // make the face's rows vanish exactly: the same rung is tried at
-        // once with the faces made exact.
-        std::vector<bool> facialTried(steps, false);
-        Values rounded;
-        for (std::size_t step = 0; step < steps; ++step) {
-            const std::set<std::size_t> proven = attempt(step, plain, rounded, false);
-            if (provesAll(best)) {
-                return best;
-            }
-            if (proven.empty()) {
+        equalities.complete(rounded);
+        const FaceRows seen = owner_.faceRows(rounded);
+        FaceRows added;
+        for (const LMIOrigin& origin : owner_.translator_.origins()) {
+            const auto rows = seen.find(origin.lmi);
+            if (rows == seen.end()) {
                 continue;
             }
-            knowFaces();
-            const bool onlyFaces = std::all_of(provable_.begin(), provable_.end(), [&](std::size_t constraint) {
-                return proven.count(constraint) > 0 || withFaces.count(constraint) > 0;
-            });
-            if (facial && onlyFaces) {
-                facialTried[step] = true;
-                attemptOnFaces(step);
-                if (provesAll(best)) {
-                    return best;
+            refuted.erase(origin.constraint);
+            for (const std::uint32_t row : rows->second) {
+                if (imposed[origin.lmi].insert(row).second) {
+                    added[origin.lmi].insert(row);
                 }
             }
         }
-        // Then the faces made exact on the rungs not yet tried so.
-        for (std::size_t step = 0; step < steps; ++step) {
-            knowFaces();
-            if (!facial) {
-                break;
-            }
-            if (!facialTried[step]) {
-                attemptOnFaces(step);
-                if (provesAll(best)) {
-                    return best;
-                }
+        if (!refuted.empty() || added.empty()) {
+            return;
+        }
+        for (const LinearForm& row : owner_.formsOf(added)) {
+            equalities.add(row);
+        }
+        if (equalities.inconsistent()) {
+            return;
+        }
+    }
+}
+
+// The rungs of one pass; whether every provable constraint is proven.
+bool ExactRounding::Run::climb()
+{
+    // The values as they are, rung by rung. Where only constraints whose
+    // Gram matrices have a face are left unproven, no finer rung will make
+    // the face's rows vanish exactly: the same rung is tried at once with
+    // the faces made exact.
+    const LinearEqualities& plain = owner_.translator_.equalities();
+    std::vector<bool> facialTried(steps_, false);
+    Values rounded;
+    for (std::size_t step = 0; step < steps_; ++step) {
+        const std::set<std::size_t> proven = attempt(step, plain, rounded, false);
+        if (owner_.provesAll(best_)) {
+            return true;
+        }
+        if (proven.empty()) {
+            continue;
+        }
+        knowFaces();
+        const bool onlyFaces = std::all_of(owner_.provable_.begin(), owner_.provable_.end(), [&](std::size_t c) {
+            return proven.count(c) > 0 || withFaces_.count(c) > 0;
+        });
+        if (facial_ && onlyFaces) {
+            facialTried[step] = true;
+            attemptOnFaces(step);
+            if (owner_.provesAll(best_)) {
+                return true;
             }
         }
     }
-    return best;
+    // Then the faces made exact on the rungs not yet tried so.
+    for (std::size_t step = 0; step < steps_; ++step) {
+        knowFaces();
+        if (!facial_) {
+            break;
+        }
+        if (!facialTried[step]) {
+            attemptOnFaces(step);
+            if (owner_.provesAll(best_)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& answer, std::size_t rungs) const
+{
+    if (!answer || provable_.empty()) {
+        return Result{answer, {}};
+    }
+    return Run(*this, answer, rungs).result();
 }
 
 } // namespace solver

@@ -89,6 +89,8 @@ public:
     std::vector<LinearForm> faces(const Values& values, std::set<std::size_t>* constraints = nullptr) const;
 
 private:
+    class Run;
+
     // Rows of Gram matrices, by the LMI's position in the problem.
     typedef std::map<std::size_t, std::set<std::uint32_t>> FaceRows;
 
