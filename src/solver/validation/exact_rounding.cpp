@@ -116,6 +116,14 @@ ExactRounding::Values localScales(const optimization::LMIProblem& problem, const
     return scales;
 }
 
+// The Gram matrix of an LMI's expression at the values.
+Matrix gramAt(const optimization::LMIConstraint& lmi, const ExactRounding::Values& values)
+{
+    Matrix gram(lmi.dimension(), lmi.dimension(), math::Decimal(0));
+    addValueOf(lmi.expression(), values, gram);
+    return gram;
+}
+
 } // namespace
 
 // Local scales this far below the whole answer's make a second pass of the
@@ -239,15 +247,10 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
 {
     Values values(free);
     equalities.complete(values);
-    LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
     // Values that break a sign requirement prove nothing: they are no
     // answer, whatever the Gram matrices say.
     if (!signsHold(parameters_, values)) {
         return {};
-    }
-    for (const math::Parameter& parameter : parameters_) {
-        const auto found = values.find(parameter);
-        at.setValue(parameter, Matrix(1, 1, found == values.end() ? math::Decimal(0) : found->second));
     }
 
     // The suspects first: where they fail, values that prove too little are
@@ -272,8 +275,7 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
         if (holds) {
             // The expression's Gram matrix alone: the LMI's gap is the room
             // the solver was asked for, no part of the constraint.
-            Matrix gram(lmi.dimension(), lmi.dimension(), math::Decimal(0));
-            addValueOf(lmi.expression(), at, gram);
+            const Matrix gram = gramAt(lmi, values);
             // Most matrices that hold show it by a certificate, which costs
             // less than the eigenvalues (and checks the symmetry they need).
             holds = math::hasSemidefiniteCertificate(gram) ||
@@ -297,10 +299,6 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
 
 ExactRounding::FaceRows ExactRounding::faceRows(const Values& values) const
 {
-    LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
-    for (const auto& entry : values) {
-        at.setValue(entry.first, Matrix(1, 1, entry.second));
-    }
     // The diagonals of the provable LMIs' Gram matrices at the values. Noise
     // is judged against the largest diagonal entry of the constraint's LMIs
     // together: where a sign symmetry split its Gram matrix, a block may lie
@@ -313,8 +311,7 @@ ExactRounding::FaceRows ExactRounding::faceRows(const Values& values) const
         }
         const optimization::LMIConstraint& lmi = problem_.constraints().at(origin.lmi);
         const std::uint32_t n = lmi.dimension();
-        Matrix gram(n, n, math::Decimal(0));
-        addValueOf(lmi.expression(), at, gram);
+        const Matrix gram = gramAt(lmi, values);
         std::vector<math::Decimal>& diagonal = diagonals[origin.lmi];
         math::Decimal& most = largest[origin.constraint];
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -419,6 +416,15 @@ public:
                 break;
             }
         }
+        // The answer is made once, from the best values: each of a
+        // thousand parameters is a matrix of its own there.
+        if (!best_.proven.empty()) {
+            auto solution = std::make_shared<LMISolution>(*answer_);
+            for (const math::Parameter& parameter : owner_.parameters_) {
+                solution->setValue(parameter, Matrix(1, 1, bestValues_[parameter]));
+            }
+            best_.solution = solution;
+        }
         return best_;
     }
 
@@ -437,7 +443,10 @@ private:
     std::vector<Values> passes_;
     std::size_t pass_ = 0;
     Values tolerances_;
+    // The best attempt so far: what it proves (its answer made at the end)
+    // and its values, completed by its equalities.
     Result best_;
+    Values bestValues_;
     // The constraints that the last values did not prove.
     std::set<std::size_t> suspects_;
     // The faces of the answer's Gram matrices made exact, and the
@@ -527,12 +536,9 @@ std::set<std::size_t> ExactRounding::Run::attempt(std::size_t step, const Linear
     // Of rungs that prove as much, the finer leaves the values of the
     // constraints still to be checked closer to the answer.
     if (!proven.empty() && proven.size() >= needed) {
-        equalities.complete(rounded);
-        auto solution = std::make_shared<LMISolution>(*answer_);
-        for (const math::Parameter& parameter : owner_.parameters_) {
-            solution->setValue(parameter, Matrix(1, 1, rounded[parameter]));
-        }
-        best_ = Result{solution, proven};
+        bestValues_ = rounded;
+        equalities.complete(bestValues_);
+        best_.proven = proven;
     }
     return proven;
 }
