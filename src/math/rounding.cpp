@@ -8,49 +8,48 @@ namespace math {
 
 namespace {
 
-mpz_class floorOf(const mpq_class& q)
-{
-    mpz_class result;
-    mpz_fdiv_q(result.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
-    return result;
-}
-
 // The simplest rational in [low, high] for 0 < low <= high, by the
 // continued fractions of both ends: they share their leading terms, and the
-// first place where they part decides.
-mpq_class simplestPositive(mpq_class low, mpq_class high)
+// first place where they part decides. The ends are kept as numerators and
+// positive denominators, so that each term costs one division with
+// remainder and no reduction to lowest terms (the rounding ladder asks this
+// for every value of every rung).
+mpq_class simplestPositive(const mpq_class& low, const mpq_class& high)
 {
+    mpz_class ln = low.get_num(), ld = low.get_den();
+    mpz_class hn = high.get_num(), hd = high.get_den();
     // The continued fraction built so far is kept as the matrix
     // (p q; r s) of the map t -> (p t + q) / (r t + s).
     mpz_class p = 1, q = 0, r = 0, s = 1;
+    mpz_class a, rest, next, value;
     for (;;) {
-        const mpz_class a = floorOf(low);
-        mpq_class value;
+        mpz_fdiv_qr(a.get_mpz_t(), rest.get_mpz_t(), ln.get_mpz_t(), ld.get_mpz_t());
         bool done = false;
-        if (a == low) {
+        if (rest == 0) {
             value = a;
             done = true;
-        } else if (a + 1 <= high) {
+        } else {
             value = a + 1;
-            done = true;
+            done = value * hd <= hn;
         }
         if (done) {
-            const mpq_class numerator = p * value + q;
-            const mpq_class denominator = r * value + s;
-            return mpq_class(numerator / denominator);
+            mpq_class result(p * value + q, r * value + s);
+            result.canonicalize();
+            return result;
         }
         // Both ends lie in (a, a + 1): t = a + 1 / t' with t' in
-        // [1 / (high - a), 1 / (low - a)].
-        const mpq_class nextLow = 1 / mpq_class(high - a);
-        const mpq_class nextHigh = 1 / mpq_class(low - a);
-        const mpz_class np = p * a + q;
-        const mpz_class nr = r * a + s;
+        // [1 / (high - a), 1 / (low - a)] = [hd / (hn - a hd), ld / rest].
+        next = hn - a * hd;
+        hn = ld;
+        ln = hd;
+        hd = rest;
+        ld = next;
+        next = p * a + q;
         q = p;
+        p = next;
+        next = r * a + s;
         s = r;
-        p = np;
-        r = nr;
-        low = nextLow;
-        high = nextHigh;
+        r = next;
     }
 }
 

@@ -1,17 +1,26 @@
 #include "solver/lmi/lmi_solution.h"
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 
+#include "math/helpers.h"
 #include "math/lin_mat_term.h"
 #include "utils/exception.h"
 
 namespace solver {
 
-void addValueOf(const optimization::LMIConstraint::Expression& expression, const LMISolution& solution,
-                math::Matrix& sum)
+namespace {
+
+// Adds the expression's terms to the matrix; `scalarOf(parameter, value)`
+// sets a scalar term's factor and tells whether it is to be added at all,
+// `addProduct(term)` adds a product term.
+template <class ScalarOf, class AddProduct>
+void addTerms(const optimization::LMIConstraint::Expression& expression, ScalarOf scalarOf, AddProduct addProduct,
+              math::Matrix& sum)
 {
     typedef math::LinMatTerm Term;
+    math::Decimal factor;
     for (const Term& term : expression) {
         if (term.isZero()) {
             continue;
@@ -21,16 +30,51 @@ void addValueOf(const optimization::LMIConstraint::Expression& expression, const
                 sum.at(r, c) += v;
             });
         } else if (term.isTypeScalar()) {
-            const math::Decimal factor = solution.value(term.parameter()).toScalar();
-            term.matrix().forEachNonZero([&sum, &factor](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
-                sum.at(r, c) += factor * v;
-            });
+            if (scalarOf(term.parameter(), factor)) {
+                term.matrix().forEachNonZero([&sum, &factor](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
+                    sum.at(r, c) += factor * v;
+                });
+            }
         } else if (term.isTypeProduct()) {
-            sum += term.firstMatrix() * (solution.value(term.parameter()) * term.secondMatrix());
+            addProduct(term);
         } else {
             throw utils::InternalError("unhandled case");
         }
     }
+}
+
+} // namespace
+
+void addValueOf(const optimization::LMIConstraint::Expression& expression, const LMISolution& solution,
+                math::Matrix& sum)
+{
+    addTerms(
+        expression,
+        [&solution](const math::Parameter& parameter, math::Decimal& factor) {
+            factor = solution.value(parameter).toScalar();
+            return true;
+        },
+        [&solution, &sum](const math::LinMatTerm& term) {
+            sum += term.firstMatrix() * (solution.value(term.parameter()) * term.secondMatrix());
+        },
+        sum);
+}
+
+void addValueOf(const optimization::LMIConstraint::Expression& expression,
+                const std::map<math::Parameter, math::Decimal>& values, math::Matrix& sum)
+{
+    addTerms(
+        expression,
+        [&values](const math::Parameter& parameter, math::Decimal& factor) {
+            const auto found = values.find(parameter);
+            if (found == values.end() || math::is_zero(found->second)) {
+                return false;
+            }
+            factor = found->second;
+            return true;
+        },
+        [](const math::LinMatTerm&) { throw utils::InternalError("a matrix parameter without a matrix value"); },
+        sum);
 }
 
 LMISolution::LMISolution(SolverResult result, double primalObjective, double dualObjective)

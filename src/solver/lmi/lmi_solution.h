@@ -65,6 +65,11 @@ private:
 // of them each.
 void addValueOf(const optimization::LMIConstraint::Expression& expression, const LMISolution& solution,
                 math::Matrix& sum);
+// The same with the scalar values of parameters, where a parameter without
+// one counts as 0: a thousand 1x1 matrices of an LMISolution, made for
+// every set of values tried, cost more than the sums.
+void addValueOf(const optimization::LMIConstraint::Expression& expression,
+                const std::map<math::Parameter, math::Decimal>& values, math::Matrix& sum);
 
 // "LMISolution( ", the result and status, "; {", the values as
 // parameter ":=" matrix joined by ", ", "}" and ")".

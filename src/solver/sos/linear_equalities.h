@@ -64,8 +64,11 @@ public:
     // others (a parameter without a value counts as 0).
     void complete(std::map<math::Parameter, math::Decimal>& values) const;
 
-private:
+    // Whether a parameter may take any value without changing the problem
+    // otherwise: no sign requirement, no objective weight.
     static bool eliminable(const math::Parameter& parameter);
+
+private:
 
     std::map<math::Parameter, LinearForm> eliminated_;
     std::vector<LinearForm> residual_;

@@ -9,6 +9,7 @@
 #include "solver/sos/newton_polytope.h"
 #include "utils/string_join.h"
 #include "solver/base/solver_exception.h"
+#include "utils/exception.h"
 
 namespace solver {
 
@@ -33,54 +34,71 @@ std::size_t rootOf(std::vector<std::size_t>& parent, std::size_t member)
     return member;
 }
 
-// Pairs of equal products that span the same directions as all pairs that
-// may be paired: every member of a group of equal products is paired with
-// the group's first; a member that cannot be, with another member that
-// joins it to the rest. Each group of k members gives k - 1 pairs when its
-// members can all be joined. Ordered by P's position, then Q's.
-std::vector<Pair> spanningPairs(const std::vector<SOSMonomialProduct>& products)
+// Pairs of members of one group of equal products that span the
+// differences of all of them: every member is paired with the first; a
+// member that cannot be, with another member that joins it to the rest.
+// k members give k - 1 pairs when they can all be joined.
+void joinGroup(const std::vector<SOSMonomialProduct>& products, const std::vector<std::size_t>& group,
+               std::vector<Pair>& pairs)
 {
-    std::map<std::map<math::Symbol, unsigned>, std::vector<std::size_t> > groups;
+    const SOSMonomialProduct& first = products[group.front()];
+    bool allJoined = true;
+    for (std::size_t k = 1; k < group.size(); ++k) {
+        if (canPair(first, products[group[k]])) {
+            pairs.emplace_back(group.front(), group[k]);
+        } else {
+            allJoined = false;
+        }
+    }
+    if (allJoined) {
+        return;
+    }
+    // Members that share an index with the first (possible only in a basis
+    // that repeats a monomial) join through the others. Every pair that
+    // joins two parts of the group has such a member, so only their pairs
+    // are tried.
+    std::vector<std::size_t> parent(group.size());
+    std::vector<std::size_t> apart;
+    for (std::size_t k = 0; k < group.size(); ++k) {
+        const bool joined = k == 0 || canPair(first, products[group[k]]);
+        parent[k] = joined ? 0 : k;
+        if (!joined) {
+            apart.push_back(k);
+        }
+    }
+    for (std::size_t a : apart) {
+        for (std::size_t b = 1; b < group.size(); ++b) {
+            const std::size_t ra = rootOf(parent, a);
+            const std::size_t rb = rootOf(parent, b);
+            if (ra != rb && canPair(products[group[a]], products[group[b]])) {
+                parent[std::max(ra, rb)] = std::min(ra, rb);
+                pairs.emplace_back(group[std::min(a, b)], group[std::max(a, b)]);
+            }
+        }
+    }
+}
+
+// Pairs of equal products that span the same directions as all pairs that
+// may be paired, ordered by P's position, then Q's. Equal products are
+// joined within their block first (by the block of their first factor),
+// and each further block's first to the first block's: the directions
+// within a block stay in it, and one per further block crosses.
+std::vector<Pair> spanningPairs(const std::vector<SOSMonomialProduct>& products,
+                                const std::vector<std::size_t>& blockOf)
+{
+    std::map<std::map<math::Symbol, unsigned>, std::map<std::size_t, std::vector<std::size_t> > > groups;
     for (std::size_t p = 0; p < products.size(); ++p) {
-        groups[products[p].exponents].push_back(p);
+        const std::size_t block = blockOf.empty() ? 0 : blockOf[products[p].first];
+        groups[products[p].exponents][block].push_back(p);
     }
     std::vector<Pair> pairs;
-    std::vector<std::size_t> parent;
     for (const auto& entry : groups) {
-        const std::vector<std::size_t>& group = entry.second;
-        const SOSMonomialProduct& first = products[group.front()];
-        bool allJoined = true;
-        for (std::size_t k = 1; k < group.size(); ++k) {
-            if (canPair(first, products[group[k]])) {
-                pairs.emplace_back(group.front(), group[k]);
-            } else {
-                allJoined = false;
-            }
-        }
-        if (allJoined) {
-            continue;
-        }
-        // Members that share an index with the first (possible only in a
-        // basis that repeats a monomial) join through the others. Every
-        // pair that joins two parts of the group has such a member, so only
-        // their pairs are tried.
-        parent.resize(group.size());
-        std::vector<std::size_t> apart;
-        for (std::size_t k = 0; k < group.size(); ++k) {
-            const bool joined = k == 0 || canPair(first, products[group[k]]);
-            parent[k] = joined ? 0 : k;
-            if (!joined) {
-                apart.push_back(k);
-            }
-        }
-        for (std::size_t a : apart) {
-            for (std::size_t b = 1; b < group.size(); ++b) {
-                const std::size_t ra = rootOf(parent, a);
-                const std::size_t rb = rootOf(parent, b);
-                if (ra != rb && canPair(products[group[a]], products[group[b]])) {
-                    parent[std::max(ra, rb)] = std::min(ra, rb);
-                    pairs.emplace_back(group[std::min(a, b)], group[std::max(a, b)]);
-                }
+        const std::size_t head = entry.second.begin()->second.front();
+        for (const auto& block : entry.second) {
+            joinGroup(products, block.second, pairs);
+            const std::size_t first = block.second.front();
+            if (first != head) {
+                pairs.emplace_back(std::min(head, first), std::max(head, first));
             }
         }
     }
@@ -100,21 +118,26 @@ SOSMonomialProduct::SOSMonomialProduct(const Monomial& a, unsigned long i, const
     }
 }
 
-SOSDependencies::SOSDependencies(const Basis& basis)
+SOSDependencies::SOSDependencies(const Basis& basis, const std::vector<std::size_t>& blocks)
     : data_(static_cast<unsigned>(basis.size()))
 {
     const std::size_t n = basis.size();
     NewtonPolytope::checkBasisSize(n, " for the dependencies");
+    if (!blocks.empty() && blocks.size() != n) {
+        throw utils::InternalError("dependencies: a block for every basis monomial");
+    }
     std::vector<SOSMonomialProduct> products;
     products.reserve(n * (n + 1) / 2);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i; j < n; ++j) {
-            products.emplace_back(basis[i], i, basis[j], j);
+            if (blocks.empty() || blocks[i] == blocks[j]) {
+                products.emplace_back(basis[i], i, basis[j], j);
+            }
         }
     }
 
     // Counted before any matrix is made.
-    const std::vector<Pair> pairs = spanningPairs(products);
+    const std::vector<Pair> pairs = spanningPairs(products, blocks);
     if (pairs.size() > maxDirections) {
         std::ostringstream message;
         message << "Refusing " << pairs.size() << " dependency matrices over a Gram basis of " << n

@@ -56,8 +56,12 @@ public:
     };
 
     // Raises SolverException, naming the sizes, when the basis or its
-    // directions exceed their limits; no matrix is made then.
-    explicit SOSDependencies(const Basis& basis);
+    // directions exceed their limits; no matrix is made then. With blocks
+    // (the block of each basis monomial, for a Gram matrix that is 0
+    // between blocks) only products within a block count, and equal
+    // products are joined within their block before one direction joins
+    // two blocks.
+    explicit SOSDependencies(const Basis& basis, const std::vector<std::size_t>& blocks = {});
     SOSDependencies(const SOSDependencies&) = default;
     SOSDependencies& operator=(const SOSDependencies&) = default;
     ~SOSDependencies() = default;

@@ -1,5 +1,7 @@
 #include "solver/sos/sos_lmi_translator.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include "solver/base/diagnostics.h"
 #include "solver/sos/newton_polytope.h"
 #include "solver/base/solver_exception.h"
+#include "solver/sos/sign_symmetry.h"
 #include "solver/sos/sos_dependencies.h"
 #include "utils/exception.h"
 
@@ -75,6 +78,143 @@ SOSLMITranslator::ParamPolynomial restrictTo(const SOSLMITranslator::ParamPolyno
     return terms.empty() ? SOSLMITranslator::ParamPolynomial() : SOSLMITranslator::ParamPolynomial(terms);
 }
 
+// The polynomial without the terms of the given parameters.
+SOSLMITranslator::ParamPolynomial without(const SOSLMITranslator::ParamPolynomial& polynomial,
+                                          const std::set<math::Parameter>& parameters)
+{
+    std::vector<SOSLMITranslator::ParamPolynomial::Term> terms;
+    for (const auto& term : polynomial) {
+        if (parameters.count(term.parameter()) == 0) {
+            terms.push_back(term);
+        }
+    }
+    if (terms.size() == polynomial.monomials().size()) {
+        return polynomial;
+    }
+    return terms.empty() ? SOSLMITranslator::ParamPolynomial() : SOSLMITranslator::ParamPolynomial(terms);
+}
+
+// The block of each basis monomial, numbered by the first monomial of each
+// sign pattern; empty when all share one pattern.
+std::vector<std::size_t> blocksOf(const SOSLMITranslator::Basis& basis, const SignSymmetry& symmetry)
+{
+    if (!symmetry.any()) {
+        return {};
+    }
+    std::map<SignSymmetry::Pattern, std::size_t> numbers;
+    std::vector<std::size_t> blocks;
+    blocks.reserve(basis.size());
+    for (const SOSLMITranslator::Monomial& monomial : basis) {
+        blocks.push_back(numbers.emplace(symmetry.patternOf(monomial), numbers.size()).first->second);
+    }
+    if (numbers.size() < 2) {
+        return {};
+    }
+    return blocks;
+}
+
+// An LMI over a basis whose every matrix is 0 between blocks, as one LMI per
+// block (in block order; the LMI itself without blocks) over the block's monomials; blocks without any
+// term are left out, being 0 >= 0. A matrix entry between two blocks raises
+// utils::InternalError: the blocks would not be independent.
+std::vector<LMIConstraint> splitIntoBlocks(const LMIConstraint& lmi, const std::vector<std::size_t>& blocks)
+{
+    typedef LMIConstraint::Term Term;
+    if (blocks.empty()) {
+        return {lmi};
+    }
+    const std::size_t count = *std::max_element(blocks.begin(), blocks.end()) + 1;
+    std::vector<std::uint32_t> local(blocks.size());
+    std::vector<std::uint32_t> sizes(count, 0);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        local[i] = sizes[blocks[i]]++;
+    }
+    const auto split = [&](const LMIConstraint::Expression& expression) {
+        std::vector<std::vector<Term> > result(count);
+        for (const Term& term : expression) {
+            if (term.isTypeNone()) {
+                continue;
+            }
+            if (!term.isTypeScalar() && !term.isTypeConstant()) {
+                throw utils::InternalError("unhandled case");
+            }
+            std::map<std::size_t, math::Matrix> parts;
+            term.matrix().forEachNonZero([&](std::uint32_t r, std::uint32_t c, const math::Decimal& value) {
+                if (blocks[r] != blocks[c]) {
+                    throw utils::InternalError("a Gram matrix with an entry between two sign patterns");
+                }
+                const std::size_t b = blocks[r];
+                auto part = parts.find(b);
+                if (part == parts.end()) {
+                    part = parts.emplace(b, math::Matrix(sizes[b], sizes[b], math::Decimal(0))).first;
+                }
+                part->second.at(local[r], local[c]) = value;
+            });
+            for (const auto& part : parts) {
+                result[part.first].push_back(term.isTypeScalar() ? Term(term.parameter(), part.second)
+                                                                 : Term(part.second));
+            }
+        }
+        return result;
+    };
+    const std::vector<std::vector<Term> > expressions = split(lmi.expression());
+    const std::vector<std::vector<Term> > gaps = split(lmi.gap());
+    std::vector<LMIConstraint> result;
+    for (std::size_t b = 0; b < count; ++b) {
+        if (expressions[b].empty()) {
+            continue;
+        }
+        LMIConstraint part(sizes[b], lmi.necessity());
+        part.expression(LMIConstraint::Expression(expressions[b]));
+        if (!gaps[b].empty()) {
+            part.gap(LMIConstraint::Expression(gaps[b]));
+        }
+        result.push_back(part);
+    }
+    return result;
+}
+
+// The Gram bases of the parts that are inequalities, and every product of
+// two members of each, which the sums of squares can represent; a strict
+// part without a gap gets its gap first. The count of dependency
+// directions the bases have.
+std::size_t takeBases(std::vector<SOSLMITranslator::Constraint>& parts, std::vector<SOSLMITranslator::Basis>& bases,
+                      std::vector<MonomialSet>& representable)
+{
+    std::size_t directions = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        SOSLMITranslator::Constraint& part = parts[i];
+        if (part.type() == math::RelationType::EQ) {
+            continue;
+        }
+        if (part.type() == math::RelationType::GT && optimization::isZeroPolynomial(part.gap())) {
+            part.gap(strictGap());
+        }
+        bases[i] = gramBasis(part);
+        representable[i] = products(bases[i]);
+        const std::size_t n = bases[i].size();
+        directions += n * (n + 1) / 2 - std::min(n * (n + 1) / 2, representable[i].size());
+    }
+    return directions;
+}
+
+// Parameters that a change of sign of variables negates, while it maps the
+// parts onto themselves, are 0 in some answer whenever there is one (see
+// SignSymmetry): they leave the parts, and the equalities fix them to 0.
+void fixVanishing(const SignSymmetry& symmetry, std::vector<SOSLMITranslator::Constraint>& parts,
+                  LinearEqualities& equalities)
+{
+    for (SOSLMITranslator::Constraint& part : parts) {
+        part.expression(without(part.expression(), symmetry.vanishing()));
+        part.gap(without(part.gap(), symmetry.vanishing()));
+    }
+    for (const math::Parameter& parameter : symmetry.vanishing()) {
+        LinearForm zero;
+        zero.addTerm(parameter, math::Decimal(1));
+        equalities.add(zero);
+    }
+}
+
 } // namespace
 
 LMIConstraint scalarLMI(const LinearForm& form, optimization::ConstraintNecessity necessity)
@@ -110,30 +250,45 @@ optimization::LMIProblem& SOSLMITranslator::sos2lmi(const System& system, optimi
             owners.push_back(i);
         }
     }
-    translate(parts, owners, problem);
+    translate(parts, owners, problem, true);
     return problem;
 }
 
 void SOSLMITranslator::sos2lmi(const Constraint& constraint, optimization::LMIProblem& problem)
 {
     std::vector<Constraint> parts = data_->sprocedure.removePremises(constraint, 0.0);
-    translate(parts, std::vector<std::size_t>(parts.size(), LMIOrigin::NO_CONSTRAINT), problem);
+    // Parameters it shares with constraints translated apart may need the
+    // values a sign symmetry of this one alone would fix to 0.
+    translate(parts, std::vector<std::size_t>(parts.size(), LMIOrigin::NO_CONSTRAINT), problem, false);
 }
 
 void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vector<std::size_t>& owners,
-                                 optimization::LMIProblem& problem)
+                                 optimization::LMIProblem& problem, bool whole)
 {
     LinearEqualities& equalities = data_.write()->equalities;
     const std::size_t residualBefore = equalities.residual().size();
+
+    // The Gram bases of the inequalities, and every product of two members
+    // of each, which the sums of squares can represent.
+    std::vector<Basis> bases(parts.size());
+    std::vector<MonomialSet> representable(parts.size(), MonomialSet(math::Order<Monomial>(math::DEG_REVLEX)));
+    const std::size_t directions = takeBases(parts, bases, representable);
+
+    // Small problems, and parts of a system translated apart, are
+    // translated as they are.
+    const SignSymmetry symmetry =
+        whole && directions >= SignSymmetry::fewestDirections ? SignSymmetry(parts) : SignSymmetry();
+    if (!symmetry.vanishing().empty()) {
+        fixVanishing(symmetry, parts, equalities);
+        takeBases(parts, bases, representable);
+    }
 
     // First every equality the parts demand of the parameters: an equality
     // constraint holds for all x only when each of its coefficients is 0,
     // and a monomial that no product of two basis monomials gives must
     // have the coefficient 0 in a sum of squares.
-    std::vector<Basis> bases(parts.size());
-    std::vector<MonomialSet> representable(parts.size(), MonomialSet(math::Order<Monomial>(math::DEG_REVLEX)));
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        Constraint& part = parts[i];
+        const Constraint& part = parts[i];
         if (part.type() == math::RelationType::EQ) {
             diagnostics::warning() << "!!!!!!!!!!!!!! encoding equality";
             for (const LinearForm& form : LinearEqualities::coefficients(part.expression())) {
@@ -141,11 +296,6 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
             }
             continue;
         }
-        if (part.type() == math::RelationType::GT && optimization::isZeroPolynomial(part.gap())) {
-            part.gap(strictGap());
-        }
-        bases[i] = gramBasis(part);
-        representable[i] = products(bases[i]);
         const ParamPolynomial outside =
             restrictTo(part.expression() + part.gap(), representable[i], false);
         for (const LinearForm& form : LinearEqualities::coefficients(outside)) {
@@ -166,13 +316,24 @@ void SOSLMITranslator::translate(std::vector<Constraint> parts, const std::vecto
         reduced.expression(restrictTo(expression, representable[i], true));
         reduced.gap(restrictTo(equalities.apply(part.gap()), representable[i], true));
         const std::size_t before = problem.constraints().size();
-        sos2lmi(reduced, bases[i], problem);
+        // Split into one Gram block per sign pattern where a symmetry
+        // allows it.
+        const std::vector<std::size_t> blocks = blocksOf(bases[i], symmetry);
+        for (const LMIConstraint& lmi : lmisOf(reduced, bases[i], blocks)) {
+            for (const LMIConstraint& block : splitIntoBlocks(lmi, blocks)) {
+                problem.addConstraint(block);
+            }
+        }
         if (part.type() == math::RelationType::GT) {
             // Its proof needs the gap, which the Gram form of the
             // expression alone does not show.
             data_.write()->unprovable.insert(owners[i]);
         }
-        data_.write()->origins.push_back(LMIOrigin{owners[i], before, restrictTo(expression, representable[i], false)});
+        // The terms no product gives go with its first LMI.
+        for (std::size_t lmi = before; lmi < problem.constraints().size(); ++lmi) {
+            data_.write()->origins.push_back(LMIOrigin{
+                owners[i], lmi, lmi == before ? restrictTo(expression, representable[i], false) : ParamPolynomial()});
+        }
     }
 
     // Equalities that no free parameter could carry are demanded as two
@@ -199,6 +360,14 @@ std::set<std::size_t> SOSLMITranslator::provable() const
 }
 
 void SOSLMITranslator::sos2lmi(const Constraint& constraint, const Basis& basis, optimization::LMIProblem& problem)
+{
+    for (const LMIConstraint& lmi : lmisOf(constraint, basis, {})) {
+        problem.addConstraint(lmi);
+    }
+}
+
+std::vector<LMIConstraint> SOSLMITranslator::lmisOf(const Constraint& constraint, const Basis& basis,
+                                                   const std::vector<std::size_t>& blocks)
 {
     const unsigned n = static_cast<unsigned>(basis.size());
     const optimization::ConstraintNecessity necessity = constraint.necessity();
@@ -239,7 +408,7 @@ void SOSLMITranslator::sos2lmi(const Constraint& constraint, const Basis& basis,
 
     // The same free directions for every LMI of the constraint, summed up
     // once: added one by one, each of thousands of terms would be sorted in.
-    const SOSDependencies dependencies(basis);
+    const SOSDependencies dependencies(basis, blocks);
     LinMatExpr::Terms directions;
     directions.reserve(dependencies.entries().size());
     for (const SOSDependencies::Matrix& d : dependencies) {
@@ -256,8 +425,8 @@ void SOSLMITranslator::sos2lmi(const Constraint& constraint, const Basis& basis,
             expression += freeDirections;
             lmi.expression(expression);
         }
-        problem.addConstraint(lmi);
     }
+    return lmis;
 }
 
 SOSLMITranslator::LinMatExpr& SOSLMITranslator::sos2lmi(const ParamPolynomial& polynomial, const Basis& basis,

@@ -98,9 +98,15 @@ private:
     // parameters first (coefficients of equality constraints, and of
     // monomials no basis product gives), eliminated where a free parameter
     // allows, then one LMI per inequality over the parameters that remain.
-    // `owners` holds the position in the system of each part's constraint.
+    // `owners` holds the position in the system of each part's constraint;
+    // `whole` tells that the parts are the whole system, which a sign
+    // symmetry must map onto itself.
     void translate(std::vector<Constraint> parts, const std::vector<std::size_t>& owners,
-                   optimization::LMIProblem& problem);
+                   optimization::LMIProblem& problem, bool whole);
+    // The LMIs of sos2lmi over the basis, with the directions of a Gram
+    // matrix that is 0 between the given blocks (see SOSDependencies).
+    std::vector<optimization::LMIConstraint> lmisOf(const Constraint& constraint, const Basis& basis,
+                                                    const std::vector<std::size_t>& blocks);
 
     struct Data {
         Data();

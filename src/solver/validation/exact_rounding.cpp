@@ -116,6 +116,14 @@ ExactRounding::Values localScales(const optimization::LMIProblem& problem, const
     return scales;
 }
 
+// The Gram matrix of an LMI's expression at the values.
+Matrix gramAt(const optimization::LMIConstraint& lmi, const ExactRounding::Values& values)
+{
+    Matrix gram(lmi.dimension(), lmi.dimension(), math::Decimal(0));
+    addValueOf(lmi.expression(), values, gram);
+    return gram;
+}
+
 } // namespace
 
 // Local scales this far below the whole answer's make a second pass of the
@@ -239,15 +247,10 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
 {
     Values values(free);
     equalities.complete(values);
-    LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
     // Values that break a sign requirement prove nothing: they are no
     // answer, whatever the Gram matrices say.
     if (!signsHold(parameters_, values)) {
         return {};
-    }
-    for (const math::Parameter& parameter : parameters_) {
-        const auto found = values.find(parameter);
-        at.setValue(parameter, Matrix(1, 1, found == values.end() ? math::Decimal(0) : found->second));
     }
 
     // The suspects first: where they fail, values that prove too little are
@@ -272,8 +275,7 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
         if (holds) {
             // The expression's Gram matrix alone: the LMI's gap is the room
             // the solver was asked for, no part of the constraint.
-            Matrix gram(lmi.dimension(), lmi.dimension(), math::Decimal(0));
-            addValueOf(lmi.expression(), at, gram);
+            const Matrix gram = gramAt(lmi, values);
             // Most matrices that hold show it by a certificate, which costs
             // less than the eigenvalues (and checks the symmetry they need).
             holds = math::hasSemidefiniteCertificate(gram) ||
@@ -295,44 +297,73 @@ std::set<std::size_t> ExactRounding::prove(const Values& free, const LinearEqual
     return proven;
 }
 
-std::vector<LinearForm> ExactRounding::faces(const Values& values) const
+ExactRounding::FaceRows ExactRounding::faceRows(const Values& values) const
 {
-    LMISolution at(SolverResult::SOLVED, 0.0, 0.0);
-    for (const auto& entry : values) {
-        at.setValue(entry.first, Matrix(1, 1, entry.second));
-    }
-    std::vector<LinearForm> result;
+    // The diagonals of the provable LMIs' Gram matrices at the values. Noise
+    // is judged against the largest diagonal entry of the constraint's LMIs
+    // together: where a sign symmetry split its Gram matrix, a block may lie
+    // on the face as a whole.
+    std::map<std::size_t, std::vector<math::Decimal>> diagonals;
+    std::map<std::size_t, math::Decimal> largest;
     for (const LMIOrigin& origin : translator_.origins()) {
         if (provable_.count(origin.constraint) == 0) {
             continue;
         }
         const optimization::LMIConstraint& lmi = problem_.constraints().at(origin.lmi);
         const std::uint32_t n = lmi.dimension();
-        Matrix gram(n, n, math::Decimal(0));
-        addValueOf(lmi.expression(), at, gram);
-        math::Decimal largest(0);
+        const Matrix gram = gramAt(lmi, values);
+        std::vector<math::Decimal>& diagonal = diagonals[origin.lmi];
+        math::Decimal& most = largest[origin.constraint];
         for (std::uint32_t i = 0; i < n; ++i) {
-            largest = largest < gram.at(i, i) ? gram.at(i, i) : largest;
+            diagonal.push_back(gram.at(i, i));
+            most = most < diagonal.back() ? diagonal.back() : most;
         }
-        const math::Decimal noise = largest * math::Decimal(FACE_TOLERANCE);
-        std::set<std::uint32_t> rows;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (!(noise < gram.at(i, i))) {
-                rows.insert(i);
-            }
-        }
-        if (rows.empty() || rows.size() == n) {
+    }
+    // Per LMI the rows of noise; a constraint whose every row is noise has
+    // no face to round onto.
+    FaceRows rows;
+    std::map<std::size_t, std::pair<std::size_t, std::size_t>> counts; // rows of noise, rows
+    for (const LMIOrigin& origin : translator_.origins()) {
+        const auto diagonal = diagonals.find(origin.lmi);
+        if (diagonal == diagonals.end()) {
             continue;
         }
+        const math::Decimal noise = largest.at(origin.constraint) * math::Decimal(FACE_TOLERANCE);
+        std::set<std::uint32_t>& noisy = rows[origin.lmi];
+        for (std::uint32_t i = 0; i < diagonal->second.size(); ++i) {
+            if (!(noise < diagonal->second[i])) {
+                noisy.insert(i);
+            }
+        }
+        counts[origin.constraint].first += noisy.size();
+        counts[origin.constraint].second += diagonal->second.size();
+    }
+    for (const LMIOrigin& origin : translator_.origins()) {
+        const auto found = rows.find(origin.lmi);
+        if (found == rows.end()) {
+            continue;
+        }
+        const std::pair<std::size_t, std::size_t>& count = counts.at(origin.constraint);
+        if (found->second.empty() || count.first == count.second) {
+            rows.erase(found);
+        }
+    }
+    return rows;
+}
+
+std::vector<LinearForm> ExactRounding::formsOf(const FaceRows& rows) const
+{
+    std::vector<LinearForm> result;
+    for (const auto& [lmi, face] : rows) {
         // The entries of those rows as linear forms in the parameters.
         std::map<std::pair<std::uint32_t, std::uint32_t>, LinearForm> entries;
-        for (const auto& term : lmi.expression()) {
+        for (const auto& term : problem_.constraints().at(lmi).expression()) {
             if (term.isZero() || !(term.isTypeScalar() || term.isTypeConstant())) {
                 continue;
             }
             const bool constant = term.isTypeConstant();
             term.matrix().forEachNonZero([&](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
-                if (rows.count(r) == 0 || (rows.count(c) > 0 && c < r)) {
+                if (face.count(r) == 0 || (face.count(c) > 0 && c < r)) {
                     return;
                 }
                 LinearForm& form = entries[{r, c}];
@@ -352,90 +383,268 @@ std::vector<LinearForm> ExactRounding::faces(const Values& values) const
     return result;
 }
 
-ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& answer, std::size_t rungs) const
+std::vector<LinearForm> ExactRounding::faces(const Values& values, std::set<std::size_t>* constraints) const
 {
-    Result best{answer, {}};
-    if (!answer || provable_.empty()) {
-        return best;
-    }
-    Values exact;
-    // Sizes are compared in the units the SDP library saw (the scaling's),
-    // and each tolerance is taken back to the parameter's own unit.
-    Values magnitudes;
-    for (const math::Parameter& parameter : parameters_) {
-        const math::Decimal v = scalarValue(*answer, parameter);
-        exact[parameter] = v;
-        magnitudes[parameter] = math::abs(v) / unitOf(parameter);
-    }
-    const math::Decimal whole = scaleOf(*answer, scaling_);
-    // The scale of the whole answer first; where the LMIs' own scales lie
-    // far below it, those too, taken only when they prove more.
-    Values global;
-    for (const auto& entry : exact) {
-        global.emplace(entry.first, whole);
-    }
-    std::vector<Values> passes{global};
-    Values local = localScales(problem_, magnitudes, whole);
-    const math::Decimal spread = whole * math::Decimal(LOCAL_SCALE_SPREAD);
-    if (std::any_of(local.begin(), local.end(), [&](const auto& entry) { return entry.second < spread; })) {
-        passes.push_back(std::move(local));
-    }
-    // The constraints that the last values did not prove.
-    std::set<std::size_t> suspects;
-    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
-        const Values& scales = passes[pass];
-        for (const bool facial : {false, true}) {
-            LinearEqualities equalities = translator_.equalities();
-            if (facial) {
-                const std::vector<LinearForm> rows = faces(exact);
-                if (rows.empty()) {
-                    break;
-                }
-                for (const LinearForm& row : rows) {
-                    equalities.add(row);
-                }
-                if (equalities.inconsistent()) {
-                    break;
-                }
-            }
-            for (std::size_t step = 0; step < std::min(rungs, ladder().size()); ++step) {
-                const math::Decimal rung(ladder()[step]);
-                Values rounded;
-                for (const auto& entry : exact) {
-                    if (equalities.eliminated().count(entry.first) == 0) {
-                        rounded[entry.first] = roundKeepingSign(entry.first, entry.second,
-                                                                scales.at(entry.first) * rung * unitOf(entry.first));
-                    }
-                }
-                // Values that cannot prove as much as the best so far (more,
-                // in the second pass) are given up on early: they would
-                // change nothing.
-                const std::size_t needed = best.proven.size() + (pass == 0 ? 0 : 1);
-                const std::set<std::size_t> proven = prove(rounded, equalities, needed, suspects);
-                if (!proven.empty()) {
-                    suspects = provable_;
-                    for (const std::size_t constraint : proven) {
-                        suspects.erase(constraint);
-                    }
-                }
-                // Of rungs that prove as much, the finer leaves the values of
-                // the constraints still to be checked closer to the answer.
-                const bool better = proven.size() >= needed;
-                if (!proven.empty() && better) {
-                    equalities.complete(rounded);
-                    auto solution = std::make_shared<LMISolution>(*answer);
-                    for (const math::Parameter& parameter : parameters_) {
-                        solution->setValue(parameter, Matrix(1, 1, rounded[parameter]));
-                    }
-                    best = Result{solution, proven};
-                }
-                if (provesAll(best)) {
-                    return best;
-                }
+    const FaceRows rows = faceRows(values);
+    if (constraints != nullptr) {
+        for (const LMIOrigin& origin : translator_.origins()) {
+            if (rows.count(origin.lmi) != 0) {
+                constraints->insert(origin.constraint);
             }
         }
     }
-    return best;
+    return formsOf(rows);
+}
+
+// One rounding of an answer: the state its rungs share.
+class ExactRounding::Run {
+public:
+    Run(const ExactRounding& owner, const std::shared_ptr<LMISolution>& answer, std::size_t rungs);
+
+    // The scale of the whole answer first; where the LMIs' own scales lie
+    // far below it, those too, taken only when they prove more.
+    Result result()
+    {
+        for (pass_ = 0; pass_ < passes_.size(); ++pass_) {
+            // Each value's tolerance per unit of rung: its scale in its
+            // parameter's unit.
+            tolerances_.clear();
+            for (const auto& entry : passes_[pass_]) {
+                tolerances_.emplace_hint(tolerances_.end(), entry.first, entry.second * owner_.unitOf(entry.first));
+            }
+            if (climb()) {
+                break;
+            }
+        }
+        // The answer is made once, from the best values: each of a
+        // thousand parameters is a matrix of its own there.
+        if (!best_.proven.empty()) {
+            auto solution = std::make_shared<LMISolution>(*answer_);
+            for (const math::Parameter& parameter : owner_.parameters_) {
+                solution->setValue(parameter, Matrix(1, 1, bestValues_[parameter]));
+            }
+            best_.solution = solution;
+        }
+        return best_;
+    }
+
+private:
+    void passesOf(const Values& magnitudes);
+    void knowFaces();
+    std::set<std::size_t> attempt(std::size_t step, const LinearEqualities& equalities, Values& rounded,
+                                  bool whole);
+    void attemptOnFaces(std::size_t step);
+    bool climb();
+
+    const ExactRounding& owner_;
+    const std::shared_ptr<LMISolution>& answer_;
+    const std::size_t steps_;
+    Values exact_;
+    std::vector<Values> passes_;
+    std::size_t pass_ = 0;
+    Values tolerances_;
+    // The best attempt so far: what it proves (its answer made at the end)
+    // and its values, completed by its equalities.
+    Result best_;
+    Values bestValues_;
+    // The constraints that the last values did not prove.
+    std::set<std::size_t> suspects_;
+    // The faces of the answer's Gram matrices made exact, and the
+    // constraints whose matrices have one; found at the first need.
+    bool facesKnown_ = false;
+    bool facial_ = false;
+    LinearEqualities onFaces_;
+    FaceRows faceRowsOfAnswer_;
+    std::set<std::size_t> withFaces_;
+};
+
+ExactRounding::Run::Run(const ExactRounding& owner, const std::shared_ptr<LMISolution>& answer, std::size_t rungs)
+    : owner_(owner)
+    , answer_(answer)
+    , steps_(std::min(rungs, ladder().size()))
+    , best_{answer, {}}
+    , onFaces_(owner.translator_.equalities())
+{
+    // Sizes are compared in the units the SDP library saw (the scaling's),
+    // and each tolerance is taken back to the parameter's own unit.
+    Values magnitudes;
+    for (const math::Parameter& parameter : owner_.parameters_) {
+        const math::Decimal v = scalarValue(*answer_, parameter);
+        exact_[parameter] = v;
+        magnitudes[parameter] = math::abs(v) / owner_.unitOf(parameter);
+    }
+    passesOf(magnitudes);
+}
+
+void ExactRounding::Run::passesOf(const Values& magnitudes)
+{
+    const math::Decimal whole = owner_.scaleOf(*answer_, owner_.scaling_);
+    Values global;
+    for (const auto& entry : exact_) {
+        global.emplace(entry.first, whole);
+    }
+    passes_.push_back(std::move(global));
+    Values local = localScales(owner_.problem_, magnitudes, whole);
+    const math::Decimal spread = whole * math::Decimal(LOCAL_SCALE_SPREAD);
+    if (std::any_of(local.begin(), local.end(), [&](const auto& entry) { return entry.second < spread; })) {
+        passes_.push_back(std::move(local));
+    }
+}
+
+void ExactRounding::Run::knowFaces()
+{
+    if (facesKnown_) {
+        return;
+    }
+    facesKnown_ = true;
+    faceRowsOfAnswer_ = owner_.faceRows(exact_);
+    for (const LMIOrigin& origin : owner_.translator_.origins()) {
+        if (faceRowsOfAnswer_.count(origin.lmi) != 0) {
+            withFaces_.insert(origin.constraint);
+        }
+    }
+    const std::vector<LinearForm> rows = owner_.formsOf(faceRowsOfAnswer_);
+    for (const LinearForm& row : rows) {
+        onFaces_.add(row);
+    }
+    facial_ = !rows.empty() && !onFaces_.inconsistent();
+}
+
+// One rung of the ladder under the equalities; what it proves. With
+// `whole`, every constraint is checked, however few it proves.
+std::set<std::size_t> ExactRounding::Run::attempt(std::size_t step, const LinearEqualities& equalities,
+                                                  Values& rounded, bool whole)
+{
+    const math::Decimal rung(ladder()[step]);
+    rounded.clear();
+    for (const auto& entry : exact_) {
+        if (equalities.eliminated().count(entry.first) == 0) {
+            rounded.emplace_hint(rounded.end(), entry.first,
+                                 roundKeepingSign(entry.first, entry.second, tolerances_.at(entry.first) * rung));
+        }
+    }
+    // Values that cannot prove as much as the best so far (more, in the
+    // second pass) are given up on early: they would change nothing.
+    const std::size_t needed = best_.proven.size() + (pass_ == 0 ? 0 : 1);
+    const std::set<std::size_t> proven = owner_.prove(rounded, equalities, whole ? 0 : needed, suspects_);
+    if (!proven.empty()) {
+        suspects_ = owner_.provable_;
+        for (const std::size_t constraint : proven) {
+            suspects_.erase(constraint);
+        }
+    }
+    // Of rungs that prove as much, the finer leaves the values of the
+    // constraints still to be checked closer to the answer.
+    if (!proven.empty() && proven.size() >= needed) {
+        bestValues_ = rounded;
+        equalities.complete(bestValues_);
+        best_.proven = proven;
+    }
+    return proven;
+}
+
+// A rung with the faces made exact. A face the answer lies on can hide the
+// next one: rows whose diagonal is noise only once the first face's rows
+// vanish exactly (where the x row of a decrease must vanish, the x^2 row
+// holds x^4's coefficient, which then has no other place). While every
+// constraint left unproven has rows of noise at the rounded values, the
+// rows of noise not yet made exact are made exact too and the rung is tried
+// again; each round makes at least one more row exact.
+void ExactRounding::Run::attemptOnFaces(std::size_t step)
+{
+    LinearEqualities equalities = onFaces_;
+    FaceRows imposed = faceRowsOfAnswer_;
+    Values rounded;
+    for (;;) {
+        const std::set<std::size_t> proven = attempt(step, equalities, rounded, true);
+        if (owner_.provesAll(best_)) {
+            return;
+        }
+        std::set<std::size_t> refuted;
+        for (const std::size_t constraint : owner_.provable_) {
+            if (proven.count(constraint) == 0) {
+                refuted.insert(constraint);
+            }
+        }
+        equalities.complete(rounded);
+        const FaceRows seen = owner_.faceRows(rounded);
+        FaceRows added;
+        for (const LMIOrigin& origin : owner_.translator_.origins()) {
+            const auto rows = seen.find(origin.lmi);
+            if (rows == seen.end()) {
+                continue;
+            }
+            refuted.erase(origin.constraint);
+            for (const std::uint32_t row : rows->second) {
+                if (imposed[origin.lmi].insert(row).second) {
+                    added[origin.lmi].insert(row);
+                }
+            }
+        }
+        if (!refuted.empty() || added.empty()) {
+            return;
+        }
+        for (const LinearForm& row : owner_.formsOf(added)) {
+            equalities.add(row);
+        }
+        if (equalities.inconsistent()) {
+            return;
+        }
+    }
+}
+
+// The rungs of one pass; whether every provable constraint is proven.
+bool ExactRounding::Run::climb()
+{
+    // The values as they are, rung by rung. Where only constraints whose
+    // Gram matrices have a face are left unproven, no finer rung will make
+    // the face's rows vanish exactly: the same rung is tried at once with
+    // the faces made exact.
+    const LinearEqualities& plain = owner_.translator_.equalities();
+    std::vector<bool> facialTried(steps_, false);
+    Values rounded;
+    for (std::size_t step = 0; step < steps_; ++step) {
+        const std::set<std::size_t> proven = attempt(step, plain, rounded, false);
+        if (owner_.provesAll(best_)) {
+            return true;
+        }
+        if (proven.empty()) {
+            continue;
+        }
+        knowFaces();
+        const bool onlyFaces = std::all_of(owner_.provable_.begin(), owner_.provable_.end(), [&](std::size_t c) {
+            return proven.count(c) > 0 || withFaces_.count(c) > 0;
+        });
+        if (facial_ && onlyFaces) {
+            facialTried[step] = true;
+            attemptOnFaces(step);
+            if (owner_.provesAll(best_)) {
+                return true;
+            }
+        }
+    }
+    // Then the faces made exact on the rungs not yet tried so.
+    for (std::size_t step = 0; step < steps_; ++step) {
+        knowFaces();
+        if (!facial_) {
+            break;
+        }
+        if (!facialTried[step]) {
+            attemptOnFaces(step);
+            if (owner_.provesAll(best_)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+ExactRounding::Result ExactRounding::round(const std::shared_ptr<LMISolution>& answer, std::size_t rungs) const
+{
+    if (!answer || provable_.empty()) {
+        return Result{answer, {}};
+    }
+    return Run(*this, answer, rungs).result();
 }
 
 } // namespace solver

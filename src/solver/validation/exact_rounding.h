@@ -63,10 +63,11 @@ public:
 
     // The first rung of the ladder whose values prove every provable
     // constraint, first as the answer is, then with the rows of nearly
-    // vanishing diagonal entries of its Gram matrices put to zero; else the
-    // attempt that proves the most (the finer of equals); else the answer
-    // unchanged. The second pass's attempts replace a first pass's only
-    // when they prove more.
+    // vanishing diagonal entries of its Gram matrices put to zero (at once
+    // on a rung that left only constraints with such rows unproven); else
+    // the attempt that proves the most (the finer of equals); else the
+    // answer unchanged. The second pass's attempts replace a first pass's
+    // only when they prove more.
     // `rungs` limits the ladder to its first rungs.
     Result round(const std::shared_ptr<LMISolution>& answer, std::size_t rungs = SIZE_MAX) const;
 
@@ -79,13 +80,24 @@ public:
     std::set<std::size_t> prove(const Values& values, const LinearEqualities& equalities) const;
 
     // Where a Gram matrix at the values has a diagonal entry that is zero up
-    // to noise, its whole row must be zero for the matrix to be positive
+    // to noise (against the largest diagonal entry of all LMIs of its
+    // constraint), its whole row must be zero for the matrix to be positive
     // semidefinite: the equalities of those rows' entries. An answer in the
     // relative interior of such a face rounds exactly only once these hold
-    // exactly.
-    std::vector<LinearForm> faces(const Values& values) const;
+    // exactly. The constraints with such rows go to `constraints` when it
+    // is given.
+    std::vector<LinearForm> faces(const Values& values, std::set<std::size_t>* constraints = nullptr) const;
 
 private:
+    class Run;
+
+    // Rows of Gram matrices, by the LMI's position in the problem.
+    typedef std::map<std::size_t, std::set<std::uint32_t>> FaceRows;
+
+    // The rows that faces() makes vanish at the values, and their entries
+    // as linear forms in the parameters.
+    FaceRows faceRows(const Values& values) const;
+    std::vector<LinearForm> formsOf(const FaceRows& rows) const;
     // The largest value of the answer, each in its parameter's scale.
     math::Decimal scaleOf(const LMISolution& answer, const LMIScaling& scaling) const;
     // The size of one unit of the SDP library's variable for the parameter.

@@ -145,6 +145,20 @@ TEST(SOSDependenciesTest, EachProductMovesAgainstTheFirstOfItsEqualProducts)
               }));
 }
 
+TEST(SOSDependenciesTest, WithBlocksOnlyProductsWithinABlockMove)
+{
+    // Blocks by parity: 1, x^2, x^4 and x, x^3. x^3 and x^5 are products
+    // across blocks and have no direction; x^4 moves within the first block
+    // and, once, against the second.
+    EXPECT_EQ(dependencyEntries(SOSDependencies(basis({"1", "x", "x^2", "x^3", "x^4"}), {0, 1, 0, 1, 0})),
+              (std::vector<std::string>{
+                  "(0,2)=1 (1,1)=-2 (2,0)=1",
+                  "(0,4)=1 (1,3)=-1 (3,1)=-1 (4,0)=1",
+                  "(0,4)=1 (2,2)=-2 (4,0)=1",
+                  "(2,4)=1 (3,3)=-2 (4,2)=1",
+              }));
+}
+
 // The rank of matrices taken as vectors of their entries, by exact
 // elimination.
 std::size_t rank(const std::vector<Matrix>& matrices)

@@ -155,6 +155,26 @@ TEST_P(SOSChainTest, ASumOfSquaresIsAccepted)
     EXPECT_TRUE(answer->isGood());
 }
 
+TEST_P(SOSChainTest, ASignSymmetricConstraintIsProvenThroughItsBlocks)
+{
+    // (1 + x^2 + y^2)^4 - c*(x^8 + y^8) + a*x^3*y^4: x -> -x keeps it when
+    // a is negated, so a comes back exactly 0; the largest c is 1.
+    const Parameter a("a", Parameter::NONE);
+    System system;
+    system.addConstraint(Constraint(poly("1 + 4*y^2 + 6*y^4 + 4*y^6 + y^8 + 4*x^2 + 12*x^2*y^2 + 12*x^2*y^4 + "
+                                         "4*x^2*y^6 + 6*x^4 + 12*x^4*y^2 + 6*x^4*y^4 + 4*x^6 + 4*x^6*y^2 + x^8 - "
+                                         "c*x^8 - c*y^8 + a*x^3*y^4",
+                                         {a, c}),
+                                    RelationType::GE, ConstraintNecessity::HARD));
+    std::string err;
+    const auto answer = solveThroughChain(system, err);
+    EXPECT_EQ(err, clean);
+    EXPECT_TRUE(answer->isGood());
+    EXPECT_EQ(answer->value(a), math::Decimal(0));
+    EXPECT_LE(answer->value(c), math::Decimal(1));
+    EXPECT_GT(answer->value(c), math::Decimal(0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SOSChainTest, ::testing::Values(config::SDPSolver::CSDP, config::SDPSolver::SDPA));
 
 TEST(SOSChainTest, TheLargestCWithX4MinusCX2Plus1ASumOfSquaresIsTwo)

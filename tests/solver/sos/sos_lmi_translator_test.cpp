@@ -166,13 +166,76 @@ TEST(SOSLMITranslatorTest, RefusesWhatItCanNotTranslate)
               }),
               "unhandled case");
     const std::string tooLarge = messageOf<solver::SolverException>(
-        [&]() { translator.sos2lmi(constraint("x^300 + 1", RelationType::GE), problem); });
+        [&]() { translator.sos2lmi(constraint("x^300 + x + 1", RelationType::GE), problem); });
     EXPECT_EQ(tooLarge, "Refusing 11175 dependency matrices over a Gram basis of 151 monomials (limit 10000)");
     EXPECT_EQ(messageOf<solver::SolverException>(
                   [&]() { translator.sos2lmi(constraint("x^3 + 1", RelationType::GE), basis({"1", "x^2"}), problem); })
                   .substr(0, 32),
               "No SumsOfSquares for polynomial ");
     EXPECT_TRUE(problem.constraints().empty());
+}
+
+TEST(SOSLMITranslatorTest, ASignSymmetryFixesWhatItNegatesAndSplitsTheGramMatrixByPattern)
+{
+    const Parameter b("b", Parameter::NONE);
+    SOSLMITranslator::System system;
+    // x -> -x keeps it when a is negated; over 1, x, ..., x^12 it has 66
+    // directions, enough to be split: a is 0, and the Gram matrix falls
+    // into the even and the odd powers.
+    system.addConstraint(Constraint(poly("x^24 + a*x^13 + b*x^12 + 1", {a, b}), RelationType::GE,
+                                    ConstraintNecessity::HARD));
+    LMIProblem problem;
+    SOSLMITranslator translator;
+    translator.sos2lmi(system, problem);
+    ASSERT_EQ(problem.constraints().size(), 2u);
+    EXPECT_EQ(problem.constraints()[0].dimension(), 7u);
+    EXPECT_EQ(problem.constraints()[1].dimension(), 6u);
+    ASSERT_EQ(translator.equalities().eliminated().count(a), 1u);
+    EXPECT_TRUE(translator.equalities().eliminated().at(a).isConstant());
+    EXPECT_EQ(translator.equalities().eliminated().at(a).constant, math::Decimal(0));
+    // Both blocks prove the one constraint; a direction joins them (x^12
+    // is x^6 * x^6 and x^5 * x^7).
+    ASSERT_EQ(translator.origins().size(), 2u);
+    EXPECT_EQ(translator.origins()[0].constraint, 0u);
+    EXPECT_EQ(translator.origins()[1].constraint, 0u);
+    EXPECT_EQ(translator.provable(), std::set<std::size_t>{0});
+    std::set<Parameter> even;
+    std::set<Parameter> odd;
+    problem.constraints()[0].parameters(even);
+    problem.constraints()[1].parameters(odd);
+    EXPECT_EQ(even.count(a) + odd.count(a), 0u);
+    EXPECT_EQ(even.count(b), 1u);
+    bool shared = false;
+    for (const Parameter& p : odd) {
+        shared = shared || even.count(p) > 0;
+    }
+    EXPECT_TRUE(shared);
+}
+
+TEST(SOSLMITranslatorTest, NoSignSymmetryUnlessTheWholeSystemIsLargeAndKeepsIt)
+{
+    // Each is translated as it is: one Gram matrix, a kept. Few
+    // directions; a second constraint that a change of x's sign would not
+    // keep (a >= 1); the symmetric constraint translated apart from others
+    // that may share a.
+    const auto whole = [](const Texts& expressions) {
+        SOSLMITranslator::System system;
+        for (const std::string& expression : expressions) {
+            system.addConstraint(constraint(expression, RelationType::GE));
+        }
+        LMIProblem problem;
+        SOSLMITranslator().sos2lmi(system, problem);
+        return problem;
+    };
+    LMIProblem apart;
+    SOSLMITranslator().sos2lmi(constraint("x^24 + a*x^13 + 1", RelationType::GE), apart);
+    const std::vector<std::pair<LMIProblem, unsigned> > cases{
+        {whole({"x^4 + a*x^3 + 1"}), 3u}, {whole({"x^24 + a*x^13 + 1", "a - 1"}), 13u}, {apart, 13u}};
+    for (const auto& [problem, dimension] : cases) {
+        std::set<Parameter> kept;
+        EXPECT_EQ(problem.constraints().at(0).parameters(kept).count(a), 1u);
+        EXPECT_EQ(problem.constraints().at(0).dimension(), dimension);
+    }
 }
 
 TEST(SOSLMITranslatorTest, MapsTheSystemsParametersBackFromTheLMIAnswer)

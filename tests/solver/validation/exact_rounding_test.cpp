@@ -1,4 +1,5 @@
 #include "solver/validation/exact_rounding.h"
+#include "solver/validation/exact_rounding_proof.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,23 @@ TEST(ExactRounding, BacksOffFromTheOptimumWithoutAnObjective)
     const Translated plain("x^2 + a");
     EXPECT_EQ(ExactRounding(plain.problem, plain.translator).backOff(solver, central), central);
     EXPECT_EQ(solver.problems.size(), 1u);
+}
+
+TEST(ExactRoundingProof, ALargeProblemWhoseCentralPointFailsKeepsTheOptimumsProof)
+{
+    // x^40 + 1 + s*x + w over 1, x, ..., x^20 has 190 directions, so the
+    // central point is asked for first. That solve fails; the optimum
+    // w = -1, s = 0 with every direction 0 (x^40 and 1 on the diagonal) is
+    // still rounded and proves the constraint.
+    const Translated t("x^40 + 1 + s*x + w", {s, weighted});
+    std::set<Parameter> parameters;
+    ASSERT_GE(t.problem.parameters(parameters).size(), 150u);
+    const RecordingSolver failing(std::make_shared<solver::LMISolution>(SolverResult::INFEASIBLE, 0.0, 0.0));
+    const auto result = solver::ExactRoundingProof(nullptr).prove(t.problem, t.translator, solver::LMIScaling(),
+                                                                  failing, answer({{weighted, -1.0}, {s, 0.0}}));
+    EXPECT_FALSE(failing.problems.empty());
+    EXPECT_EQ(result.proven, std::set<std::size_t>{0});
+    EXPECT_EQ(result.solution->value(weighted).toScalar(), Decimal(-1));
 }
 
 } // namespace exact_rounding_test
