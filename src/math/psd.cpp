@@ -212,19 +212,29 @@ void assign(mpz_class& target, Wide value)
     }
 }
 
-// q / 2^shift as the nearest double or thereabouts, without overflow on
-// the way; infinity when it has none.
-double scaledDouble(const mpq_class& q, long shift)
+// q as m 2^exponent with |m| in (1/2, 2) up to rounding, however long its
+// numerator and denominator: neither is converted to a double whole.
+double splitExponent(const mpq_class& q, long& exponent)
 {
     long numerator = 0;
     long denominator = 0;
     const double n = mpz_get_d_2exp(&numerator, q.get_num_mpz_t());
     const double d = mpz_get_d_2exp(&denominator, q.get_den_mpz_t());
-    const long exponent = numerator - denominator - shift;
+    exponent = numerator - denominator;
+    return n / d;
+}
+
+// q / 2^shift as the nearest double or thereabouts, without overflow on
+// the way; infinity when it has none.
+double scaledDouble(const mpq_class& q, long shift)
+{
+    long exponent = 0;
+    const double mantissa = splitExponent(q, exponent);
+    exponent -= shift;
     if (exponent > 4 * SCALE_LIMIT) {
         return std::numeric_limits<double>::infinity();
     }
-    return std::ldexp(n / d, static_cast<int>(std::max(exponent, -4 * SCALE_LIMIT)));
+    return std::ldexp(mantissa, static_cast<int>(std::max(exponent, -4 * SCALE_LIMIT)));
 }
 
 class Certificate {
@@ -288,16 +298,12 @@ private:
             // With D_rr = 2^-s for s = floor((log2 Q_rr + 1) / 2), T_rr lies
             // in [1/2, 2) (up to rounding), so no entry of L exceeds 2 in
             // magnitude.
-            const mpq_class& diagonal = upper_[r].begin()->second;
-            long numerator = 0;
-            long denominator = 0;
-            const double n = mpz_get_d_2exp(&numerator, diagonal.get_num_mpz_t());
-            const double d = mpz_get_d_2exp(&denominator, diagonal.get_den_mpz_t());
-            const long e = numerator - denominator;
+            long e = 0;
+            const double mantissa = splitExponent(upper_[r].begin()->second, e);
             if (e > 2 * SCALE_LIMIT || e < -2 * SCALE_LIMIT) {
                 return false;
             }
-            exponent_.push_back(static_cast<long>(std::floor((static_cast<double>(e) + std::log2(n / d) + 1) / 2)));
+            exponent_.push_back(static_cast<long>(std::floor((static_cast<double>(e) + std::log2(mantissa) + 1) / 2)));
         }
         size_ = static_cast<std::uint32_t>(kept_.size());
         if (size_ == 0) {
