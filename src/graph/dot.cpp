@@ -7,28 +7,12 @@
 #include <iostream>
 #include <sstream>
 
+#include "utils/write_all.h"
+
 namespace graph {
 namespace dot {
 
 namespace {
-
-bool writeAll(int fd, const std::string& text)
-{
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 // A rename within one directory replaces the target at once, so readers
 // never see it half written. The temporary name is created exclusively: a
@@ -49,7 +33,7 @@ bool replaceFile(const std::string& target, const std::string& text)
             }
             return false;
         }
-        bool stored = writeAll(fd, text);
+        bool stored = utils::writeAll(fd, text.data(), text.size());
         stored = ::close(fd) == 0 && stored;
         if (stored && ::rename(temporary.c_str(), target.c_str()) == 0) {
             return true;

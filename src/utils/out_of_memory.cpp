@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "utils/write_all.h"
+
 namespace utils {
 
 const char* const OUT_OF_MEMORY = "Out of memory: the run could not allocate the memory it needed";
@@ -18,8 +20,7 @@ void endOutOfMemory()
     const char* parts[] = {OUT_OF_MEMORY, "\n"};
     for (const char* part : parts) {
         // Nothing is left to do about a write that fails here.
-        const ssize_t written = ::write(STDERR_FILENO, part, std::strlen(part));
-        static_cast<void>(written);
+        static_cast<void>(writeAll(STDERR_FILENO, part, std::strlen(part)));
     }
     ::_exit(1);
 }

@@ -27,6 +27,7 @@
 
 #include "solver/base/diagnostics.h"
 #include "utils/exception.h"
+#include "utils/write_all.h"
 
 namespace math {
 
@@ -428,18 +429,8 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
         } catch (...) {
             // Cut short: the parent takes it for no answer.
         }
-        const char* data = report.data();
-        std::size_t left = report.size();
-        while (left > 0) {
-            const ssize_t written = ::write(channel[1], data, left);
-            if (written <= 0 && errno != EINTR) {
-                break;
-            }
-            if (written > 0) {
-                data += written;
-                left -= static_cast<std::size_t>(written);
-            }
-        }
+        // A report cut short reads as no answer.
+        static_cast<void>(utils::writeAll(channel[1], report.data(), report.size()));
         // No exit handlers, no flush of buffers that are the parent's.
         ::_exit(0);
     }
