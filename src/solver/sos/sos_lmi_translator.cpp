@@ -114,9 +114,12 @@ std::vector<std::size_t> blocksOf(const SOSLMITranslator::Basis& basis, const Si
 }
 
 // An LMI over a basis whose every matrix is 0 between blocks, as one LMI per
-// block (in block order; the LMI itself without blocks) over the block's monomials; blocks without any
-// term are left out, being 0 >= 0. A matrix entry between two blocks raises
-// utils::InternalError: the blocks would not be independent.
+// block (in block order; the LMI itself without blocks) over the block's
+// monomials; blocks without any term are left out, being 0 >= 0. An LMI
+// with no term in any block stays as it is: the terms that its constraint's
+// Gram form lacks are checked with its LMI, so it needs one. A matrix entry
+// between two blocks raises utils::InternalError: the blocks would not be
+// independent.
 std::vector<LMIConstraint> splitIntoBlocks(const LMIConstraint& lmi, const std::vector<std::size_t>& blocks)
 {
     typedef LMIConstraint::Term Term;
@@ -170,6 +173,9 @@ std::vector<LMIConstraint> splitIntoBlocks(const LMIConstraint& lmi, const std::
             part.gap(LMIConstraint::Expression(gaps[b]));
         }
         result.push_back(part);
+    }
+    if (result.empty()) {
+        return {lmi};
     }
     return result;
 }
