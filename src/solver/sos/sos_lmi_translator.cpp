@@ -59,14 +59,15 @@ MonomialSet products(const SOSLMITranslator::Basis& basis)
     return result;
 }
 
-// The terms of the polynomial whose monomial is (not) among the products.
-SOSLMITranslator::ParamPolynomial restrictTo(const SOSLMITranslator::ParamPolynomial& polynomial,
-                                             const MonomialSet& products, bool inside)
+// The terms of the polynomial that `keep` keeps; the polynomial itself when
+// it keeps them all.
+template <class Keep>
+SOSLMITranslator::ParamPolynomial keeping(const SOSLMITranslator::ParamPolynomial& polynomial, Keep keep)
 {
     std::vector<SOSLMITranslator::ParamPolynomial::Term> terms;
     bool dropped = false;
     for (const auto& term : polynomial) {
-        if ((products.count(withoutCoefficient(term.monomial())) > 0) == inside) {
+        if (keep(term)) {
             terms.push_back(term);
         } else {
             dropped = true;
@@ -78,20 +79,22 @@ SOSLMITranslator::ParamPolynomial restrictTo(const SOSLMITranslator::ParamPolyno
     return terms.empty() ? SOSLMITranslator::ParamPolynomial() : SOSLMITranslator::ParamPolynomial(terms);
 }
 
+// The terms of the polynomial whose monomial is (not) among the products.
+SOSLMITranslator::ParamPolynomial restrictTo(const SOSLMITranslator::ParamPolynomial& polynomial,
+                                             const MonomialSet& products, bool inside)
+{
+    return keeping(polynomial, [&products, inside](const SOSLMITranslator::ParamPolynomial::Term& term) {
+        return (products.count(withoutCoefficient(term.monomial())) > 0) == inside;
+    });
+}
+
 // The polynomial without the terms of the given parameters.
 SOSLMITranslator::ParamPolynomial without(const SOSLMITranslator::ParamPolynomial& polynomial,
                                           const std::set<math::Parameter>& parameters)
 {
-    std::vector<SOSLMITranslator::ParamPolynomial::Term> terms;
-    for (const auto& term : polynomial) {
-        if (parameters.count(term.parameter()) == 0) {
-            terms.push_back(term);
-        }
-    }
-    if (terms.size() == polynomial.monomials().size()) {
-        return polynomial;
-    }
-    return terms.empty() ? SOSLMITranslator::ParamPolynomial() : SOSLMITranslator::ParamPolynomial(terms);
+    return keeping(polynomial, [&parameters](const SOSLMITranslator::ParamPolynomial::Term& term) {
+        return parameters.count(term.parameter()) == 0;
+    });
 }
 
 // The block of each basis monomial, numbered by the first monomial of each
@@ -114,9 +117,12 @@ std::vector<std::size_t> blocksOf(const SOSLMITranslator::Basis& basis, const Si
 }
 
 // An LMI over a basis whose every matrix is 0 between blocks, as one LMI per
-// block (in block order; the LMI itself without blocks) over the block's monomials; blocks without any
-// term are left out, being 0 >= 0. A matrix entry between two blocks raises
-// utils::InternalError: the blocks would not be independent.
+// block (in block order; the LMI itself without blocks) over the block's
+// monomials; blocks without any term are left out, being 0 >= 0. An LMI
+// with no term in any block stays as it is: the terms that its constraint's
+// Gram form lacks are checked with its LMI, so it needs one. A matrix entry
+// between two blocks raises utils::InternalError: the blocks would not be
+// independent.
 std::vector<LMIConstraint> splitIntoBlocks(const LMIConstraint& lmi, const std::vector<std::size_t>& blocks)
 {
     typedef LMIConstraint::Term Term;
@@ -170,6 +176,9 @@ std::vector<LMIConstraint> splitIntoBlocks(const LMIConstraint& lmi, const std::
             part.gap(LMIConstraint::Expression(gaps[b]));
         }
         result.push_back(part);
+    }
+    if (result.empty()) {
+        return {lmi};
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,36 @@ TEST(SOSLMITranslatorTest, ASignSymmetryFixesWhatItNegatesAndSplitsTheGramMatrix
         shared = shared || even.count(p) > 0;
     }
     EXPECT_TRUE(shared);
+}
+
+TEST(SOSLMITranslatorTest, AnInequalityWhoseBlocksAreAllZeroKeepsTheTermsItsGramFormLacks)
+{
+    // y -> -y keeps the system and splits the second Gram matrix (over 1
+    // and y) by pattern; h and f are 0, so both blocks are zero, while g's
+    // term x*y^2, which no product gives, must still be checked exactly.
+    const Parameter f("f", Parameter::NONE);
+    const Parameter g("g", Parameter::POSITIVE);
+    const Parameter h("h", Parameter::NONE);
+    SOSLMITranslator::System system;
+    system.addConstraint(constraint("y^24 + a*y^12 + 1", RelationType::GE));
+    system.addConstraint(Constraint(poly("h + f*y^2 + g*x*y^2", {f, g, h}), RelationType::GE,
+                                    ConstraintNecessity::HARD));
+    for (const Parameter& zero : {f, h}) {
+        system.addConstraint(Constraint(poly(zero.name(), {zero}), RelationType::EQ, ConstraintNecessity::HARD));
+    }
+    LMIProblem problem;
+    SOSLMITranslator translator;
+    translator.sos2lmi(system, problem);
+    ASSERT_EQ(problem.constraints().at(0).dimension(), 7u); // the even powers of y up to y^12
+    std::vector<std::string> dropped;
+    for (const solver::LMIOrigin& origin : translator.origins()) {
+        if (origin.constraint == 1) {
+            std::ostringstream text;
+            text << origin.dropped;
+            dropped.push_back(text.str());
+        }
+    }
+    EXPECT_EQ(dropped, (Texts{"+g*x*y^2"}));
 }
 
 TEST(SOSLMITranslatorTest, NoSignSymmetryUnlessTheWholeSystemIsLargeAndKeepsIt)
