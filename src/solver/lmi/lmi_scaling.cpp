@@ -225,20 +225,6 @@ int rowExponentOf(double sum, std::size_t count)
     return count == 0 ? 0 : exponentOf(-sum / static_cast<double>(count));
 }
 
-void copyStatus(const SolverSolution& from, SolverSolution& to)
-{
-    switch (from.status()) {
-    case SolutionStatus::ACCEPTED:
-        to.setValid();
-        break;
-    case SolutionStatus::REJECTED:
-        to.setInvalid();
-        break;
-    case SolutionStatus::UNCHECKED:
-        break;
-    }
-}
-
 } // namespace
 
 math::Decimal LMIScaling::powerOfTwo(int e)
@@ -394,7 +380,7 @@ std::shared_ptr<LMISolution> LMIScaling::undo(const std::shared_ptr<LMISolution>
             result->setValue(parameter, value);
         }
     }
-    copyStatus(*scaled, *result);
+    result->SolverSolution::update(*scaled);
     return result;
 }
 

@@ -80,8 +80,6 @@ std::ostream& operator<<(std::ostream& os, const SDPSolution& solution)
     return os << "})";
 }
 
-SDPSolver::SDPSolver() : SDPSolver({}, {}) {}
-
 SDPSolver::SDPSolver(Optimizers optimizers, Validators validators)
     : LMISolver(std::move(optimizers), std::move(validators))
 {

@@ -39,9 +39,8 @@ std::ostream& operator<<(std::ostream& os, const SDPSolution& solution);
 // when that is clearly smaller, in the kernel form (see sdp::KernelForm).
 class SDPSolver : public LMISolver {
 public:
-    // Without optimizers or validators: for callers that solve once
-    // through solve below, where the solve loop plays no part.
-    SDPSolver();
+    // None of either suits callers that solve once through solve below,
+    // where the solve loop plays no part.
     SDPSolver(Optimizers optimizers, Validators validators);
     ~SDPSolver() override;
 

@@ -70,13 +70,8 @@ std::shared_ptr<SOSSolution> SOSSolver::solve(const optimization::ConstraintSyst
     for (const auto& optimizer : optimizers_) {
         optimizer->postprocess(*result);
     }
-    DiagnosticLine line = diagnostics::info(summary_);
-    line << "SOSSolver Result: ";
-    if (result) {
-        line << static_cast<const SolverSolution&>(*result);
-    } else {
-        line << "no solution";
-    }
+    // The first answer is always kept, so there is a result to report.
+    diagnostics::info(summary_) << "SOSSolver Result: " << static_cast<const SolverSolution&>(*result);
     return result;
 }
 

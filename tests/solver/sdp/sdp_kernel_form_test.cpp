@@ -392,7 +392,7 @@ namespace {
 // throughout.
 class Claiming : public solver::SDPSolver {
 public:
-    explicit Claiming(double value) : value_(value) {}
+    explicit Claiming(double value) : SDPSolver({}, {}), value_(value) {}
 
     const std::string& getName() const override
     {
