@@ -33,4 +33,7 @@ if(NOT TARGET korvanth_sdp_libraries)
   # own buffer through a weak reference, which alone would not pull that
   # function out of the archive.
   target_link_options(korvanth_sdp_libraries INTERFACE "LINKER:--undefined=_gfortran_flush_i4")
+  # CSDP's calls of its Cholesky factorisation go through the CSDP wrapper,
+  # which ends a step search that can never succeed (csdp_library.cpp).
+  target_link_options(korvanth_sdp_libraries INTERFACE "LINKER:--wrap=chol")
 endif()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csetjmp>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -21,6 +22,38 @@ namespace solver {
 namespace csdp_backend {
 
 namespace {
+
+// CSDP shortens a step until X (or Z) plus the step factors, and only then
+// compares it with its minimum step (1e-8). Where the iterates have grown
+// out of range, not even a step of 0 factors and that search never ends.
+// The link routes CSDP's calls of chol through __wrap_chol below, which
+// counts the failures in a row and, past the limit, returns to the guarded
+// call as a lack of progress. Each failure shortens the step by a tenth:
+// after 400 it is below 1e-18, ten orders under the minimum step, so no
+// search that could still succeed is cut short.
+constexpr int FAILED_FACTORISATIONS_LIMIT = 400;
+constexpr int LACK_OF_PROGRESS = 7; // CSDP's own return code for it
+
+// Set while our call of sdp() runs. Between the guard's setjmp and the
+// longjmp lie only CSDP's C frames and __wrap_chol, none of which owns
+// anything to release: the workspace belongs to solveRaw.
+thread_local std::jmp_buf* stepGuard = nullptr;
+thread_local int failedFactorisations = 0;
+
+template<class Call>
+int withStepGuard(Call call)
+{
+    std::jmp_buf guard;
+    if (setjmp(guard) != 0) {
+        stepGuard = nullptr;
+        return LACK_OF_PROGRESS;
+    }
+    stepGuard = &guard;
+    failedFactorisations = 0;
+    const int code = call();
+    stepGuard = nullptr;
+    return code;
+}
 
 // CSDP's own defaults, given explicitly: CSDP's initparams would read them
 // from a file "param.csdp" in the working directory.
@@ -245,12 +278,14 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw, int printlevel)
         Z.set = true;
         makefill(k, p.C, p.constraints.data(), &fill.m, work1.m, printlevel);
         sort_entries(k, p.C, p.constraints.data());
-        code = ::sdp(n, k, p.C, p.a.data(), 0.0, p.constraints.data(), byblocks.data(), fill.m, X.m, y.v, Z.m,
-                   cholxinv.m, cholzinv.m, &pobj, &dobj, work1.m, work2.m, work3.m, workvec[0].data(),
-                   workvec[1].data(), workvec[2].data(), workvec[3].data(), workvec[4].data(), workvec[5].data(),
-                   workvec[6].data(), workvec[7].data(), diagO.data(), bestx.m, besty.data(), bestz.m, Zi.m,
-                   O.get(), rhs.data(), dZ.m, dX.m, dy.data(), dy1.data(), Fp.data(), printlevel,
-                   defaultParameters());
+        code = withStepGuard([&] {
+            return ::sdp(n, k, p.C, p.a.data(), 0.0, p.constraints.data(), byblocks.data(), fill.m, X.m, y.v, Z.m,
+                         cholxinv.m, cholzinv.m, &pobj, &dobj, work1.m, work2.m, work3.m, workvec[0].data(),
+                         workvec[1].data(), workvec[2].data(), workvec[3].data(), workvec[4].data(),
+                         workvec[5].data(), workvec[6].data(), workvec[7].data(), diagO.data(), bestx.m,
+                         besty.data(), bestz.m, Zi.m, O.get(), rhs.data(), dZ.m, dX.m, dy.data(), dy1.data(),
+                         Fp.data(), printlevel, defaultParameters());
+        });
     }
 
     sdp::RawOutcome outcome;
@@ -291,3 +326,21 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw, int printlevel)
 
 } // namespace csdp_backend
 } // namespace solver
+
+extern "C" {
+
+int __real_chol(blockmatrix A, int k);
+
+int __wrap_chol(blockmatrix A, int k)
+{
+    using namespace solver::csdp_backend;
+    const int failed = __real_chol(A, k);
+    if (failed == 0) {
+        failedFactorisations = 0;
+    } else if (stepGuard != nullptr && ++failedFactorisations >= FAILED_FACTORISATIONS_LIMIT) {
+        std::longjmp(*stepGuard, 1);
+    }
+    return failed;
+}
+
+} // extern "C"
