@@ -18,10 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -30,6 +28,7 @@
 #include "methods/sos_common.h"
 #include "parser/hal/hal_reader.h"
 #include "solver/solver_factory.h"
+#include "support/captured_streams.h"
 #include "utils/exception.h"
 
 namespace {
@@ -64,23 +63,6 @@ std::shared_ptr<hsys::HSAutomaton> automaton()
     return compiler::Simplifier().simplify(*read);
 }
 
-// The prover's text goes to standard output and error; neither is wanted
-// here, and the table keeps standard output through stdio.
-class Quiet {
-public:
-    Quiet() : out_(std::cout.rdbuf(sink_.rdbuf())), err_(std::cerr.rdbuf(sink_.rdbuf())) {}
-    ~Quiet()
-    {
-        std::cout.rdbuf(out_);
-        std::cerr.rdbuf(err_);
-    }
-
-private:
-    std::ostringstream sink_;
-    std::streambuf* out_;
-    std::streambuf* err_;
-};
-
 struct Row {
     bool stable = false;
     double seconds = 0.0;
@@ -92,7 +74,9 @@ Row prove(const std::shared_ptr<hsys::HSAutomaton>& model, bool common, unsigned
     Row row;
     const auto start = std::chrono::steady_clock::now();
     {
-        const Quiet quiet;
+        // The prover's text is not wanted here; the table keeps standard
+        // output through stdio.
+        const test_support::CapturedStreams quiet;
         row.stable = common ? methods::SOSCommon::create(solver)->checkStabilityUpTo(model, degree)
                             : methods::SOSPiecewise::create(solver)->checkStabilityUpTo(model, degree);
     }
