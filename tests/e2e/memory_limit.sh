@@ -5,7 +5,10 @@
 # where the program cannot even be loaded, a run ends with a verdict or with
 # a message that memory ran out, status 1: never with a crash, a library's
 # own exit status or a hang (a run that is still going after 60 s). So does
-# every run with OpenBLAS asked for more threads (OPENBLAS_NUM_THREADS).
+# every run with OpenBLAS asked for more threads (OPENBLAS_NUM_THREADS), and
+# every run of a model whose checks go to Z3, in processes of their own,
+# under limits where memory runs out in such a process: it ends the run as
+# memory that runs out anywhere does, never as an undecided check.
 #
 # usage: memory_limit.sh <path-to-korvanth> <source-dir>
 set -uo pipefail
@@ -30,10 +33,10 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 failed=0
 
-# Runs in $scratch, with OPENBLAS_NUM_THREADS=$blas_threads when that is
-# set ("unset" removes it).
+# Runs in $scratch, or in $workdir when that is set; with
+# OPENBLAS_NUM_THREADS=$blas_threads when that is set ("unset" removes it).
 run() { # <limit KiB> <model> <arguments...>
-  local limit="$1" model="$2" dir="$scratch"
+  local limit="$1" model="$2" dir="${workdir:-$scratch}"
   shift 2
   local blas=()
   case "${blas_threads:-}" in
@@ -54,7 +57,10 @@ run() { # <limit KiB> <model> <arguments...>
   if [ "$status" = 124 ]; then
     outcome="hang"
   elif [ "$status" = 0 ] && { [ "$verdict" = "The hybrid system is stable" ] \
-                              || [ "$verdict" = "The hybrid system can not be proven stable" ]; }; then
+                              || [ "$verdict" = "The hybrid system can not be proven stable" ]; } \
+       && ! grep -q -i "out of memory" "$dir/err"; then
+    # Memory that ran out on the way, in a check's process say, ends the
+    # run: it never leads to a verdict.
     outcome="verdict"
   elif [ "$status" = 1 ] && [ "$memory_message" = yes ]; then
     outcome="out of memory"
@@ -68,7 +74,7 @@ report_unexpected() { # <what was run>
   echo "--- $1: $outcome (status $status)"
   echo "--- last line of standard output: '$verdict'"
   echo "--- standard error ends:"
-  tail -n 5 "$scratch/err"
+  tail -n 5 "${workdir:-$scratch}/err"
   failed=1
 }
 
@@ -106,4 +112,22 @@ for threads in unset 1 2 4 8; do
   done
 done
 
+# Z3 reports every counterexample it finds here, which shows that the
+# model's run reaches its checks.
+workdir="$scratch/z3"
+mkdir -p "$workdir"
+printf '[Z3Validator]\nReportIssues = true\n' > "$workdir/korvanth.ini"
+z3_model="$source_dir/tests/e2e/memory_limit/doubling.hal"
+run 400000 "$z3_model"
+if [ "$outcome" != "verdict" ] || ! grep -q "Z3Validator: found violated constraint" "$workdir/err"; then
+  report_unexpected "400000 KiB, Z3 model, which must reach Z3"
+fi
+for limit in 200000 205000 210000 215000 220000 225000 230000 235000 240000; do
+  run "$limit" "$z3_model"
+  echo "$limit KiB, Z3 model: $outcome (status $status)"
+  if { [ "$outcome" != "verdict" ] && [ "$outcome" != "out of memory" ]; } \
+     || grep -q "no decision ()" "$workdir/err"; then
+    report_unexpected "$limit KiB, Z3 model"
+  fi
+done
 exit $failed
