@@ -113,8 +113,21 @@ std::shared_ptr<SDPSolution> SDPSolver::solve(const optimization::LMIProblem& pr
         // kernel form they break is refused, so that an unprovable problem
         // of this size was refused after four solves instead of decided
         // after one.
-        const std::shared_ptr<SDPSolution> solution = runKernelSolver(data, kernel);
+        sdp::RawOutcome outcome;
+        const std::shared_ptr<SDPSolution> solution = solveKernel(data, kernel, outcome);
         if (solution->result() == SolverResult::SOLVED) {
+            return solution;
+        }
+        // Where the library proves the kernel form empty, the image form
+        // has no solution either, and the library only struggles for one:
+        // an unstable system's problem of templates of degree 8 took
+        // seconds each time there and was refined into more such solves. Its
+        // answer stands, without refinements, which would only fix
+        // parameters of a problem without a solution. (Its values are still
+        // checked above; an unsolved answer proves nothing unless they pass
+        // every exact check.)
+        if (kernelInfeasible(outcome)) {
+            solution->setNotRefinable();
             return solution;
         }
         if (data.variables().size() > maxImageVariables) {
@@ -160,10 +173,21 @@ std::shared_ptr<SDPSolution> SDPSolver::runSDPSolver(const optimization::SDPADat
 std::shared_ptr<SDPSolution> SDPSolver::runKernelSolver(const optimization::SDPAData& data,
                                                         const sdp::KernelForm& kernel) const
 {
+    sdp::RawOutcome outcome;
+    return solveKernel(data, kernel, outcome);
+}
+
+bool SDPSolver::kernelInfeasible(const sdp::RawOutcome&) const
+{
+    return false;
+}
+
+std::shared_ptr<SDPSolution> SDPSolver::solveKernel(const optimization::SDPAData& data,
+                                                    const sdp::KernelForm& kernel, sdp::RawOutcome& outcome) const
+{
     if (!kernel.usable()) {
         throw utils::InternalError("solving a kernel form that is not usable");
     }
-    sdp::RawOutcome outcome;
     SolverResult result = runLibrary(kernel.sdp(), outcome);
     // The kernel form maximises the negated objective: its two objectives
     // change places and signs.

@@ -52,7 +52,8 @@ public:
     // SDPSolver. A weight or margin that is not a finite number reaches no
     // library: the solution is failed, with every value 0. The kernel form
     // is solved when it is usable and worthwhile, and its solution taken
-    // when it is solved; the image form is solved otherwise. The solution
+    // when it is solved or proven to have none (kernelInfeasible; then it
+    // is not refinable); the image form is solved otherwise. The solution
     // is the same in meaning either way. The image form is solved only up
     // to maxImageVariables: above that, a kernel form's answer that is not
     // solved stands, and a problem without a usable kernel form raises
@@ -91,6 +92,11 @@ protected:
     // The backend's library call: fills the outcome and says what its
     // result means.
     virtual SolverResult runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) const = 0;
+    // Whether the library's outcome of a kernel form proves that no point
+    // satisfies the kernel form's equalities with a positive semidefinite
+    // matrix: the problem has no solution, whatever its objective. By
+    // default no outcome does.
+    virtual bool kernelInfeasible(const sdp::RawOutcome& outcome) const;
     // Called after every solve, with the library's outcome or null when no
     // library was called.
     virtual void summarise(const SDPSolution& solution, const sdp::RawOutcome* outcome) const = 0;
@@ -100,6 +106,10 @@ protected:
     static std::shared_ptr<SDPSolution> solutionOf(const optimization::SDPAData& data, const sdp::Prepared& prepared,
                                                    SolverResult result, double primal, double dual,
                                                    const std::vector<double>& values);
+
+private:
+    std::shared_ptr<SDPSolution> solveKernel(const optimization::SDPAData& data, const sdp::KernelForm& kernel,
+                                             sdp::RawOutcome& outcome) const;
 };
 
 } // namespace solver

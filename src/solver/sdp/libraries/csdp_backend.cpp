@@ -82,6 +82,11 @@ SolverResult CSDPBackend::runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& ou
     return resultOf(static_cast<CSDPReturnCode>(outcome.code), outcome.infeasibility);
 }
 
+bool CSDPBackend::kernelInfeasible(const sdp::RawOutcome& outcome) const
+{
+    return static_cast<CSDPReturnCode>(outcome.code) == CSDPReturnCode::SUCCESS_WITH_PRIMAL_INFEASIBLE;
+}
+
 void CSDPBackend::summarise(const SDPSolution&, const sdp::RawOutcome* outcome) const
 {
     if (outcome != nullptr) {
