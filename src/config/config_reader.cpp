@@ -149,9 +149,12 @@ public:
                 section = trim(line.substr(1, close - 1));
                 names_[number] = section;
                 sections_.push_back({section, number, false});
-                if (close != std::string::npos && close + 1 < line.size() && strayLine_ == 0) {
+                // A comment after the name sets nothing; any other text would
+                // be a setting the reader drops.
+                const std::string rest = close == std::string::npos ? "" : trim(line.substr(close + 1));
+                if (!rest.empty() && rest[0] != ';' && rest[0] != '#' && strayLine_ == 0) {
                     strayLine_ = number;
-                    stray_ = "text after ']' of section " + section + ": " + trim(line.substr(close + 1));
+                    stray_ = "text after ']' of section " + section + ": " + rest;
                 }
                 continue;
             }

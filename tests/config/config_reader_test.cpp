@@ -209,6 +209,10 @@ TEST_F(ConfigReaderTest, IniFileIsMerged)
     EXPECT_EQ(4.9e-324, store.value<double>("MultiSolver", "BetaBound"));
     EXPECT_EQ(50, store.value<int>("LMISolver", "MaxRoundsOfRounding"));
 
+    // A comment may follow a section's name.
+    EXPECT_EQ("", readIni("[CSDP] ; the library's own output\nprintlevel = 2\n[SDPA]\t# nothing to set"));
+    EXPECT_EQ(2, store.value<int>("CSDP", "printlevel"));
+
     // Lines that end at a CR alone are lines.
     EXPECT_EQ("", readIni("[CSDP]\rprintlevel = 3\r[Global]\r\rStabilityMethod = common"));
     EXPECT_EQ(3, store.value<int>("CSDP", "printlevel"));
@@ -312,7 +316,6 @@ TEST_F(ConfigReaderTest, RefusalsNameTheLine)
         // leave its default in force, a bad value would pass unread.
         {"[Solver] SmallPositiveValue = 2e-9", "(1): text after ']' of section Solver: SmallPositiveValue = 2e-9"},
         {"[SDPA]\nSummary = true\n[CSDP]  printlevel = abc\t", "(3): text after ']' of section CSDP: printlevel = abc"},
-        {"[CSDP] ; a comment\nprintlevel = 1", "(1): text after ']' of section CSDP: ; a comment"},
         {"[CSDP]]\nprintlevel = 1", "(1): text after ']' of section CSDP: ]"},
         // Of two syntax faults, the earlier line is reported.
         {"[CSDP] x\nthis line has no equals sign", "(1): text after ']' of section CSDP: x"},
