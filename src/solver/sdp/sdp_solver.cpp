@@ -113,21 +113,17 @@ std::shared_ptr<SDPSolution> SDPSolver::solve(const optimization::LMIProblem& pr
         // kernel form they break is refused, so that an unprovable problem
         // of this size was refused after four solves instead of decided
         // after one.
-        sdp::RawOutcome outcome;
-        const std::shared_ptr<SDPSolution> solution = solveKernel(data, kernel, outcome);
+        const std::shared_ptr<SDPSolution> solution = runKernelSolver(data, kernel);
         if (solution->result() == SolverResult::SOLVED) {
             return solution;
         }
         // Where the library proves the kernel form empty, the image form
         // has no solution either, and the library only struggles for one:
         // an unstable system's problem of templates of degree 8 took
-        // seconds each time there and was refined into more such solves. Its
-        // answer stands, without refinements, which would only fix
-        // parameters of a problem without a solution. (Its values are still
+        // seconds each time there. Its answer stands. (Its values are still
         // checked above; an unsolved answer proves nothing unless they pass
         // every exact check.)
-        if (kernelInfeasible(outcome)) {
-            solution->setNotRefinable();
+        if (!solution->refinable()) {
             return solution;
         }
         if (data.variables().size() > maxImageVariables) {
@@ -153,6 +149,9 @@ std::shared_ptr<SDPSolution> SDPSolver::runSDPSolver(const optimization::SDPADat
         sdp::RawOutcome outcome;
         const SolverResult result = runLibrary(prepared.sdp, outcome);
         solution = solutionOf(data, prepared, result, outcome.primal, outcome.dual, outcome.values);
+        if (provenInfeasible(outcome, false)) {
+            solution->setNotRefinable();
+        }
         summarise(*solution, &outcome);
         return solution;
     }
@@ -170,24 +169,18 @@ std::shared_ptr<SDPSolution> SDPSolver::runSDPSolver(const optimization::SDPADat
     return solution;
 }
 
-std::shared_ptr<SDPSolution> SDPSolver::runKernelSolver(const optimization::SDPAData& data,
-                                                        const sdp::KernelForm& kernel) const
-{
-    sdp::RawOutcome outcome;
-    return solveKernel(data, kernel, outcome);
-}
-
-bool SDPSolver::kernelInfeasible(const sdp::RawOutcome&) const
+bool SDPSolver::provenInfeasible(const sdp::RawOutcome&, bool) const
 {
     return false;
 }
 
-std::shared_ptr<SDPSolution> SDPSolver::solveKernel(const optimization::SDPAData& data,
-                                                    const sdp::KernelForm& kernel, sdp::RawOutcome& outcome) const
+std::shared_ptr<SDPSolution> SDPSolver::runKernelSolver(const optimization::SDPAData& data,
+                                                        const sdp::KernelForm& kernel) const
 {
     if (!kernel.usable()) {
         throw utils::InternalError("solving a kernel form that is not usable");
     }
+    sdp::RawOutcome outcome;
     SolverResult result = runLibrary(kernel.sdp(), outcome);
     // The kernel form maximises the negated objective: its two objectives
     // change places and signs.
@@ -209,6 +202,9 @@ std::shared_ptr<SDPSolution> SDPSolver::solveKernel(const optimization::SDPAData
         for (std::size_t k = 0; k < values.size(); ++k) {
             solution->setValue(data.variables()[k], values[k]);
         }
+    }
+    if (provenInfeasible(outcome, true)) {
+        solution->setNotRefinable();
     }
     summarise(*solution, &outcome);
     return solution;

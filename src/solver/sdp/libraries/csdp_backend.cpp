@@ -82,9 +82,10 @@ SolverResult CSDPBackend::runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& ou
     return resultOf(static_cast<CSDPReturnCode>(outcome.code), outcome.infeasibility);
 }
 
-bool CSDPBackend::kernelInfeasible(const sdp::RawOutcome& outcome) const
+bool CSDPBackend::provenInfeasible(const sdp::RawOutcome& outcome, bool kernelForm) const
 {
-    return static_cast<CSDPReturnCode>(outcome.code) == CSDPReturnCode::SUCCESS_WITH_PRIMAL_INFEASIBLE;
+    return static_cast<CSDPReturnCode>(outcome.code) == (kernelForm ? CSDPReturnCode::SUCCESS_WITH_PRIMAL_INFEASIBLE
+                                                                    : CSDPReturnCode::SUCCESS_WITH_DUAL_INFEASIBLE);
 }
 
 void CSDPBackend::summarise(const SDPSolution&, const sdp::RawOutcome* outcome) const
