@@ -380,6 +380,26 @@ TEST(KernelForm, TheSolveTakesTheSmallerForm)
 }
 
 
+// In the image form the LMI's parameters are the dual variables: CSDP's
+// proof that the dual side is infeasible ends the refinements too, for
+// a - 1 >= 0 and -a - 1 >= 0, which no a meets.
+TEST(KernelForm, AnImageFormProvenInfeasibleIsNotRefined)
+{
+    const Parameter a("a", Parameter::NONE);
+    LMIProblem problem;
+    for (const int sign : {1, -1}) {
+        LMIConstraint c(1, ConstraintNecessity::HARD);
+        c.addTerm(Term(matrix({{-1}})));
+        c.addTerm(Term(a, matrix({{sign}})));
+        problem.addConstraint(c);
+    }
+    const Recording backend;
+    const auto solution = backend.solve(problem);
+    EXPECT_EQ(backend.sizes, std::vector<unsigned>{1});
+    EXPECT_NE(solution->result(), SolverResult::SOLVED);
+    EXPECT_FALSE(solution->refinable());
+}
+
 // Above the image form's limit the image form reaches no library: a kernel
 // form's answer that is not solved stands (n = 72: 2557 image variables, 72
 // equalities), without refinements (which would cost as much each and end
