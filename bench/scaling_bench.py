@@ -50,11 +50,12 @@ EXAMPLE = os.path.join(HERE, "..", "examples", "switched_linear.hal")
 
 
 def run(korvanth, model_text, arguments, timeout, workdir):
-    """Runs korvanth on the model; returns (verdict, seconds, peak MiB)."""
+    """Runs korvanth on the model; returns (verdict, seconds, peak MiB). Its
+    standard error is left in the file "stderr" of workdir."""
     path = os.path.join(workdir, "model.hal")
     with open(path, "w") as f:
         f.write(model_text)
-    with open(os.path.join(workdir, "stdout"), "wb") as out, open(os.devnull, "wb") as err:
+    with open(os.path.join(workdir, "stdout"), "wb") as out, open(os.path.join(workdir, "stderr"), "wb") as err:
         start = time.monotonic()
         # The child's own process group, so that a timeout stops it whole.
         process = subprocess.Popen([korvanth, "--hal", path] + arguments, cwd=workdir, stdin=subprocess.DEVNULL,

@@ -5,8 +5,11 @@
     scaling_models.py cubic          x' := -x^3 + y; y' := -x - y^3
     scaling_models.py ring K         K stable foci in a ring of jumps
     scaling_models.py independent K  K modes of x' := -x without jumps
+    scaling_models.py growing N      a focus, decaying variables and one that
+                                     grows slowly, N >= 3 in all (unstable)
+    scaling_models.py twin N         its stable twin
 
-The model goes to standard output. Every model is stable and has a
+The model goes to standard output. Every model but growing is stable and has a
 quadratic Lyapunov function (x1^2 + ... for the foci and the cubic damping,
 some quadratic for the linear mode), so a prover that scales finds it at
 every size. The random matrices come from a fixed seed: the same size gives
@@ -86,6 +89,19 @@ def independent(k):
     return f"// {k} modes of x' := -x without jumps.\n" + declarations(["x"]) + "MODES\n" + modes
 
 
+def growing(n, stable=False):
+    """A focus in x1, x2 beside decaying x3 ... and a last variable that
+    grows slowly (x' = 1e-6 x): unstable, though only just, at every
+    degree. With stable set, the twin whose last variable decays too."""
+    names = [f"x{i + 1}" for i in range(n)]
+    flows = ["x1' := -x1 + 2*x2", "x2' := -2*x1 - x2"]
+    flows += [f"{name}' := -0.5*{name}" for name in names[2:-1]]
+    flows.append(f"{names[-1]}' := {'-0.5' if stable else '0.000001'}*{names[-1]}")
+    what = "stable twin" if stable else "one slowly growing variable"
+    return (f"// A focus and decaying variables in {n} variables, {what}.\n" + declarations(names) +
+            "MODES\n  IN m LET " + "; ".join(flows) + "\n")
+
+
 def model(family, size):
     if family == "linear":
         return linear(size)
@@ -95,17 +111,22 @@ def model(family, size):
         return ring(size)
     if family == "independent":
         return independent(size)
-    raise ValueError(f"unknown family {family} (linear, cubic, ring, independent)")
+    if family == "growing":
+        return growing(size)
+    if family == "twin":
+        return growing(size, stable=True)
+    raise ValueError(f"unknown family {family} (linear, cubic, ring, independent, growing, twin)")
 
 
 def main(argv):
-    if len(argv) < 2 or argv[1] not in ("linear", "cubic", "ring", "independent") or \
+    if len(argv) < 2 or argv[1] not in ("linear", "cubic", "ring", "independent", "growing", "twin") or \
             (argv[1] != "cubic") != (len(argv) == 3):
         sys.stderr.write(__doc__)
         return 2
     size = int(argv[2]) if len(argv) == 3 else 0
-    if argv[1] != "cubic" and size < (2 if argv[1] == "ring" else 1):
-        sys.stderr.write("scaling_models: the size must be at least 2 for ring, 1 for linear and independent\n")
+    if argv[1] != "cubic" and size < {"ring": 2, "growing": 3, "twin": 3}.get(argv[1], 1):
+        sys.stderr.write("scaling_models: the size must be at least 2 for ring, 3 for growing and twin, "
+                         "1 for linear and independent\n")
         return 2
     sys.stdout.write(model(argv[1], size))
     return 0

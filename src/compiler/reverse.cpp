@@ -17,13 +17,13 @@ namespace compiler {
 
 namespace {
 
-using RealValue = hsys::HSValue<math::Decimal, hsys::REAL>;
-using IntValue = hsys::HSValue<math::Integer, hsys::INT>;
+using RealConstant = hsys::HSValue<math::Decimal, hsys::REAL>;
+using IntConstant = hsys::HSValue<math::Integer, hsys::INT>;
 
 // The right-hand side of every comparison of a region.
 const hsys::HSExpressionPtr& zero()
 {
-    static const hsys::HSExpressionPtr literal = RealValue::create(math::Decimal(0));
+    static const hsys::HSExpressionPtr literal = RealConstant::create(math::Decimal(0));
     return literal;
 }
 
@@ -95,12 +95,12 @@ hsys::HSVariablePtr Compiler::variable(const math::Symbol& symbol)
 hsys::HSExpressionPtr Compiler::toExpression(const math::BaseTerm& term)
 {
     return hsys::HSBinaryMathOperation::create(variable(term.symbol()), math::BinaryMathOperator::POW,
-                                               IntValue::create(math::Integer(term.exponent())));
+                                               IntConstant::create(math::Integer(term.exponent())));
 }
 
 hsys::HSExpressionPtr Compiler::toExpression(const math::Monomial& monomial)
 {
-    hsys::HSExpressionPtr result = RealValue::create(monomial.coefficient());
+    hsys::HSExpressionPtr result = RealConstant::create(monomial.coefficient());
     for (const math::BaseTerm& term : monomial) {
         result = hsys::HSBinaryMathOperation::create(result, math::BinaryMathOperator::MUL, toExpression(term));
     }
@@ -115,7 +115,7 @@ hsys::HSExpressionPtr Compiler::toExpression(const math::Polynomial& polynomial)
         result = result ? hsys::HSBinaryMathOperation::create(result, math::BinaryMathOperator::ADD, summand)
                         : summand;
     }
-    return result ? result : RealValue::create(math::Decimal(0));
+    return result ? result : RealConstant::create(math::Decimal(0));
 }
 
 hsys::HSExpressionPtr Compiler::toExpression(const model::CGRegion& region)

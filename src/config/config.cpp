@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "utils/exception.h"
+#include "utils/number_text.h"
 
 namespace config {
 
@@ -24,17 +25,28 @@ ConfigEntry& Config::entry(const std::string& section, const std::string& key)
     return const_cast<ConfigEntry&>(self.entry(section, key));
 }
 
+const Config::Section& Config::section(const std::string& name) const
+{
+    const auto found = entries_.find(name);
+    if (found == entries_.end()) {
+        throw utils::WrongUsage("no such section: " + name);
+    }
+    return found->second;
+}
+
+void Config::requireSection(const std::string& name) const
+{
+    section(name);
+}
+
 const ConfigEntry& Config::entry(const std::string& section, const std::string& key) const
 {
-    auto s = entries_.find(section);
-    if (s == entries_.end()) {
-        throw utils::WrongUsage("no such section: " + section);
-    }
-    auto k = s->second.find(key);
-    if (k == s->second.end()) {
+    const Section& keys = this->section(section);
+    const auto found = keys.find(key);
+    if (found == keys.end()) {
         throw utils::WrongUsage("no such entry: " + section + "::" + key);
     }
-    return k->second;
+    return found->second;
 }
 
 const std::string& Config::filename()
@@ -58,7 +70,9 @@ void writeValue(std::ostream& stream, const ConfigEntry& entry)
     } else if (entry.isValueType<unsigned int>()) {
         stream << entry.value<unsigned int>();
     } else if (entry.isValueType<double>()) {
-        stream << entry.value<double>();
+        // Every digit the value needs, so that the dump read back as
+        // korvanth.ini gives the same settings.
+        stream << utils::exactText(entry.value<double>());
     } else if (entry.isValueType<StabilityMethod>()) {
         stream << entry.value<StabilityMethod>();
     } else if (entry.isValueType<SplitHeuristic>()) {

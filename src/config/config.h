@@ -32,6 +32,10 @@ public:
     ConfigEntry& entry(const std::string& section, const std::string& key);
     const ConfigEntry& entry(const std::string& section, const std::string& key) const;
 
+    // Throws utils::WrongUsage "no such section: S" unless the section is
+    // registered.
+    void requireSection(const std::string& section) const;
+
     // The entry's value as T; a T other than the entry's type throws
     // utils::WrongUsage "could not cast ... to requested type".
     template<class T>
@@ -90,7 +94,11 @@ public:
     KORVANTH_CONFIG_ACCESSOR(pseudoCliqueThreshold, double, "misc", "PseudoCliqueThreshold")
 
 private:
-    std::map<std::string, std::map<std::string, ConfigEntry>> entries_;
+    using Section = std::map<std::string, ConfigEntry>;
+
+    const Section& section(const std::string& name) const;
+
+    std::map<std::string, Section> entries_;
     static std::string filename_;
 };
 

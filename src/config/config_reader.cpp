@@ -88,13 +88,43 @@ std::string place(const std::string& filename, unsigned long line)
     return filename + "(" + std::to_string(line) + ")";
 }
 
-// Boost's INI reader decides what the file says but keeps no line numbers.
-// This scan only finds each key's line again: it splits and trims lines as
-// that reader does and, as the reader refuses repeated keys and sections
+// Files from old Mac tools end their lines with a carriage return alone.
+// Boost's INI reader and the scan below split lines at line feeds only and
+// would both read such a file as one line: a section line and whatever
+// follows it. Both are handed the text with every line end made a line
+// feed (a CR LF pair stays one line end), so they count the same lines.
+std::string withLineFeeds(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            result += text[i];
+            continue;
+        }
+        result += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        }
+    }
+    return result;
+}
+
+// Boost's INI reader decides what the file says but keeps no line numbers,
+// drops sections without keys and reads a section line only up to its
+// first ']'. This scan splits and trims lines as that reader does and finds
+// each key's line again: as the reader refuses repeated keys and sections
 // that come back with keys, the first line a key appears on in its section
-// is the one the reader took.
+// is the one the reader took. It also keeps every section line, with or
+// without keys, and the first one that has more on it than its name.
 class KeyLines {
 public:
+    struct Section {
+        std::string name;
+        unsigned long line;
+        bool hasKeys;
+    };
+
     explicit KeyLines(const std::string& text)
     {
         bool inSection = false;
@@ -113,13 +143,30 @@ public:
                 continue;
             }
             if (line[0] == '[') {
+                // Without a ']' the reader refuses the line.
+                const std::size_t close = line.find(']');
                 inSection = true;
-                section = trim(line.substr(1, line.find(']') - 1));
+                section = trim(line.substr(1, close - 1));
+                names_[number] = section;
+                sections_.push_back({section, number, false});
+                // A comment after the name sets nothing; any other text would
+                // be a setting the reader drops.
+                const std::string rest = close == std::string::npos ? "" : trim(line.substr(close + 1));
+                if (!rest.empty() && rest[0] != ';' && rest[0] != '#' && strayLine_ == 0) {
+                    strayLine_ = number;
+                    stray_ = "text after ']' of section " + section + ": " + rest;
+                }
                 continue;
+            }
+            // Once the reader has taken the file, every other line is a key.
+            if (inSection) {
+                sections_.back().hasKeys = true;
             }
             const std::size_t equals = line.find('=');
             if (equals != std::string::npos && equals != 0) {
-                (inSection ? inSections_[section] : beforeSections_).emplace(trim(line.substr(0, equals)), number);
+                const std::string key = trim(line.substr(0, equals));
+                names_[number] = key;
+                (inSection ? inSections_[section] : beforeSections_).emplace(key, number);
             }
         }
     }
@@ -133,6 +180,21 @@ public:
 
     unsigned long beforeSections(const std::string& key) const { return lineOf(beforeSections_, key); }
 
+    // Every section line in file order.
+    const std::vector<Section>& sections() const { return sections_; }
+
+    // The section or key named on a line, empty for other lines.
+    std::string nameOn(unsigned long line) const
+    {
+        const auto found = names_.find(line);
+        return found == names_.end() ? std::string() : found->second;
+    }
+
+    // The first section line with text after its ']', 0 when there is none,
+    // and what is wrong with it.
+    unsigned long strayLine() const { return strayLine_; }
+    const std::string& stray() const { return stray_; }
+
 private:
     typedef std::map<std::string, unsigned long> Lines;
 
@@ -144,19 +206,41 @@ private:
 
     std::map<std::string, Lines> inSections_;
     Lines beforeSections_;
+    std::vector<Section> sections_;
+    std::map<unsigned long, std::string> names_;
+    unsigned long strayLine_ = 0;
+    std::string stray_;
 };
 
+[[noreturn]] void refuse(const std::string& filename, unsigned long line, const std::string& reason)
+{
+    throw utils::WrongUsage(place(filename, line) + ": " + reason);
+}
+
 // A syntax error refuses the whole file before any value is looked at, in
-// the reader's own words. The reader is handed the text already read, so
-// that the size bound holds, and is told the file's name for its message.
-boost::property_tree::ptree parseIni(const std::string& filename, const std::string& text)
+// the reader's own words, to which the name of a repeated key or section is
+// added; text after a section's ']', which the reader drops, is one as
+// well. Of two such faults the earlier line is reported. The reader is
+// handed the text already read, so that the size bound holds, and is told
+// the file's name for its message.
+boost::property_tree::ptree parseIni(const std::string& filename, const std::string& text, const KeyLines& lines)
 {
     boost::property_tree::ptree tree;
     std::istringstream stream(text);
     try {
         boost::property_tree::ini_parser::read_ini(stream, tree);
     } catch (const boost::property_tree::ini_parser::ini_parser_error& e) {
-        throw boost::property_tree::ini_parser::ini_parser_error(e.message(), filename, e.line());
+        if (lines.strayLine() != 0 && lines.strayLine() < e.line()) {
+            refuse(filename, lines.strayLine(), lines.stray());
+        }
+        std::string message = e.message();
+        if (message == "duplicate key name" || message == "duplicate section name") {
+            message += ": " + lines.nameOn(e.line());
+        }
+        throw boost::property_tree::ini_parser::ini_parser_error(message, filename, e.line());
+    }
+    if (lines.strayLine() != 0) {
+        refuse(filename, lines.strayLine(), lines.stray());
     }
     return tree;
 }
@@ -166,28 +250,46 @@ boost::property_tree::ptree parseIni(const std::string& filename, const std::str
 std::map<std::string, unsigned long> degreeLines;
 std::string degreeFile;
 
-void applySettings(const std::string& filename, const std::string& text)
+void applySettings(const std::string& filename, const std::string& fileText)
 {
-    const boost::property_tree::ptree tree = parseIni(filename, text);
+    const std::string text = withLineFeeds(fileText);
     const KeyLines lines(text);
+    const boost::property_tree::ptree tree = parseIni(filename, text, lines);
     config::Config& store = utils::Singleton<config::Config>::instance();
-    for (const auto& section : tree) {
-        // The reader puts a key before the first section at the top, as a
-        // node without children; an empty section may look the same.
-        const unsigned long orphan = section.second.empty() ? lines.beforeSections(section.first) : 0;
-        if (orphan != 0) {
-            throw utils::WrongUsage(place(filename, orphan) + ": key " + section.first
-                                    + " stands before the first section");
+    // The reader puts a key before the first section at the top, as a node
+    // without children; it keeps no section without keys.
+    for (const auto& node : tree) {
+        if (node.second.empty()) {
+            refuse(filename, lines.beforeSections(node.first), "key " + node.first + " stands before the first section");
         }
-        for (const auto& setting : section.second) {
-            const std::string& key = setting.first;
-            const unsigned long line = lines.inSection(section.first, key);
+    }
+    // A section without keys sets nothing, but a misspelt or empty name
+    // shows a file that does not say what its author meant.
+    for (const KeyLines::Section& section : lines.sections()) {
+        if (section.name.empty()) {
+            refuse(filename, section.line, "a section without a name");
+        }
+        if (!section.hasKeys) {
             try {
-                config::readEntry(store.entry(section.first, key), setting.second.data());
+                store.requireSection(section.name);
             } catch (const utils::WrongUsage& e) {
-                throw utils::WrongUsage(place(filename, line) + ": " + e.what());
+                refuse(filename, section.line, e.what());
             }
-            if (section.first == DEGREE_SECTION && (key == MIN_DEGREE_KEY || key == MAX_DEGREE_KEY)) {
+            continue;
+        }
+        const auto keys = tree.find(section.name);
+        if (keys == tree.not_found()) {
+            throw utils::InternalError("a section with keys is missing from the INI tree: " + section.name);
+        }
+        for (const auto& setting : keys->second) {
+            const std::string& key = setting.first;
+            const unsigned long line = lines.inSection(section.name, key);
+            try {
+                config::readEntry(store.entry(section.name, key), setting.second.data());
+            } catch (const utils::WrongUsage& e) {
+                refuse(filename, line, e.what());
+            }
+            if (section.name == DEGREE_SECTION && (key == MIN_DEGREE_KEY || key == MAX_DEGREE_KEY)) {
                 degreeLines[key] = line;
             }
         }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "utils/number_text.h"
+
 namespace parser {
 
 // Brings the settings of "korvanth.ini" and of the command line into the
@@ -52,6 +54,12 @@ template<class T>
 void confirmSetting(const std::string& description, const T& value)
 {
     std::cout << "Set " << description << " to " << value << std::endl;
+}
+
+// A number is confirmed as the dump writes it, with every digit in force.
+inline void confirmSetting(const std::string& description, double value)
+{
+    confirmSetting(description, utils::exactText(value));
 }
 
 template<class T>

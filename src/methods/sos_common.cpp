@@ -228,81 +228,100 @@ private:
 
 } // namespace
 
+struct SOSPiecewise::Part {
+    std::vector<hsys::HSModePtr> modes;
+    // The jumps that leave each mode, by the mode's position.
+    std::vector<JumpPairs> jumps;
+};
+
 bool SOSPiecewise::checkStability(const std::shared_ptr<hsys::HSAutomaton>& automaton)
 {
-    if (!hasModesToProve(automaton)) {
-        return false;
-    }
-    return climbDegrees([&](unsigned maxDegree) { return checkStabilityUpTo(automaton, maxDegree); });
+    return proveParts(automaton, [this](const auto& attempt) { return climbDegrees(attempt); });
 }
 
 bool SOSPiecewise::checkStabilityUpTo(const std::shared_ptr<hsys::HSAutomaton>& automaton, unsigned maxDegree)
 {
-    // Kept without conditions, for the problems of the parts.
-    const optimization::StabilityProblem blank = initProblem(*automaton);
-    optimization::StabilityProblem problem = blank;
-    Templates templates;
+    return proveParts(automaton, [maxDegree](const auto& attempt) { return attempt(maxDegree); });
+}
+
+std::vector<SOSPiecewise::Part> SOSPiecewise::splitIntoParts(const hsys::HSAutomaton& automaton)
+{
     std::vector<hsys::HSModePtr> modes;
     std::map<hsys::HSModePtr, std::size_t, utils::IdentityLess> indexOf;
-    // The mode each condition belongs to, by position.
-    std::vector<std::size_t> owner;
-    for (const hsys::HSModePtr& mode : automaton->modes()) {
-        setupMode(mode, templates, problem, maxDegree);
-        indexOf.emplace(mode, modes.size());
-        owner.resize(problem.constraints().size(), modes.size());
+    for (const hsys::HSModePtr& mode : automaton.modes()) {
+        indexOf.emplace(requireMode(mode), modes.size());
         modes.push_back(mode);
     }
-
     Parts parts(modes.size());
+    std::vector<JumpPairs> jumps(modes.size());
     for (std::size_t i = 0; i < modes.size(); ++i) {
-        const hsys::HSModePtr& mode = modes[i];
-        const model::LFTemplate& source = templates.at(mode);
         // Every target counts here, with or without a reset: a jump that
         // keeps the state still hands it to another mode's function.
-        JumpPairs pairs;
-        collectEdges(*automaton, mode, pairs, true);
-        for (const JumpPair& pair : pairs) {
-            const hsys::HSModePtr& targetMode = pair.second->to()->mode();
-            const auto target = templates.find(targetMode);
-            if (target == templates.end()) {
-                throw ModelException("Malformed automaton! Mode " + mode->name() +
+        collectEdges(automaton, modes[i], jumps[i], true);
+        for (const JumpPair& pair : jumps[i]) {
+            const auto target = indexOf.find(pair.second->to()->mode());
+            if (target == indexOf.end()) {
+                throw ModelException("Malformed automaton! Mode " + modes[i]->name() +
                                      " jumps to a mode that is not part of the automaton");
             }
-            const std::vector<model::CGRegion> regions = generateRegions(pair.first->guard());
-            const model::CGUpdate update = generateUpdate(pair.second->update());
-            problem.addConstraints(source, regions, update, target->second);
-            parts.join(i, indexOf.at(targetMode));
+            parts.join(i, target->second);
         }
-        owner.resize(problem.constraints().size(), i);
     }
-
     std::vector<std::size_t> part;
-    const std::size_t count = parts.number(part);
-    if (count == 1) {
-        return solveAndReport(problem, templates);
+    std::vector<Part> result(parts.number(part));
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        result[part[i]].modes.push_back(modes[i]);
+        result[part[i]].jumps.push_back(std::move(jumps[i]));
+    }
+    return result;
+}
+
+bool SOSPiecewise::proveParts(const std::shared_ptr<hsys::HSAutomaton>& automaton, const Ladder& ladder)
+{
+    if (!hasModesToProve(automaton)) {
+        return false;
     }
     // Each part is a problem of its own: a proof of each is a proof of the
     // whole (no condition ties two parts, and each part's functions may be
     // scaled on their own), and the solver is spared one problem of the
-    // size of all of them. The first part without a proof ends the search.
-    std::vector<optimization::StabilityProblem::Constraints> conditions(count);
-    for (std::size_t c = 0; c < owner.size(); ++c) {
-        conditions[part[owner[c]]].push_back(problem.constraints()[c]);
-    }
-    std::vector<Templates> partTemplates(count);
-    std::vector<std::vector<hsys::HSModePtr>> partModes(count);
-    for (std::size_t i = 0; i < modes.size(); ++i) {
-        partTemplates[part[i]].emplace(modes[i], templates.at(modes[i]));
-        partModes[part[i]].push_back(modes[i]);
-    }
-    for (std::size_t k = 0; k < count; ++k) {
-        reporter().independentPart(k + 1, count, partModes[k]);
-        optimization::StabilityProblem subproblem = blank;
-        subproblem.assignConstraints(std::move(conditions[k]));
-        if (!solveAndReport(subproblem, partTemplates[k])) {
+    // size of all of them. So each part climbs the degrees on its own and
+    // keeps its first proof, which a higher degree's failure in another part
+    // must not cost it. The first part without a proof ends the search.
+    const std::vector<Part> parts = splitIntoParts(*automaton);
+    // Without conditions; the parameters of each part are named on from the
+    // proof before it, so that no two functions of a run share a name.
+    optimization::StabilityProblem names = initProblem(*automaton);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (parts.size() > 1) {
+            reporter().independentPart(k + 1, parts.size(), parts[k].modes);
+        }
+        if (!ladder([&](unsigned maxDegree) { return provePart(parts[k], maxDegree, names); })) {
             return false;
         }
     }
+    return true;
+}
+
+bool SOSPiecewise::provePart(const Part& part, unsigned maxDegree, optimization::StabilityProblem& names)
+{
+    optimization::StabilityProblem problem = names;
+    Templates templates;
+    for (const hsys::HSModePtr& mode : part.modes) {
+        setupMode(mode, templates, problem, maxDegree);
+    }
+    for (std::size_t i = 0; i < part.modes.size(); ++i) {
+        const model::LFTemplate& source = templates.at(part.modes[i]);
+        for (const JumpPair& pair : part.jumps[i]) {
+            const std::vector<model::CGRegion> regions = generateRegions(pair.first->guard());
+            const model::CGUpdate update = generateUpdate(pair.second->update());
+            problem.addConstraints(source, regions, update, templates.at(pair.second->to()->mode()));
+        }
+    }
+    if (!solveAndReport(problem, templates)) {
+        return false;
+    }
+    names = problem;
+    names.assignConstraints({});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #ifndef KORVANTH_METHODS_SOS_COMMON_H
 #define KORVANTH_METHODS_SOS_COMMON_H
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -64,9 +65,11 @@ public:
 
     static std::shared_ptr<SOSPiecewise> create(const SolverPtr& solver);
 
-    // Tries the configured template degrees in order (see climbDegrees).
+    // Proves the automaton's parts (modes that no chain of jumps joins) one
+    // by one, each trying the configured template degrees in order (see
+    // climbDegrees) until its first proof.
     bool checkStability(const std::shared_ptr<hsys::HSAutomaton>& automaton) override;
-    // One attempt with templates of degree up to maxDegree.
+    // One attempt per part with templates of degree up to maxDegree.
     bool checkStabilityUpTo(const std::shared_ptr<hsys::HSAutomaton>& automaton, unsigned maxDegree);
 
     // The mode's template of degree up to maxDegree, recorded in the map,
@@ -75,6 +78,17 @@ public:
                    unsigned maxDegree);
 
 private:
+    struct Part;
+    // Runs one part's attempts with the given degrees until one proves it.
+    using Ladder = std::function<bool(const std::function<bool(unsigned maxDegree)>& attempt)>;
+
+    // The parts in the order of their first modes; an edge that does not
+    // lead from a mode of the automaton to one raises ModelException.
+    std::vector<Part> splitIntoParts(const hsys::HSAutomaton& automaton);
+    bool proveParts(const std::shared_ptr<hsys::HSAutomaton>& automaton, const Ladder& ladder);
+    // One attempt at the part with templates of degree up to maxDegree, its
+    // parameters named on from names; a proof leaves its names in names.
+    bool provePart(const Part& part, unsigned maxDegree, optimization::StabilityProblem& names);
     // Prints the problem, solves it and reports the functions of the
     // templates; true when it is proven.
     bool solveAndReport(const optimization::StabilityProblem& problem, const Templates& templates);

@@ -110,8 +110,9 @@ public:
     // their own, so the odd maximum is the only odd rung.
     static std::vector<unsigned> templateDegrees(unsigned minDegree, unsigned maxDegree);
     // Tries the configured degrees in order with a fresh problem each, until
-    // one proves stability; with more than one degree the reporter names
-    // each before its attempt. Errors (a refused size) end the search.
+    // an attempt proves what it is given (the whole automaton, or one part
+    // of it); with more than one degree the reporter names each before its
+    // attempt. Errors (a refused size) end the search.
     bool climbDegrees(const std::function<bool(unsigned maxDegree)>& attempt) const;
 
 private:

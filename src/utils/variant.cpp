@@ -6,6 +6,7 @@
 #include <boost/io/ios_state.hpp>
 
 #include "utils/exception.h"
+#include "utils/number_text.h"
 
 namespace utils {
 namespace VariantDetail {
@@ -32,6 +33,11 @@ std::ostream& writeValue(std::ostream& stream, const bool& value)
 {
     boost::io::ios_flags_saver saver(stream);
     return stream << std::boolalpha << value;
+}
+
+std::ostream& writeValue(std::ostream& stream, const double& value)
+{
+    return stream << exactText(value);
 }
 
 // Standard extraction knows no not-a-number, so the configuration writes it

@@ -27,10 +27,12 @@ public:
 };
 
 // Text forms: booleans as words whatever the stream's setting, doubles also
-// accept the exact word "NaN"; everything else uses its stream operators.
+// accept the exact word "NaN" and are written with the digits that read back
+// as the same double; everything else uses its stream operators.
 std::istream& readValue(std::istream& stream, bool& value);
 std::istream& readValue(std::istream& stream, double& value);
 std::ostream& writeValue(std::ostream& stream, const bool& value);
+std::ostream& writeValue(std::ostream& stream, const double& value);
 
 template<class T>
 std::istream& readValue(std::istream& stream, T& value)

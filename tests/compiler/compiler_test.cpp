@@ -130,7 +130,8 @@ TEST(Compiler, RefusesArithmeticWithoutAnExactPolynomial)
         {"x^y", "CompilerException: can not convert non-const non-integer expression to integer: y"},
         {"x^(2^2)", "NotYetImplementedException: NotYetImplemented"},
         {"x / (y + 1)", "PolynomialException: Division of polynomials not yet implemented"},
-        {"x / 0", "DivisionByZero: Division by zero"},
+        // (A division by 0 never gets here: the reader refuses it where it
+        // is written.)
         {"q * x", "WrongUsage: parameters not yet supported"},
         // Exponents are never truncated, wrapped or taken negative.
         {"x^(1/2)", "CompilerException: can not convert non-integer expression to integer: (1) / (2)"},

@@ -124,6 +124,13 @@ TEST_F(ConfigReaderTest, AcceptedOptionsAreStoredAndConfirmed)
     EXPECT_EQ(5u, config::Config::maxLyapunovFunctionExponent());
     EXPECT_EQ(config::StabilityMethod::DECOMPOSE, config::Config::stabilityMethod());
     EXPECT_TRUE(parse({}).goOn);
+
+    // Numbers are confirmed with the digits in force, as the dump writes them.
+    EXPECT_EQ("Set bound for beta to 1234567\nSet pseudo clique threshold to 1.23456789e-10\n"
+              "Set bound for beta to 0.5\n",
+              parse({"--beta-bound", "1234567", "--theta", "1.23456789e-10", "--beta-bound", "5e-1"}).out);
+    EXPECT_EQ(1.23456789e-10, config::Config::pseudoCliqueThreshold());
+    config::Config::pseudoCliqueThreshold(0.0);
 }
 
 TEST_F(ConfigReaderTest, StopsWithUsageAndTellsHelpFromMisuse)
@@ -194,20 +201,46 @@ TEST_F(ConfigReaderTest, IniFileIsMerged)
     config::Config& store = utils::Singleton<config::Config>::instance();
     store.value("MultiSolver", "DirectionBound", 1.0);
     EXPECT_EQ("", readIni("; comment\n# comment\n[Solver]\r\n  SmallPositiveValue=1e-6  \r\n\n"
-                          "[MultiSolver]\nDirectionBound = nan\nBetaBound = 4.9e-324\n[LMISolver]\nMaxRoundsOfRounding =\n"));
+                          "[MultiSolver]\nDirectionBound = nan\nBetaBound = 4.9e-324\n[LMISolver]\nMaxRoundsOfRounding =\n"
+                          "[Numbers]\n"));
     EXPECT_EQ(1e-06, store.value<double>("Solver", "SmallPositiveValue"));
     EXPECT_TRUE(std::isnan(store.value<double>("MultiSolver", "DirectionBound")));
     // A subnormal keeps its value; an empty value keeps the one in force.
     EXPECT_EQ(4.9e-324, store.value<double>("MultiSolver", "BetaBound"));
     EXPECT_EQ(50, store.value<int>("LMISolver", "MaxRoundsOfRounding"));
+
+    // A comment may follow a section's name.
+    EXPECT_EQ("", readIni("[CSDP] ; the library's own output\nprintlevel = 2\n[SDPA]\t# nothing to set"));
+    EXPECT_EQ(2, store.value<int>("CSDP", "printlevel"));
+
+    // Lines that end at a CR alone are lines.
+    EXPECT_EQ("", readIni("[CSDP]\rprintlevel = 3\r[Global]\r\rStabilityMethod = common"));
+    EXPECT_EQ(3, store.value<int>("CSDP", "printlevel"));
+    EXPECT_EQ(config::StabilityMethod::COMMON, config::Config::stabilityMethod());
 }
 
 // What the dump writes reads back as the same settings: undefined numbers
-// as "nan", every word and number as it was.
+// as "nan", every word as it was, and every number with the digits it needs
+// (six would turn 1234567 into 1.23457e+06).
 TEST_F(ConfigReaderTest, DumpReadsBack)
 {
     config::Config& store = utils::Singleton<config::Config>::instance();
-    store.value("MultiSolver", "OverwriteAlphaWeight", -2.5);
+    const struct {
+        const char* section;
+        const char* key;
+        double value;
+        const char* text;
+    } numbers[] = {
+        {"MultiSolver", "OverwriteAlphaWeight", -2.5, "-2.5"},
+        {"MultiSolver", "BetaBound", 1234567.0, "1234567"},
+        {"ConstraintGeneration", "GapType2Constraint", 1.23456789e-10, "1.23456789e-10"},
+        {"Solver", "SmallPositiveValue", 0.1 + 0.2, "0.30000000000000004"},
+        {"Z3Validator", "HardMargin", 5e-324, "4.94066e-324"},
+        {"MultiSolver", "OverwriteGammaWeight", -1.7976931348623157e308, "-1.7976931348623157e+308"},
+    };
+    for (const auto& n : numbers) {
+        store.value(n.section, n.key, n.value);
+    }
     store.value("ConstraintGeneration", "FreeGamma", false);
     std::string dump;
     {
@@ -215,10 +248,15 @@ TEST_F(ConfigReaderTest, DumpReadsBack)
         store.dump();
         dump = captured.err();
     }
-    store.value("MultiSolver", "OverwriteAlphaWeight", std::nan(""));
+    for (const auto& n : numbers) {
+        EXPECT_NE(std::string::npos, dump.find(std::string("\n") + n.key + " = " + n.text + "\n")) << n.text;
+        store.value(n.section, n.key, 0.25);
+    }
     store.value("ConstraintGeneration", "FreeGamma", true);
-    store.value("MultiSolver", "BetaBound", 3.0);
     EXPECT_EQ("", readIni(dump));
+    for (const auto& n : numbers) {
+        EXPECT_EQ(n.value, store.value<double>(n.section, n.key)) << n.text;
+    }
     Captured captured;
     store.dump();
     EXPECT_EQ(dump, captured.err());
@@ -271,8 +309,25 @@ TEST_F(ConfigReaderTest, RefusalsNameTheLine)
         {"[CSDP]\nprintlevel = x\nthis line has no equals sign", "(3): '=' character not found in line"},
         {"[CSDP\nprintlevel = 4", "(1): unmatched '['"},
         {"[CSDP]\n= 4", "(2): key expected"},
-        {"[CSDP]\nprintlevel = 4\nprintlevel = 5", "(3): duplicate key name"},
-        {"[CSDP]\nprintlevel = 4\n[SDPA]\n[CSDP]\nSummary = true", "(4): duplicate section name"},
+        {"[CSDP]\nprintlevel = 4\nprintlevel = 5", "(3): duplicate key name: printlevel"},
+        {"[CSDP]\nprintlevel = 4\n[SDPA]\n[CSDP]\nSummary = true", "(4): duplicate section name: CSDP"},
+        {"[CSDP]\nprintlevel = 4\n[SDPA]\n[ CSDP ] ", "(4): duplicate section name: CSDP"},
+        // The reader drops what follows a section's ']': a key there would
+        // leave its default in force, a bad value would pass unread.
+        {"[Solver] SmallPositiveValue = 2e-9", "(1): text after ']' of section Solver: SmallPositiveValue = 2e-9"},
+        {"[SDPA]\nSummary = true\n[CSDP]  printlevel = abc\t", "(3): text after ']' of section CSDP: printlevel = abc"},
+        {"[CSDP]]\nprintlevel = 1", "(1): text after ']' of section CSDP: ]"},
+        // Of two syntax faults, the earlier line is reported.
+        {"[CSDP] x\nthis line has no equals sign", "(1): text after ']' of section CSDP: x"},
+        {"[CSDP]\nno equals sign\n[SDPA] x", "(2): '=' character not found in line"},
+        // A section without keys sets nothing, but its name must be one.
+        {"[Solvr]", "(1): no such section: Solvr"},
+        {"[CSDP]\nprintlevel = 1\n\n[Solvr]\n; SmallPositiveValue = 2e-9\n", "(4): no such section: Solvr"},
+        {"[]", "(1): a section without a name"},
+        {"[CSDP]\nprintlevel = 1\n[ ]\nprintlevel = 2", "(3): a section without a name"},
+        // Lines end at a CR alone as well; a CR LF pair is one line end.
+        {"[SDPA]\rSummary = true\r\r[CSDP]\rprintlevel = x\r", "(5): [CSDP] printlevel = x is not a whole number"},
+        {"[SDPA]\r\nSummary = true\r\n[CSDP]\rSummary = true\rSummary = false", "(5): duplicate key name: Summary"},
         {std::string("[CSDP]\nprintlevel = 4\n\x01\xff") + '\0' + "\x80garbage\n", "(3): '=' character not found in line"},
     };
     for (const auto& c : refused) {

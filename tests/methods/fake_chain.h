@@ -1,6 +1,7 @@
 #ifndef KORVANTH_TESTS_METHODS_FAKE_CHAIN_H
 #define KORVANTH_TESTS_METHODS_FAKE_CHAIN_H
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -24,6 +25,8 @@ using solver::SolverResult;
 // What the fake chain answers, and the problems it was handed.
 struct Chain {
     SolverResult result = SolverResult::SOLVED;
+    // When set, the outcome for each problem, in place of result.
+    std::function<SolverResult(const optimization::StabilityProblem&)> judge;
     Decimal beta = Decimal(2);
     // The value of every template coefficient.
     Decimal coefficient = Decimal(1);
@@ -38,7 +41,10 @@ public:
 
     std::shared_ptr<solver::SOSSolution> runSolver(const optimization::ConstraintSystem<>& system) const override
     {
-        auto answer = std::make_shared<solver::SOSSolution>(chain_.result);
+        // The problem being solved is the one the recorder kept last.
+        const bool judged = chain_.judge && !chain_.problems.empty();
+        auto answer =
+            std::make_shared<solver::SOSSolution>(judged ? chain_.judge(chain_.problems.back()) : chain_.result);
         std::set<math::Parameter> parameters;
         system.parameters(parameters);
         for (const math::Parameter& p : parameters) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "methods/method_factory.h"
 #include "methods/sos_common.h"
 #include "methods/sos_decomposition.h"
+#include "optimization/optimization_exception.h"
 #include "fake_chain.h"
 #include "solver/solver_test_helpers.h"
 #include "solver/stability/stability_problem_solver.h"
@@ -180,6 +182,121 @@ TEST(Schemes, DegreesAreTriedInOrderUntilTheFirstProof)
         EXPECT_EQ(templateDegree(proving.problems[0]), 2u);
         EXPECT_EQ(proven.out.find("up to 4"), std::string::npos);
     }
+}
+
+// Three modes without jumps: three parts, told apart by their flows.
+const char* const threeParts = R"(
+DECL
+  CONVERGENT REAL x;
+MODES
+  IN a LET x' := -x
+  IN b LET x' := -2 x
+  IN c LET x' := -3 x
+)";
+
+// The modes whose flows the problem's conditions follow, as "abc".
+std::string modesOf(const optimization::StabilityProblem& problem)
+{
+    std::ostringstream text;
+    text << problem;
+    std::string modes;
+    for (const auto& [mode, flow] : {std::make_pair('a', "( x' := -x )"), std::make_pair('b', "( x' := -2*x )"),
+                                     std::make_pair('c', "( x' := -3*x )")}) {
+        if (text.str().find(flow) != std::string::npos) {
+            modes += mode;
+        }
+    }
+    return modes;
+}
+
+// Each solve as its modes and degree: "a2 b2 b4".
+std::string solves(const Chain& chain)
+{
+    std::string result;
+    for (const optimization::StabilityProblem& problem : chain.problems) {
+        result += (result.empty() ? "" : " ") + modesOf(problem) + std::to_string(templateDegree(problem));
+    }
+    return result;
+}
+
+// The lines appear as whole lines of the text, in this order.
+::testing::AssertionResult linesInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    const std::string whole = "\n" + text;
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        at = whole.find("\n" + line + "\n", at);
+        if (at == std::string::npos) {
+            return ::testing::AssertionFailure() << "missing or out of order: " << line << "\n" << text;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Parts share no condition: each climbs the degrees on its own, keeps its
+// first proof and is not solved again, so that a part whose degree-4
+// problem fails keeps its degree-2 proof beside a part that needs degree 4.
+// The first part without a proof on every rung ends the run.
+TEST(Schemes, EachPartClimbsTheDegreesUntilItsOwnFirstProof)
+{
+    ConfigSetting<unsigned> maxDegree("ConstraintGeneration", "MaximalLyapunovTemplateDegree", 4u);
+    const std::string noProof = "### No solution has been found or the solution has been invalidated";
+    const struct {
+        const char* proven; // the solves that prove, as in solves()
+        bool stable;
+        const char* solved;
+    } cases[] = {{"a2 b4 c2", true, "a2 b2 b4 c2"}, {"a2 c2 c4", false, "a2 b2 b4"}};
+    for (const auto& c : cases) {
+        Chain chain;
+        const std::string proven = std::string(" ") + c.proven + " ";
+        chain.judge = [&proven](const optimization::StabilityProblem& problem) {
+            const std::string solve = " " + modesOf(problem) + std::to_string(templateDegree(problem)) + " ";
+            return proven.find(solve) != std::string::npos ? SolverResult::SOLVED : SolverResult::INFEASIBLE;
+        };
+        const Outcome r = run(piecewise, chain, threeParts);
+        SCOPED_TRACE(c.proven);
+        EXPECT_EQ(r.stable, c.stable);
+        EXPECT_EQ(solves(chain), c.solved);
+        EXPECT_TRUE(linesInOrder(r.out, {"Part 1 of 3 (no jump joins its modes to the others): a",
+                                         "Trying Lyapunov templates of degree up to 2", "Handling mode: a",
+                                         "Stability Problem:", "### Lyapunov template for mode a: +V_2*x^2+V_1*x",
+                                         "Part 2 of 3 (no jump joins its modes to the others): b",
+                                         "Trying Lyapunov templates of degree up to 2", "Handling mode: b",
+                                         "Stability Problem:", noProof, "Trying Lyapunov templates of degree up to 4",
+                                         "Handling mode: b", "Stability Problem:"}));
+        if (c.stable) {
+            // Named on from the proof of the part before.
+            EXPECT_TRUE(linesInOrder(r.out, {"### Lyapunov template for mode b: +V_6*x^4+V_5*x^3+V_4*x^2+V_3*x",
+                                             "Part 3 of 3 (no jump joins its modes to the others): c",
+                                             "### Lyapunov template for mode c: +V_8*x^2+V_7*x"}));
+        } else {
+            EXPECT_EQ(r.out.find("Part 3 of 3"), std::string::npos);
+            EXPECT_EQ(r.out.substr(r.out.size() - noProof.size() - 1), noProof + "\n");
+        }
+    }
+}
+
+// A size limit that refuses a part's higher degree after its lower ones
+// failed ends the run with its error, as it does for a single part.
+TEST(Schemes, RefusedDegreeOfAPartEndsTheRunWithItsError)
+{
+    // Degree 4 in 25 variables has more monomials than a template may.
+    std::string hal = "DECL\n";
+    for (int i = 1; i <= 25; ++i) {
+        hal += "  CONVERGENT REAL x" + std::to_string(i) + ";\n";
+    }
+    hal += "MODES\n  IN a LET x1' := -x1\n  IN b LET x1' := x1\n";
+    ConfigSetting<unsigned> maxDegree("ConstraintGeneration", "MaximalLyapunovTemplateDegree", 4u);
+    Chain chain;
+    chain.judge = [](const optimization::StabilityProblem& problem) {
+        std::ostringstream text;
+        text << problem;
+        return text.str().find("x1' := -x1") != std::string::npos ? SolverResult::SOLVED : SolverResult::INFEASIBLE;
+    };
+    EXPECT_THROW(run(piecewise, chain, hal), optimization::OptimizationException);
+    ASSERT_EQ(chain.problems.size(), 2u);
+    EXPECT_EQ(templateDegree(chain.problems[1]), 2u);
 }
 
 // Jumps from ports enter no condition of any scheme, though their resets may

@@ -591,6 +591,21 @@ const ErrorCase errorCases[] = {
      "2.1-22: constant c is not defined by a constant term"},
     {"ConstantOverInput", "DECL INPUT REAL u;\nCONST REAL c := -u;", syntax,
      "2.1-19: constant c is not defined by a constant term"},
+    // A division by a term that is 0, constants replaced by their
+    // definitions, is refused where it is written, wherever it stands.
+    {"DivisionByZeroInFlow", "DECL REAL x;\nMODES IN m LET x' := -x / 0", syntax, "2.22-27: Division by zero"},
+    {"DivisionByZeroConstantInInvariant", "DECL REAL x;\nCONST REAL c := 0.0;\nMODES IN m LET x' := -x WHILE x / c < 1",
+     syntax, "3.31-35: Division by zero"},
+    {"DivisionByZeroDifferenceInGuard", "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m IF 1 / (1 - 1) > x GOTO m",
+     syntax, "3.17-27: Division by zero"},
+    {"DivisionByZeroProductInReset",
+     "DECL REAL x;\nCONST REAL c := 1 - 1;\nMODES IN m LET x' := -x\nJUMPS FROM m SET x := x / (2 * c) GOTO m", syntax,
+     "4.23-33: Division by zero"},
+    {"DivisionByVanishingPolynomial", "DECL REAL x;\nMODES IN m LET x' := x / (x - x)", syntax,
+     "2.22-32: Division by zero"},
+    {"DivisionByZeroInConstantDefinition", "DECL CONST REAL c := 1 / (0.5 - 1/2);", syntax, "1.22-36: Division by zero"},
+    {"DivisionByZeroInExponent", "DECL REAL x;\nMODES IN m LET x' := -x ^ (2 / 0)", syntax, "2.28-32: Division by zero"},
+    {"DivisionByZeroInTarget", "DECL REAL x;\nTARGET x / 0 > 0;", syntax, "2.8-12: Division by zero"},
     // Errors of the model carry no location.
     {"UndeclaredVariableInTarget", "DECL REAL x;\nTARGET z > 0;", model, "No such variable: z"},
     {"UndeclaredVariableBeforeSyntaxError", "TARGET x-1;", model, "No such variable: x"},

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -66,7 +68,7 @@ TEST(VariantTest, WrongTypeNamesHeldValue)
     EXPECT_EQ(2u, unsignedTwo.value<unsigned int>());
 
     EXPECT_EQ("could not cast true to requested type", castMessage(utils::Variant(true)));
-    EXPECT_EQ("could not cast 0.333333 to requested type", castMessage<int>(utils::Variant(1.0 / 3)));
+    EXPECT_EQ("could not cast 0.3333333333333333 to requested type", castMessage<int>(utils::Variant(1.0 / 3)));
 }
 
 TEST(VariantTest, DoubleReadsExactNaNWordOnly)
@@ -119,13 +121,39 @@ TEST(VariantTest, BoolWritesWordsAndKeepsStreamFlags)
     EXPECT_EQ("true false 1", stream.str());
 }
 
-TEST(VariantTest, DoubleWritesDefaultFormat)
+// A double is written with the fewest digits, six at least, that read back
+// as the same double: the default stream text wherever that is exact.
+TEST(VariantTest, DoubleWritesTheDigitsThatReadBack)
 {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1e-11, "1e-11"},
+        {1e-09, "1e-09"},
+        {10.0, "10"},
+        {0.5, "0.5"},
+        {100000.0, "100000"},
+        {1e6, "1e+06"},
+        {-0.0, "-0"},
+        {0.1, "0.1"},
+        {1234567.0, "1234567"},
+        {1.23456789e-10, "1.23456789e-10"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {5e-324, "4.94066e-324"},
+        {2.2250738585072014e-308, "2.2250738585072014e-308"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {-1.5e308, "-1.5e+308"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream stream;
+        utils::Variant(c.value).write(stream);
+        EXPECT_EQ(c.text, stream.str());
+        EXPECT_EQ(c.value, std::strtod(stream.str().c_str(), nullptr)) << c.text;
+    }
     std::ostringstream stream;
-    utils::Variant(1e-11).write(stream);
-    stream << ' ';
-    utils::Variant(10.0).write(stream);
-    stream << ' ';
     utils::Variant(std::nan("")).write(stream);
-    EXPECT_EQ("1e-11 10 nan", stream.str());
+    EXPECT_EQ("nan", stream.str());
 }

@@ -2,14 +2,30 @@
 
 #include <cstdio>
 
+#include "compiler/compiler.h"
 #include "parser/hal/parser.hpp"
 #include "parser/hal/scanner.h"
+#include "utils/exception.h"
 
 namespace parser {
 
 HALReader::HALReader(const std::string& filename, bool trace)
     : BaseReader<hsys::HSAutomaton>(filename, trace)
 {
+}
+
+HALReader::~HALReader() = default;
+
+bool HALReader::isZero(const hsys::HSExpressionPtr& term)
+{
+    if (!compiler_) {
+        compiler_.reset(new compiler::Compiler());
+    }
+    try {
+        return compiler_->toPolynomial(term).isZero();
+    } catch (const utils::Exception&) {
+        return false;
+    }
 }
 
 int HALReader::runParser(bool trace)

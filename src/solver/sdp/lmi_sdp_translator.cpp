@@ -14,7 +14,7 @@ namespace {
 
 typedef optimization::LMIConstraint::Matrix Matrix;
 
-void add(LMISDPTranslator::Entries& entries, std::uint32_t row, std::uint32_t column, const math::Decimal& value)
+void addToEntry(LMISDPTranslator::Entries& entries, std::uint32_t row, std::uint32_t column, const math::Decimal& value)
 {
     auto found = entries.find(utils::Position(row, column));
     if (found == entries.end()) {
@@ -47,7 +47,7 @@ void addOuterProduct(const Matrix& a, std::uint32_t i, const Matrix& b, std::uin
     a.column(i).forEachNonZero([&row, &entries](std::uint32_t r, std::uint32_t, const math::Decimal& left) {
         row.forEachNonZero([r, &left, &entries](std::uint32_t, std::uint32_t c, const math::Decimal& right) {
             if (r <= c) {
-                add(entries, r, c, left * right);
+                addToEntry(entries, r, c, left * right);
             }
         });
     });
@@ -219,13 +219,13 @@ void LMISDPTranslator::createMatrix(const Term& term, Coefficients& variables, E
         return;
     case math::TLinMatTermType::CONSTANT:
         forEachUpper(term.matrix(), [&constant](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
-            add(constant, r, c, -v);
+            addToEntry(constant, r, c, -v);
         });
         return;
     case math::TLinMatTermType::SCALAR: {
         Entries& entries = variables[index(term.parameter(), 0, 0)];
         forEachUpper(term.matrix(), [&entries](std::uint32_t r, std::uint32_t c, const math::Decimal& v) {
-            add(entries, r, c, v);
+            addToEntry(entries, r, c, v);
         });
         return;
     }

@@ -52,7 +52,10 @@ public:
     // SDPSolver. A weight or margin that is not a finite number reaches no
     // library: the solution is failed, with every value 0. The kernel form
     // is solved when it is usable and worthwhile, and its solution taken
-    // when it is solved; the image form is solved otherwise. The solution
+    // when it is solved or proven to have none (provenInfeasible); the
+    // image form is solved otherwise. An answer proven to have no solution
+    // is not refinable: the refinements only fix parameters, which cannot
+    // give a problem without solutions one. The solution
     // is the same in meaning either way. The image form is solved only up
     // to maxImageVariables: above that, a kernel form's answer that is not
     // solved stands, and a problem without a usable kernel form raises
@@ -74,7 +77,8 @@ public:
     // nothing to solve; failed with every value 0 when a weight or entry is
     // not a finite double); variables without entries take the value 0; a
     // value from the library that is not finite makes the whole solution
-    // failed with every value 0.
+    // failed with every value 0. A solution the library proves infeasible
+    // is not refinable.
     std::shared_ptr<SDPSolution> runSDPSolver(const optimization::SDPAData& data) const;
 
     // Solves the image-form data through its usable kernel form; never
@@ -82,7 +86,8 @@ public:
     // the image form's would, and objectives in the image form's order and
     // sign. Values that are not finite make it failed with every value 0;
     // a library's success whose equalities are off by a relative 1e-4 or
-    // more is unknown. A kernel form that is not usable raises
+    // more is unknown. A solution the library proves infeasible is not
+    // refinable. A kernel form that is not usable raises
     // utils::InternalError.
     std::shared_ptr<SDPSolution> runKernelSolver(const optimization::SDPAData& data,
                                                  const sdp::KernelForm& kernel) const;
@@ -91,6 +96,11 @@ protected:
     // The backend's library call: fills the outcome and says what its
     // result means.
     virtual SolverResult runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) const = 0;
+    // Whether the library's outcome proves that the LMI problem has no
+    // solution, whatever its objective: in the image form its parameters are
+    // the dual variables, in the kernel form its matrix is the primal one.
+    // By default no outcome does.
+    virtual bool provenInfeasible(const sdp::RawOutcome& outcome, bool kernelForm) const;
     // Called after every solve, with the library's outcome or null when no
     // library was called.
     virtual void summarise(const SDPSolution& solution, const sdp::RawOutcome* outcome) const = 0;

@@ -22,8 +22,6 @@ namespace solver {
 
 namespace {
 
-typedef NewtonPolytope::Monomial Monomial;
-
 int coordinate(const math::Symbol& symbol, std::uint64_t exponent)
 {
     // The hull's coordinates are ints; half their range keeps a margin.

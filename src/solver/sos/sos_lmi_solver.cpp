@@ -46,7 +46,7 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
     // exactly: the rounding and the exact proof below see the problem as it
     // is.
     const LMIScaling scaling(problem);
-    const std::shared_ptr<LMISolution> answer = scaling.solve(*lmiSolver_, problem);
+    const std::shared_ptr<LMISolution> answer = solve_lmi(problem, scaling);
     if (!answer) {
         throw SolverException("LMISolver returned a nullpointer");
     }
@@ -58,9 +58,10 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
     return result;
 }
 
-std::shared_ptr<LMISolution> SOSLMISolver::solve_lmi(const optimization::LMIProblem& problem) const
+std::shared_ptr<LMISolution> SOSLMISolver::solve_lmi(const optimization::LMIProblem& problem,
+                                                     const LMIScaling& scaling) const
 {
-    return LMIScaling(problem).solve(*lmiSolver_, problem);
+    return scaling.solve(*lmiSolver_, problem);
 }
 
 } // namespace solver

@@ -31,9 +31,9 @@ public:
     // validators judge it.
     std::shared_ptr<SOSSolution> runSolver(const optimization::ConstraintSystem<>& system) const override;
 
-    // The stored solver's solve loop, on the problem scaled (see
-    // LMIScaling) and the answer mapped back.
-    std::shared_ptr<LMISolution> solve_lmi(const optimization::LMIProblem& problem) const;
+    // The stored solver's solve loop, on the problem scaled by `scaling`
+    // (see LMIScaling, made for this problem) and the answer mapped back.
+    std::shared_ptr<LMISolution> solve_lmi(const optimization::LMIProblem& problem, const LMIScaling& scaling) const;
 
 private:
     std::shared_ptr<LMISolver> lmiSolver_;

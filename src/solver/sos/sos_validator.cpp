@@ -11,13 +11,34 @@ bool SOSValidator::resolve(const SOSCounterExample&, const SOSSolution&, std::ma
     return false;
 }
 
+bool SOSValidator::settle(const optimization::ConstraintSystem<>&, const optimization::BaseConstraint<>&,
+                          const SOSSolution&, CounterExamples&) const
+{
+    return false;
+}
+
+void SOSValidator::decide(const optimization::ConstraintSystem<>& system,
+                          const optimization::BaseConstraint<>& constraint, const SOSSolution& solution,
+                          CounterExamples& out) const
+{
+    validate(system, constraint, solution, out);
+}
+
 void SOSValidator::validate(const optimization::ConstraintSystem<>& system, const SOSSolution& solution,
                             CounterExamples& out) const
 {
+    const std::size_t before = out.size();
+    std::vector<const optimization::BaseConstraint<>*> open;
     for (const optimization::BaseConstraint<>& constraint : system.constraints()) {
-        if (!constraint.isNonessential()) {
-            validate(system, constraint, solution, out);
+        if (!constraint.isNonessential() && !settle(system, constraint, solution, out)) {
+            open.push_back(&constraint);
         }
+    }
+    if (out.size() > before) {
+        return;
+    }
+    for (const optimization::BaseConstraint<>* constraint : open) {
+        decide(system, *constraint, solution, out);
     }
 }
 

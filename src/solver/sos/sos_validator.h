@@ -35,8 +35,23 @@ public:
     virtual void validate(const optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& constraint,
                           const SOSSolution& solution, CounterExamples& out) const = 0;
 
-    // Appends the findings for the whole system; by default those of every
-    // constraint that is not nonessential, in the system's order.
+    // The check of one constraint in two steps: `settle` decides it where
+    // that is cheap (true when it did, its finding appended if it fails),
+    // `decide` does the rest of validate's work for a constraint that
+    // settle left open. By default nothing is cheap, and decide is validate.
+    virtual bool settle(const optimization::ConstraintSystem<>& system,
+                        const optimization::BaseConstraint<>& constraint, const SOSSolution& solution,
+                        CounterExamples& out) const;
+    virtual void decide(const optimization::ConstraintSystem<>& system,
+                        const optimization::BaseConstraint<>& constraint, const SOSSolution& solution,
+                        CounterExamples& out) const;
+
+    // Appends the findings for the whole system, of every constraint that
+    // is not nonessential, in the system's order: first what settle decides
+    // of each; then, only when that found no violation, decide for the ones
+    // left open. A solution with a violated constraint is rejected whatever
+    // the others give, and the costly checks of the others (an SMT query may
+    // take minutes) could only add findings without a point to learn from.
     virtual void validate(const optimization::ConstraintSystem<>& system, const SOSSolution& solution,
                           CounterExamples& out) const;
 

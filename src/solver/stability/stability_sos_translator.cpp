@@ -365,17 +365,11 @@ ParamPolynomial StabilitySOSTranslator::generateGammaTerm(const optimization::St
 
 ParamPolynomial StabilitySOSTranslator::generateDeltaTerm(const optimization::StabilityProblem& problem,
                                                           ConstraintSystem& system, const Variables& vars,
-                                                          const Degrees& degrees, math::Decimal scale)
+                                                          const Degrees& degrees, math::Decimal scale,
+                                                          math::Parameter* scaledBy)
 {
-    math::Parameter coefficient;
-    return deltaTerm(problem, system, vars, degrees, scale, coefficient);
-}
-
-ParamPolynomial StabilitySOSTranslator::deltaTerm(const optimization::StabilityProblem& problem,
-                                                  ConstraintSystem& system, const Variables& vars,
-                                                  const Degrees& degrees, math::Decimal scale,
-                                                  math::Parameter& coefficient)
-{
+    math::Parameter unused;
+    math::Parameter& coefficient = scaledBy != nullptr ? *scaledBy : unused;
     scale = math::abs(scale);
     const bool strict = flag("StrictlyDecreasingJumps");
     math::Decimal margin =
@@ -457,7 +451,7 @@ void StabilitySOSTranslator::addType3Constraint(const optimization::StabilityPro
     }
     math::Parameter coefficient;
     const ParamPolynomial delta =
-        deltaTerm(problem, system, vars, degreesOf(D), D.highestCoefficent(true), coefficient);
+        generateDeltaTerm(problem, system, vars, degreesOf(D), D.highestCoefficent(true), &coefficient);
     if (strict) {
         jump.addTerm(-delta);
     }

@@ -61,8 +61,12 @@ public:
                                      const Variables& vars, const Degrees& degrees);
     ParamPolynomial generateGammaTerm(const optimization::StabilityProblem& problem, ConstraintSystem& system,
                                       const Variables& vars, const Degrees& degrees, math::Decimal scale);
+    // `coefficient`, when given, receives the parameter that scales the
+    // delta term (the problem's Delta, or a fresh one where jumps must
+    // decrease), from which the jump's gap is made.
     ParamPolynomial generateDeltaTerm(const optimization::StabilityProblem& problem, ConstraintSystem& system,
-                                      const Variables& vars, const Degrees& degrees, math::Decimal scale);
+                                      const Variables& vars, const Degrees& degrees, math::Decimal scale,
+                                      math::Parameter* coefficient = nullptr);
 
     // Fresh "Alpha_", "Beta_", "Gamma_" (positive) and "Delta_" (strictly
     // positive) parameters.
@@ -91,10 +95,6 @@ private:
     bool scaleIsFree(const optimization::StabilityProblem& problem, const ConstraintSystem& system) const;
 
     math::Parameter fresh(const std::string& prefix, unsigned Data::*counter, int type, double weight);
-    // The delta term and, in coefficient, the parameter that scales it.
-    ParamPolynomial deltaTerm(const optimization::StabilityProblem& problem, ConstraintSystem& system,
-                              const Variables& vars, const Degrees& degrees, math::Decimal scale,
-                              math::Parameter& coefficient);
 
     utils::SharedData<Data> data_;
 };

@@ -30,6 +30,12 @@ public:
     void validate(const optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& constraint,
                   const SOSSolution& solution,
                   std::vector<std::shared_ptr<SOSCounterExample>>& out) const override;
+    // A certificate settles a constraint; so does the SMT check's own cheap
+    // step, and without an SMT check everything is settled here.
+    bool settle(const optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& constraint,
+                const SOSSolution& solution, std::vector<std::shared_ptr<SOSCounterExample>>& out) const override;
+    void decide(const optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& constraint,
+                const SOSSolution& solution, std::vector<std::shared_ptr<SOSCounterExample>>& out) const override;
 
 private:
     std::shared_ptr<const SOSValidator> smt_;

@@ -29,8 +29,21 @@ public:
     void validate(const optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& constraint,
                   const SOSSolution& solution,
                   std::vector<std::shared_ptr<SOSCounterExample>>& out) const override;
+    // Without Z3: a constant decided exactly, or a point found by
+    // findViolation at which the constraint fails exactly.
+    bool settle(const optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& constraint,
+                const SOSSolution& solution, std::vector<std::shared_ptr<SOSCounterExample>>& out) const override;
+    // Asks Z3.
+    void decide(const optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& constraint,
+                const SOSSolution& solution, std::vector<std::shared_ptr<SOSCounterExample>>& out) const override;
 
 private:
+    math::Decimal margin(const optimization::BaseConstraint<>& constraint) const;
+    // Appends the finding of an answer that is no proof.
+    void report(const optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& constraint,
+                const math::Polynomial& q, const Z3Answer& answer,
+                std::vector<std::shared_ptr<SOSCounterExample>>& out) const;
+
     bool reportIssues_;
     double hardMargin_;
     double softMargin_;

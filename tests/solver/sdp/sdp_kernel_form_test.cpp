@@ -294,12 +294,20 @@ namespace {
 class Recording : public solver::csdp_backend::CSDPBackend {
 public:
     mutable std::vector<unsigned> sizes;
+    // When set, the first solve reports this code of CSDP's, as not solved,
+    // in place of its own.
+    int firstCode = -1;
 
 protected:
     SolverResult runLibrary(const solver::sdp::RawSDP& sdp, solver::sdp::RawOutcome& outcome) const override
     {
         sizes.push_back(sdp.variables);
-        return CSDPBackend::runLibrary(sdp, outcome);
+        const SolverResult result = CSDPBackend::runLibrary(sdp, outcome);
+        if (firstCode >= 0 && sizes.size() == 1) {
+            outcome.code = firstCode;
+            return SolverResult::UNKNOWN;
+        }
+        return result;
     }
 };
 
@@ -348,15 +356,49 @@ TEST(KernelForm, TheSolveTakesTheSmallerForm)
     }
 
     // An answer of the kernel form that is not solved gives way to the
-    // image form's: with -5 - m >= 0 (no bound, as its coefficient is
-    // negative) the problem has no solution.
-    const Recording backend;
-    const auto solution = backend.solve(withoutSolution(directionsProblem(12, 1.0)));
-    EXPECT_EQ(backend.sizes, (std::vector<unsigned>{12, 67}));
-    EXPECT_NE(solution->result(), SolverResult::SOLVED);
-    EXPECT_TRUE(solution->refinable());
+    // image form's, unless the library proved the kernel form infeasible:
+    // with -5 - m >= 0 (no bound, as its coefficient is negative) the
+    // problem has no solution, and CSDP says so (code 1, primal
+    // infeasible). Any other code, dual infeasibility (an unbounded
+    // objective) among them, proves no such thing.
+    {
+        const Recording backend;
+        const auto solution = backend.solve(withoutSolution(directionsProblem(12, 1.0)));
+        EXPECT_EQ(backend.sizes, (std::vector<unsigned>{12}));
+        EXPECT_NE(solution->result(), SolverResult::SOLVED);
+        EXPECT_FALSE(solution->refinable());
+    }
+    for (const int code : {2, 3, 4, 5, 6, 7, 8}) {
+        SCOPED_TRACE(code);
+        Recording backend;
+        backend.firstCode = code;
+        const auto solution = backend.solve(directionsProblem(12, 1.0));
+        EXPECT_EQ(backend.sizes, (std::vector<unsigned>{11, 67}));
+        EXPECT_EQ(solution->result(), SolverResult::SOLVED);
+        EXPECT_TRUE(solution->refinable());
+    }
 }
 
+
+// In the image form the LMI's parameters are the dual variables: CSDP's
+// proof that the dual side is infeasible ends the refinements too, for
+// a - 1 >= 0 and -a - 1 >= 0, which no a meets.
+TEST(KernelForm, AnImageFormProvenInfeasibleIsNotRefined)
+{
+    const Parameter a("a", Parameter::NONE);
+    LMIProblem problem;
+    for (const int sign : {1, -1}) {
+        LMIConstraint c(1, ConstraintNecessity::HARD);
+        c.addTerm(Term(matrix({{-1}})));
+        c.addTerm(Term(a, matrix({{sign}})));
+        problem.addConstraint(c);
+    }
+    const Recording backend;
+    const auto solution = backend.solve(problem);
+    EXPECT_EQ(backend.sizes, std::vector<unsigned>{1});
+    EXPECT_NE(solution->result(), SolverResult::SOLVED);
+    EXPECT_FALSE(solution->refinable());
+}
 
 // Above the image form's limit the image form reaches no library: a kernel
 // form's answer that is not solved stands (n = 72: 2557 image variables, 72

@@ -179,19 +179,62 @@ TEST(Z3SOSValidator, TheDefaultMarginAsksForTheExactRelation)
     EXPECT_EQ(validate(constraint(plain(pow(sx(), 2)) + times(num(1), a)), Decimal(0)).findings.size(), 0u);
 }
 
+// y - 1 >= 0 where 3 y = 1: violated at y = 1/3 only, which no sampled
+// point meets exactly; Z3 finds it.
+Constraint violatedOnAnEquality()
+{
+    return constraint(plain(pow(sy(), 1) - num(1)), {Premise(pow(sy(), 1, Decimal(3)) - num(1), RelationType::EQ)});
+}
+
+// x - 1 >= 0 where x >= 0: violated at x = 0, which no search misses.
+Constraint violatedVisibly()
+{
+    return constraint(plain(pow(sx(), 1) - num(1)), {Premise(pow(sx(), 1), RelationType::GE)});
+}
+
 TEST(Z3SOSValidator, ASystemIsCheckedConstraintByConstraintPastFailures)
 {
     const auto validator = std::make_shared<Z3SOSValidator>();
     System system;
     system.addConstraint(
         constraint(plain(pow(sx(), 1) - num(2)), {Premise(pow(sx(), 3) - num(2), RelationType::EQ)}));
-    system.addConstraint(constraint(plain(pow(sy(), 1) - num(1)), {Premise(pow(sy(), 1), RelationType::GE)}));
+    system.addConstraint(violatedOnAnEquality());
     system.addConstraint(constraint(plain(pow(sz(), 1) - num(1)), {}, RelationType::GE, ConstraintNecessity::NONE));
     Findings findings;
     test_support::CapturedStreams streams;
     validator->validate(system, SOSSolution(SolverResult::SOLVED), findings);
     ASSERT_EQ(findings.size(), 2u);
-    EXPECT_EQ(findings[1]->values().count(sy()), 1u);
+    EXPECT_EQ(findings[1]->values().at(sy()), Decimal(1) / Decimal(3));
+}
+
+// A violation that the search sees costs no Z3 step, and once one
+// constraint of a system is refuted so, the others are not asked about:
+// the answer is rejected whatever Z3 would say of them.
+TEST(Z3SOSValidator, ZThreeIsAskedOnlyWhenNoPointRefutesTheAnswer)
+{
+    const auto session = std::make_shared<solver::Z3Session>();
+    const auto validator = std::make_shared<Z3SOSValidator>(solver::Z3Limits(), session);
+    const SOSSolution solution(SolverResult::SOLVED);
+    test_support::CapturedStreams streams;
+
+    System refuted;
+    refuted.addConstraint(violatedOnAnEquality());
+    refuted.addConstraint(violatedVisibly());
+    Findings findings;
+    validator->validate(refuted, solution, findings);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0]->constraint(), violatedVisibly());
+    EXPECT_EQ(findings[0]->result(), SATResult::SAT);
+    EXPECT_EQ(findings[0]->error(), findings[0]->value(sx()) - Decimal(1));
+    EXPECT_EQ(session->remaining(), session->budget());
+
+    System open;
+    open.addConstraint(violatedOnAnEquality());
+    validator->validate(open, solution, findings);
+    ASSERT_EQ(findings.size(), 2u);
+    EXPECT_EQ(findings[1]->value(sy()), Decimal(1) / Decimal(3));
+    EXPECT_LT(session->remaining(), session->budget());
+    EXPECT_EQ(streams.err(), "");
 }
 
 // Once the budget of the validator's session is spent, the constraints

@@ -82,6 +82,12 @@ SolverResult CSDPBackend::runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& ou
     return resultOf(static_cast<CSDPReturnCode>(outcome.code), outcome.infeasibility);
 }
 
+bool CSDPBackend::provenInfeasible(const sdp::RawOutcome& outcome, bool kernelForm) const
+{
+    return static_cast<CSDPReturnCode>(outcome.code) == (kernelForm ? CSDPReturnCode::SUCCESS_WITH_PRIMAL_INFEASIBLE
+                                                                    : CSDPReturnCode::SUCCESS_WITH_DUAL_INFEASIBLE);
+}
+
 void CSDPBackend::summarise(const SDPSolution&, const sdp::RawOutcome* outcome) const
 {
     if (outcome != nullptr) {

@@ -46,6 +46,11 @@ public:
 
 protected:
     SolverResult runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) const override;
+    // CSDP's certificate that the LMI's side is infeasible: the dual side
+    // in the image form, the primal side in the kernel form. (One of the
+    // other side's infeasibility says the objective is unbounded, which a
+    // problem with solutions may well be.)
+    bool provenInfeasible(const sdp::RawOutcome& outcome, bool kernelForm) const override;
     // "[ II ] CSDP Result: " and the return code, when CSDP was called.
     void summarise(const SDPSolution& solution, const sdp::RawOutcome* outcome) const override;
 

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "solver/sdp/libraries/blas_buffer.h"
@@ -23,25 +24,73 @@ namespace csdp_backend {
 
 namespace {
 
-// CSDP shortens a step until X (or Z) plus the step factors, and only then
-// compares it with its minimum step (1e-8). Where the iterates have grown
-// out of range, not even a step of 0 factors and that search never ends.
-// The link routes CSDP's calls of chol through __wrap_chol below, which
-// counts the failures in a row and, past the limit, returns to the guarded
-// call as a lack of progress. Each failure shortens the step by a tenth:
-// after 400 it is below 1e-18, ten orders under the minimum step, so no
-// search that could still succeed is cut short.
+// CSDP searches for a step that keeps X (and likewise Z) positive definite:
+// the step length comes from its line search, which never proposes more
+// than 1, and each failed Cholesky factorisation of X + alpha dX multiplies
+// alpha by 0.9, with no lower bound. Only after the search has succeeded
+// does CSDP compare the step with its minimum step (1e-8). Where the
+// iterates have grown out of range, not even a step near 0 factors and that
+// search never ends. The link routes CSDP's calls of chol through
+// __wrap_chol below, which counts the failures in a row and, at the limit,
+// returns to the guarded call as a lack of progress. A success ends every
+// search, and sdp()'s only other factorisations, those of the starting
+// point, end the solve when they fail: the failures in a row lie within one
+// search, whose step is then at most 0.9^400 (about 5e-19), ten orders under
+// the minimum step. No search that could still succeed is cut short.
 constexpr int FAILED_FACTORISATIONS_LIMIT = 400;
 constexpr int LACK_OF_PROGRESS = 7; // CSDP's own return code for it
 
-// Set while our call of sdp() runs. Between the guard's setjmp and the
-// longjmp lie only CSDP's C frames and __wrap_chol, none of which owns
-// anything to release: the workspace belongs to solveRaw.
+// Set while guardedSdp runs.
 thread_local std::jmp_buf* stepGuard = nullptr;
 thread_local int failedFactorisations = 0;
 
-template<class Call>
-int withStepGuard(Call call)
+// For FailingFactorisations: the factorisations still let through before
+// every further one fails, or -1 when none is made to fail.
+thread_local int factorisationsBeforeFailure = -1;
+
+// The arguments of CSDP's sdp(), in its order, as plain values and pointers.
+struct SdpArguments {
+    int n;
+    int k;
+    blockmatrix C;
+    double* a;
+    constraintmatrix* constraints;
+    sparseblock** byblocks;
+    constraintmatrix fill;
+    blockmatrix X;
+    double* y;
+    blockmatrix Z;
+    blockmatrix cholxinv;
+    blockmatrix cholzinv;
+    double* pobj;
+    double* dobj;
+    blockmatrix work1;
+    blockmatrix work2;
+    blockmatrix work3;
+    double* workvec[8];
+    double* diagO;
+    blockmatrix bestx;
+    double* besty;
+    blockmatrix bestz;
+    blockmatrix Zi;
+    double* O;
+    double* rhs;
+    blockmatrix dZ;
+    blockmatrix dX;
+    double* dy;
+    double* dy1;
+    double* Fp;
+    int printlevel;
+    paramstruc parameters;
+};
+static_assert(std::is_trivial<SdpArguments>::value, "the guarded call must hold no C++ object");
+
+// CSDP's sdp() under the step guard. The longjmp from __wrap_chol skips
+// sdp()'s frames and returns into this one: neither holds anything to
+// release (the workspace belongs to solveRaw), and no local variable of this
+// function changes between the setjmp and the longjmp. Keep it so: no
+// object with a destructor here, and no callable in place of the plain call.
+int guardedSdp(const SdpArguments& s)
 {
     std::jmp_buf guard;
     if (setjmp(guard) != 0) {
@@ -50,7 +99,11 @@ int withStepGuard(Call call)
     }
     stepGuard = &guard;
     failedFactorisations = 0;
-    const int code = call();
+    const int code = ::sdp(s.n, s.k, s.C, s.a, 0.0, s.constraints, s.byblocks, s.fill, s.X, s.y, s.Z, s.cholxinv,
+                           s.cholzinv, s.pobj, s.dobj, s.work1, s.work2, s.work3, s.workvec[0], s.workvec[1],
+                           s.workvec[2], s.workvec[3], s.workvec[4], s.workvec[5], s.workvec[6], s.workvec[7], s.diagO,
+                           s.bestx, s.besty, s.bestz, s.Zi, s.O, s.rhs, s.dZ, s.dX, s.dy, s.dy1, s.Fp, s.printlevel,
+                           s.parameters);
     stepGuard = nullptr;
     return code;
 }
@@ -278,14 +331,13 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw, int printlevel)
         Z.set = true;
         makefill(k, p.C, p.constraints.data(), &fill.m, work1.m, printlevel);
         sort_entries(k, p.C, p.constraints.data());
-        code = withStepGuard([&] {
-            return ::sdp(n, k, p.C, p.a.data(), 0.0, p.constraints.data(), byblocks.data(), fill.m, X.m, y.v, Z.m,
-                         cholxinv.m, cholzinv.m, &pobj, &dobj, work1.m, work2.m, work3.m, workvec[0].data(),
-                         workvec[1].data(), workvec[2].data(), workvec[3].data(), workvec[4].data(),
-                         workvec[5].data(), workvec[6].data(), workvec[7].data(), diagO.data(), bestx.m,
-                         besty.data(), bestz.m, Zi.m, O.get(), rhs.data(), dZ.m, dX.m, dy.data(), dy1.data(),
-                         Fp.data(), printlevel, defaultParameters());
-        });
+        const SdpArguments arguments{n, k, p.C, p.a.data(), p.constraints.data(), byblocks.data(), fill.m, X.m, y.v,
+                                     Z.m, cholxinv.m, cholzinv.m, &pobj, &dobj, work1.m, work2.m, work3.m,
+                                     {workvec[0].data(), workvec[1].data(), workvec[2].data(), workvec[3].data(),
+                                      workvec[4].data(), workvec[5].data(), workvec[6].data(), workvec[7].data()},
+                                     diagO.data(), bestx.m, besty.data(), bestz.m, Zi.m, O.get(), rhs.data(), dZ.m,
+                                     dX.m, dy.data(), dy1.data(), Fp.data(), printlevel, defaultParameters()};
+        code = guardedSdp(arguments);
     }
 
     sdp::RawOutcome outcome;
@@ -327,14 +379,38 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw, int printlevel)
 } // namespace csdp_backend
 } // namespace solver
 
+namespace solver {
+namespace csdp_backend {
+
+FailingFactorisations::FailingFactorisations(int successes)
+{
+    factorisationsBeforeFailure = std::max(successes, 0);
+}
+
+FailingFactorisations::~FailingFactorisations()
+{
+    factorisationsBeforeFailure = -1;
+}
+
+} // namespace csdp_backend
+} // namespace solver
+
 extern "C" {
 
-int __real_chol(blockmatrix A, int k);
+int __real_chol(blockmatrix A);
 
-int __wrap_chol(blockmatrix A, int k)
+// CSDP declares chol(blockmatrix A): 0 when A was factored in place, non-zero
+// when A is not numerically positive definite.
+int __wrap_chol(blockmatrix A)
 {
     using namespace solver::csdp_backend;
-    const int failed = __real_chol(A, k);
+    int failed = 1;
+    if (factorisationsBeforeFailure != 0) {
+        if (factorisationsBeforeFailure > 0) {
+            --factorisationsBeforeFailure;
+        }
+        failed = __real_chol(A);
+    }
     if (failed == 0) {
         failedFactorisations = 0;
     } else if (stepGuard != nullptr && ++failedFactorisations >= FAILED_FACTORISATIONS_LIMIT) {

@@ -14,6 +14,17 @@ namespace csdp_backend {
 // its matrix is X.
 sdp::RawOutcome solveRaw(const sdp::RawSDP& sdp, int printlevel);
 
+// For tests alone: while one lives, every Cholesky factorisation CSDP asks
+// for in this thread fails once the first `successes` have been made, as
+// they do where the iterates have grown out of range.
+class FailingFactorisations {
+public:
+    explicit FailingFactorisations(int successes);
+    ~FailingFactorisations();
+    FailingFactorisations(const FailingFactorisations&) = delete;
+    FailingFactorisations& operator=(const FailingFactorisations&) = delete;
+};
+
 } // namespace csdp_backend
 } // namespace solver
 

@@ -104,6 +104,27 @@ TEST(SDPLibraries, CSDPPrintLevelTextGoesToStandardError)
     EXPECT_EQ(csdp.code, 0);
 }
 
+// CSDP's search for a step that keeps its iterates positive definite has no
+// lower bound: where no factorisation succeeds any more, the solve must end
+// as CSDP's "lack of progress" (7) instead of running forever, quietly, and
+// leave the library fit for the next solve in the process.
+TEST(SDPLibraries, CSDPStepSearchThatCannotSucceedEndsAsLackOfProgress)
+{
+    for (int round = 0; round < 2; ++round) {
+        // Only the starting point's X and Z still factor.
+        const solver::csdp_backend::FailingFactorisations failing(2);
+        solver_test::StdoutCapture out;
+        EXPECT_EQ(solver::csdp_backend::solveRaw(mixedBlocks(), 0).code, 7) << "round " << round;
+        EXPECT_EQ(out.text(), "") << "round " << round;
+    }
+    const RawOutcome csdp = solver::csdp_backend::solveRaw(mixedBlocks(), 0);
+    EXPECT_EQ(csdp.code, 0);
+    EXPECT_NEAR(csdp.dual, 2.0, 1e-5);
+    ASSERT_EQ(csdp.values.size(), 2u);
+    EXPECT_NEAR(csdp.values[0], 1.0, 1e-5);
+    EXPECT_NEAR(csdp.values[1], 1.0, 1e-5);
+}
+
 TEST(SDPLibraries, MalformedDataIsRefusedBeforeAnyLibraryCall)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
