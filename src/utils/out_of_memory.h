@@ -1,6 +1,8 @@
 #ifndef KORVANTH_UTILS_OUT_OF_MEMORY_H
 #define KORVANTH_UTILS_OUT_OF_MEMORY_H
 
+#include <cstddef>
+
 namespace utils {
 
 // What a run that ran out of memory says last on standard error. An
@@ -8,11 +10,33 @@ namespace utils {
 // text names memory rather than the allocation that happened to fail.
 extern const char* const OUT_OF_MEMORY;
 
+// The exit status of a process forked to do part of the run's work that ran
+// out of memory (see leaveOutOfMemoryToParent). Distinct from the run's own
+// statuses and from a worker's normal end, 0.
+extern const int WORKER_OUT_OF_MEMORY_STATUS;
+
 // For allocators that cannot hand a failure back to their caller (GMP's must
 // not return and must not throw): writes out what is pending on both
 // standard streams, then OUT_OF_MEMORY, and ends the process with status 1,
 // the status of every reported error. Allocates nothing.
+// In a worker process (see leaveOutOfMemoryToParent) it writes nothing and
+// ends the process with WORKER_OUT_OF_MEMORY_STATUS.
 [[noreturn]] void endOutOfMemory();
+
+// For a process forked to do part of the run's work, which reports to its
+// parent: from now on endOutOfMemory, and every allocation by `new` that
+// fails, end it at once with WORKER_OUT_OF_MEMORY_STATUS and write nothing.
+// A std::bad_alloc could be caught inside a library and come out as some
+// other failure; the status cannot, and the parent, which knows that memory
+// ran out, says so once for the whole run. The buffers of the standard
+// streams are copies of the parent's and are not written either.
+void leaveOutOfMemoryToParent();
+
+// Whether a mapping of `bytes` fits in the process's address space now:
+// made and given back at once, so it costs nothing but the two calls. Under
+// an address-space limit (ulimit -v) this tells whether a library that maps
+// that much itself, and cannot say that it failed, will get it.
+bool addressSpaceHasRoomFor(std::size_t bytes);
 
 } // namespace utils
 

@@ -4,7 +4,11 @@
 # the README's example is proven stable; under every tighter limit down to
 # where the program cannot even be loaded, a run ends with a verdict or with
 # a message that memory ran out, status 1: never with a crash, a library's
-# own exit status or a hang (CTest's timeout catches that).
+# own exit status or a hang (a run that is still going after 60 s). So does
+# every run with OpenBLAS asked for more threads (OPENBLAS_NUM_THREADS), and
+# every run of a model whose checks go to Z3, in processes of their own,
+# under limits where memory runs out in such a process: it ends the run as
+# memory that runs out anywhere does, never as an undecided check.
 #
 # usage: memory_limit.sh <path-to-korvanth> <source-dir>
 set -uo pipefail
@@ -29,17 +33,49 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 failed=0
 
+# Runs in $scratch, or in $workdir when that is set; with
+# OPENBLAS_NUM_THREADS=$blas_threads when that is set ("unset" removes it).
 run() { # <limit KiB> <model> <arguments...>
-  local limit="$1" model="$2"
+  local limit="$1" model="$2" dir="${workdir:-$scratch}"
   shift 2
-  (cd "$scratch" && ulimit -v "$limit" && exec "$binary" --hal "$model" "$@" > out 2> err < /dev/null)
+  local blas=()
+  case "${blas_threads:-}" in
+    "") ;;
+    unset) blas=(-u OPENBLAS_NUM_THREADS) ;;
+    *) blas=("OPENBLAS_NUM_THREADS=$blas_threads") ;;
+  esac
+  (cd "$dir" && ulimit -v "$limit" \
+     && exec timeout -k 5 60 env "${blas[@]}" "$binary" --hal "$model" "$@" > out 2> err < /dev/null)
   status=$?
-  verdict="$(tail -n 1 "$scratch/out")"
-  last_error="$(tail -n 1 "$scratch/err")"
+  verdict="$(tail -n 1 "$dir/out")"
+  last_error="$(tail -n 1 "$dir/err")"
   memory_message=no
-  if grep -q -e "^Out of memory: " -e "^\[ EE \] The SDP library ended the run during a solve" "$scratch/err"; then
+  if grep -q -e "^Out of memory: " -e "^\[ EE \] The SDP library ended the run during a solve" "$dir/err"; then
     memory_message=yes
   fi
+  outcome="unexpected"
+  if [ "$status" = 124 ]; then
+    outcome="hang"
+  elif [ "$status" = 0 ] && { [ "$verdict" = "The hybrid system is stable" ] \
+                              || [ "$verdict" = "The hybrid system can not be proven stable" ]; } \
+       && ! grep -q -i "out of memory" "$dir/err"; then
+    # Memory that ran out on the way, in a check's process say, ends the
+    # run: it never leads to a verdict.
+    outcome="verdict"
+  elif [ "$status" = 1 ] && [ "$memory_message" = yes ]; then
+    outcome="out of memory"
+  elif [ "$status" = 127 ] && grep -q "error while loading shared libraries" "$dir/err"; then
+    # The dynamic loader refused before any of the program ran.
+    outcome="not loaded"
+  fi
+}
+
+report_unexpected() { # <what was run>
+  echo "--- $1: $outcome (status $status)"
+  echo "--- last line of standard output: '$verdict'"
+  echo "--- standard error ends:"
+  tail -n 5 "${workdir:-$scratch}/err"
+  failed=1
 }
 
 run 250000 "$source_dir/examples/switched_linear.hal"
@@ -51,28 +87,47 @@ fi
 for limit in 250000 210000 180000 150000 100000 70000 55000 46000 42000 40000 38000 36000 34000 32000; do
   for model in examples/switched_linear.hal tests/e2e/memory_limit/linear20.hal; do
   run "$limit" "$source_dir/$model"
-  outcome="unexpected"
-  if [ "$status" = 0 ] && { [ "$verdict" = "The hybrid system is stable" ] \
-                            || [ "$verdict" = "The hybrid system can not be proven stable" ]; }; then
-    outcome="verdict"
-  elif [ "$status" = 1 ] && [ "$memory_message" = yes ]; then
-    outcome="out of memory"
-  elif [ "$status" = 127 ] && grep -q "error while loading shared libraries" "$scratch/err"; then
-    # The dynamic loader refused before any of the program ran.
-    outcome="not loaded"
-  fi
   echo "$limit KiB, $model: $outcome (status $status)"
   if [ "$outcome" = "not loaded" ]; then
     # Tighter limits cannot run any of the program either; below the size
     # of its own image even the kernel's exec fails, with a signal.
     break 2
   fi
-  if [ "$outcome" = "unexpected" ]; then
-    echo "--- last line of standard output: '$verdict'"
-    echo "--- standard error ends:"
-    tail -n 5 "$scratch/err"
-    failed=1
+  if [ "$outcome" = "unexpected" ] || [ "$outcome" = "hang" ]; then
+    report_unexpected "$limit KiB, $model"
   fi
   done
+done
+
+# OpenBLAS starts the threads it is asked for before main; under a limit
+# each would retry its own work buffer for ever, and the exit would wait
+# for them.
+for threads in unset 1 2 4 8; do
+  for limit in 100000 200000 250000 300000 400000; do
+    blas_threads="$threads" run "$limit" "$source_dir/examples/switched_linear.hal"
+    echo "OPENBLAS_NUM_THREADS $threads, $limit KiB, README example: $outcome (status $status)"
+    if [ "$outcome" != "verdict" ] && [ "$outcome" != "out of memory" ]; then
+      report_unexpected "OPENBLAS_NUM_THREADS $threads, $limit KiB, README example"
+    fi
+  done
+done
+
+# Z3 reports every counterexample it finds here, which shows that the
+# model's run reaches its checks.
+workdir="$scratch/z3"
+mkdir -p "$workdir"
+printf '[Z3Validator]\nReportIssues = true\n' > "$workdir/korvanth.ini"
+z3_model="$source_dir/tests/e2e/memory_limit/doubling.hal"
+run 400000 "$z3_model"
+if [ "$outcome" != "verdict" ] || ! grep -q "Z3Validator: found violated constraint" "$workdir/err"; then
+  report_unexpected "400000 KiB, Z3 model, which must reach Z3"
+fi
+for limit in 200000 205000 210000 215000 220000 225000 230000 235000 240000; do
+  run "$limit" "$z3_model"
+  echo "$limit KiB, Z3 model: $outcome (status $status)"
+  if { [ "$outcome" != "verdict" ] && [ "$outcome" != "out of memory" ]; } \
+     || grep -q "no decision ()" "$workdir/err"; then
+    report_unexpected "$limit KiB, Z3 model"
+  fi
 done
 exit $failed

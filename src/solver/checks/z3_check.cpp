@@ -5,7 +5,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -27,9 +31,15 @@
 
 #include "solver/base/diagnostics.h"
 #include "utils/exception.h"
+#include "utils/out_of_memory.h"
 #include "utils/write_all.h"
 
-namespace math {
+namespace solver {
+
+namespace {
+
+using math::Monomial;
+using math::BaseTerm;
 
 // Exact numbers to Z3 numerals and back. Numbers cross as "p/q" text: Z3
 // reads that exactly, whereas sums and quotients of numerals depend on its
@@ -46,7 +56,7 @@ public:
         return context_.real_val(value.get_str().c_str());
     }
 
-    z3::expr toZ3Expr(const Decimal& value) const { return toZ3Expr(value.toGMPRational()); }
+    z3::expr toZ3Expr(const math::Decimal& value) const { return toZ3Expr(value.toGMPRational()); }
 
     // A model value that is not a rational numeral (an algebraic number such
     // as a root of x^3 = 2) has no exact value here: that raises.
@@ -68,29 +78,16 @@ public:
         }
     }
 
-    Decimal toDecimal(const z3::expr& e) const { return Decimal(toMPQ(e)); }
+    math::Decimal toDecimal(const z3::expr& e) const { return math::Decimal(toMPQ(e)); }
 
 private:
     z3::context& context_;
 };
 
-} // namespace math
-
-namespace solver {
-
-namespace {
-
-using math::Monomial;
-using math::BaseTerm;
-
-} // namespace
-
 z3::expr toZ3(z3::context& context, const math::Decimal& value)
 {
-    return math::Z3Converter(context).toZ3Expr(value);
+    return Z3Converter(context).toZ3Expr(value);
 }
-
-namespace {
 
 // Sums and products are built as one application to all their arguments:
 // chains of binary ones cost a term per step, and Z3 flattens them into
@@ -118,15 +115,6 @@ void appendFactors(z3::context& context, const BaseTerm& term, z3::expr_vector& 
     for (unsigned i = 0; i < term.exponent(); ++i) {
         factors.push_back(symbol);
     }
-}
-
-} // namespace
-
-z3::expr toZ3(z3::context& context, const BaseTerm& term)
-{
-    z3::expr_vector factors(context);
-    appendFactors(context, term, factors);
-    return product(factors);
 }
 
 z3::expr toZ3(z3::context& context, const Monomial& monomial)
@@ -163,8 +151,6 @@ SATResult from_Z3(z3::check_result result)
     }
     throw utils::InternalError("missing case in switch");
 }
-
-namespace {
 
 // The negation of `e type 0` with the margin, as violatesRelation reads it.
 z3::expr violation(z3::context& context, const z3::expr& e, math::RelationType type, const math::Decimal& margin)
@@ -220,18 +206,20 @@ private:
     // Z3 answers a configuration or context that it cannot allocate with a
     // null handle, which z3::config and z3::context do not check: their
     // next call into Z3 then crashes. Making and dropping one first turns
-    // that into a failure of the query. The process is single-threaded
-    // here, so the real ones get the memory the probe just gave back.
+    // that into the run's end for want of memory, as any allocation that
+    // fails. The real ones get the memory the probe just gave back: no
+    // other thread allocates in between, since there is none outside an
+    // SDP solve (OpenBLAS is held to one thread, see sdp_solver.cpp).
     static bool probe()
     {
         const Z3_config config = Z3_mk_config();
         if (config == nullptr) {
-            throw z3::exception("could not make a Z3 configuration (out of memory)");
+            throw std::bad_alloc();
         }
         const Z3_context context = Z3_mk_context_rc(config);
         Z3_del_config(config);
         if (context == nullptr) {
-            throw z3::exception("could not make a Z3 context (out of memory)");
+            throw std::bad_alloc();
         }
         Z3_del_context(context);
         return true;
@@ -273,10 +261,40 @@ std::set<math::Symbol> pointSymbols(const Z3Query& query)
     return symbols;
 }
 
-std::string oneLine(std::string text)
+// A text for one line of the report, never empty: the parent makes an
+// answer's failure of it, and a failure must say something.
+std::string oneLine(std::string text, const char* whenEmpty)
 {
+    if (text.empty()) {
+        return whenEmpty;
+    }
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
+}
+
+// Whether Z3 says that it ran out of memory, in the message of its
+// exception or as its reason for an "unknown": an allocation failed inside
+// it, which it reports instead of passing it on.
+bool saysOutOfMemory(const std::string& text)
+{
+    return text.find("out of memory") != std::string::npos || text.find("memout") != std::string::npos;
+}
+
+// Whether a thread could be started now, as far as its stack goes. Z3
+// starts one for each of its tactics' time limits; when the address space
+// has no room for its stack, Z3 takes the failure for no error of its own
+// and answers "unknown" with no reason at all.
+bool roomForAThread()
+{
+    pthread_attr_t defaults;
+    if (::pthread_getattr_default_np(&defaults) != 0) {
+        return true;
+    }
+    std::size_t stack = 0;
+    const bool known = ::pthread_attr_getstacksize(&defaults, &stack) == 0;
+    ::pthread_attr_destroy(&defaults);
+    // With a guard page.
+    return !known || utils::addressSpaceHasRoomFor(stack + static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
 }
 
 // The check itself, in the process forked for it. Its report is one item a
@@ -284,7 +302,8 @@ std::string oneLine(std::string text)
 // "value P/Q" line per symbol of pointSymbols, or, where Z3 failed,
 // "failure sat TEXT" (after a satisfiable check) or "failure unknown TEXT".
 // A model value that is no rational number (an algebraic number such as the
-// cube root of 2) is such a failure.
+// cube root of 2) is such a failure. Memory that runs out, whatever Z3 makes
+// of it, raises std::bad_alloc.
 std::string checkInChild(z3::context& context, const Z3Query& query, unsigned resourceLimit)
 {
     std::ostringstream report;
@@ -307,16 +326,21 @@ std::string checkInChild(z3::context& context, const Z3Query& query, unsigned re
         case SATResult::UNSAT:
             report << "unsat\n";
             return report.str();
-        case SATResult::MAYBE_SAT:
-            report << "unknown " << oneLine(solver.reason_unknown()) << "\n";
+        case SATResult::MAYBE_SAT: {
+            const std::string reason = solver.reason_unknown();
+            if (saysOutOfMemory(reason) || (reason.empty() && !roomForAThread())) {
+                throw std::bad_alloc();
+            }
+            report << "unknown " << oneLine(reason, "Z3 gave no reason") << "\n";
             return report.str();
+        }
         case SATResult::SAT:
             break;
         }
         // Completed, so that a variable the model leaves open gets a value
         // too.
         const z3::model model = solver.get_model();
-        const math::Z3Converter converter(context);
+        const Z3Converter converter(context);
         std::ostringstream values;
         for (const math::Symbol& symbol : pointSymbols(query)) {
             const z3::expr value = model.eval(context.real_const(symbol.name().c_str()), true);
@@ -328,9 +352,13 @@ std::string checkInChild(z3::context& context, const Z3Query& query, unsigned re
         }
         report << "sat\n" << values.str();
     } catch (const z3::exception& e) {
+        if (saysOutOfMemory(e.msg())) {
+            throw std::bad_alloc();
+        }
         report.str("");
         report << "steps " << spent << "\n"
-               << "failure " << (result == SATResult::SAT ? "sat " : "unknown ") << oneLine(e.msg()) << "\n";
+               << "failure " << (result == SATResult::SAT ? "sat " : "unknown ")
+               << oneLine(e.msg(), "Z3 failed without a message") << "\n";
     }
     return report.str();
 }
@@ -350,14 +378,17 @@ bool readReport(const std::string& text, const Z3Query& query, Z3Answer& answer,
         return true;
     }
     if (word == "unknown") {
-        std::getline(report >> std::ws, rest);
+        if (!std::getline(report >> std::ws, rest)) {
+            return false;
+        }
         answer.result = SATResult::MAYBE_SAT;
         answer.failure = "no decision (" + rest + ")";
         return true;
     }
     if (word == "failure") {
-        report >> word;
-        std::getline(report >> std::ws, rest);
+        if (!(report >> word) || !std::getline(report >> std::ws, rest)) {
+            return false;
+        }
         answer.result = word == "sat" ? SATResult::SAT : SATResult::MAYBE_SAT;
         answer.failure = rest;
         return true;
@@ -395,15 +426,126 @@ bool readReport(const std::string& text, const Z3Query& query, Z3Answer& answer,
     return true;
 }
 
+// Seconds of CPU time a check's process may use beyond the watchdog's
+// limit. A check computes on one thread (Z3's other one only keeps time),
+// so its CPU time does not run ahead of the watchdog's clock: this limit
+// acts only when nothing watches.
+const rlim_t CHECK_CPU_MARGIN_S = 2;
+
+// Run first in a check's process, before anything else. The process ends
+// when its parent does, for whatever reason, SIGKILL included: otherwise
+// it would go on at full speed with nobody to stop it or read its answer.
+// (The signal follows the thread that forked, which is the one that waits
+// for the check.) A parent that died before the signal was set is no
+// longer the parent. The process also holds its own limit of CPU time, a
+// little above the watchdog's, so that it ends even when its parent lives
+// on but cannot watch (stopped, say): soft and hard limit alike, so that
+// the kernel kills it outright. And memory that runs out in it ends it
+// with a status of its own, without a word: the parent reports it.
+void bindToParent(pid_t parent, unsigned watchdogMs)
+{
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) {
+        ::_exit(1);
+    }
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_CPU, &limit) != 0) {
+        ::_exit(1);
+    }
+    const rlim_t seconds = watchdogMs / 1000 + 1 + CHECK_CPU_MARGIN_S;
+    limit.rlim_cur = std::min(limit.rlim_cur, seconds);
+    limit.rlim_max = std::min(limit.rlim_max, seconds);
+    if (::setrlimit(RLIMIT_CPU, &limit) != 0) {
+        ::_exit(1);
+    }
+    utils::leaveOutOfMemoryToParent();
+}
+
+// The check's process from its start to its end. It writes its report on
+// `channel` and ends with _exit: no exit handler runs, and no buffer that
+// is a copy of the parent's is written.
+[[noreturn]] void runCheck(int channel, pid_t parent, z3::context& context, const Z3Query& query,
+                           unsigned resourceLimit, unsigned watchdogMs)
+{
+    bindToParent(parent, watchdogMs);
+    std::string report;
+    try {
+        report = checkInChild(context, query, resourceLimit);
+    } catch (const std::bad_alloc&) {
+        utils::endOutOfMemory();
+    } catch (const z3::exception& e) {
+        if (saysOutOfMemory(e.msg())) {
+            utils::endOutOfMemory();
+        }
+        // Cut short: the parent takes it for no answer.
+    } catch (...) {
+        // The same.
+    }
+    // A report cut short reads as no answer.
+    static_cast<void>(utils::writeAll(channel, report.data(), report.size()));
+    ::_exit(0);
+}
+
+// A check's process as its parent holds it: killed and reaped unless it was
+// reaped already, so that no way out of the wait (the watchdog, a failed
+// read, an exception) leaves it running or unreaped.
+class CheckProcess {
+public:
+    explicit CheckProcess(pid_t pid) : pid_(pid) {}
+    CheckProcess(const CheckProcess&) = delete;
+    CheckProcess& operator=(const CheckProcess&) = delete;
+
+    ~CheckProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            static_cast<void>(reap());
+        }
+    }
+
+    // Waits for the process to end; its status as waitpid gives it, or -1
+    // (which is no normal end) when there is none to get.
+    int reap()
+    {
+        int status = -1;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { ::close(fd_); }
+
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // Runs checkInChild in a process of its own and returns its report; empty
 // when the process did not report within `watchdogMs` (then it is killed,
-// and `timedOut` is set) or ended without a whole report. Z3 does not heed
-// its resource limit or an interrupt everywhere: in the algebra of its
-// nonlinear arithmetic a check on large coefficients ran for hours past
-// both. Only a process can be stopped for sure, and what it allocated goes
-// with it. The parent uses no Z3 state while the child runs, and has no
-// thread of Z3's (it never checks itself), so the child inherits a context
-// that nothing is changing.
+// and `timedOut` is set) or ended without a whole report. Memory that ran
+// out in it raises std::bad_alloc here, as it would have in the parent. Z3
+// does not heed its resource limit or an interrupt everywhere: in the
+// algebra of its nonlinear arithmetic a check on large coefficients ran for
+// hours past both. Only a process can be stopped for sure, and what it
+// allocated goes with it.
+// What makes the fork safe: the child uses only the Z3 context, which the
+// parent leaves alone while the child runs and in which Z3 has no thread
+// of its own (the parent never checks itself); it calls nothing that needs
+// another of the parent's threads (no BLAS, no SDP library), of which there
+// are none at this point anyway (OpenBLAS is held to one thread, see
+// sdp_solver.cpp, and the SDP library's threads live within a solve); the
+// C library leaves its allocator usable in the child; and the child ends
+// with _exit.
 std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned resourceLimit,
                            unsigned watchdogMs, bool& timedOut)
 {
@@ -414,27 +556,24 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
     std::cout.flush();
     diagnostics::flush();
     std::fflush(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
         const int error = errno;
         ::close(channel[0]);
         ::close(channel[1]);
+        if (error == ENOMEM) {
+            throw std::bad_alloc();
+        }
         throw std::system_error(error, std::generic_category(), "could not start the check");
     }
     if (child == 0) {
         ::close(channel[0]);
-        std::string report;
-        try {
-            report = checkInChild(context, query, resourceLimit);
-        } catch (...) {
-            // Cut short: the parent takes it for no answer.
-        }
-        // A report cut short reads as no answer.
-        static_cast<void>(utils::writeAll(channel[1], report.data(), report.size()));
-        // No exit handlers, no flush of buffers that are the parent's.
-        ::_exit(0);
+        runCheck(channel[1], parent, context, query, resourceLimit, watchdogMs);
     }
     ::close(channel[1]);
+    CheckProcess process(child);
+    const Descriptor reading(channel[0]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchdogMs);
     std::string report;
     timedOut = false;
@@ -443,34 +582,36 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timedOut = true;
-            break;
+            // Killed and reaped on the way out.
+            return std::string();
         }
-        pollfd watched{channel[0], POLLIN, 0};
+        pollfd watched{reading.get(), POLLIN, 0};
         const int ready = ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
         if (ready < 0 && errno != EINTR) {
-            timedOut = true;
-            break;
+            throw std::system_error(errno, std::generic_category(), "could not read the check's answer");
         }
         if (ready <= 0) {
             continue;
         }
-        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        const ssize_t got = ::read(reading.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
+        if (got < 0) {
+            throw std::system_error(errno, std::generic_category(), "could not read the check's answer");
+        }
+        if (got == 0) {
             break;
         }
         report.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(channel[0]);
-    if (timedOut) {
-        ::kill(child, SIGKILL);
+    // The end of its output is the end of the process: nothing else holds
+    // the pipe, so this wait is short.
+    const int status = process.reap();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == utils::WORKER_OUT_OF_MEMORY_STATUS) {
+        throw std::bad_alloc();
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (timedOut || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return std::string();
     }
     return report;
@@ -513,8 +654,11 @@ Z3Answer Z3Session::check(const Z3Query& query)
             counted = true;
         }
     } catch (const z3::exception& e) {
+        if (saysOutOfMemory(e.msg())) {
+            throw std::bad_alloc();
+        }
         answer = Z3Answer();
-        answer.failure = e.msg();
+        answer.failure = oneLine(e.msg(), "Z3 failed without a message");
         // The context may be in any state: the next query gets a fresh one.
         context_.reset();
     } catch (const std::system_error& e) {

@@ -10,17 +10,22 @@
 #include "solver/base/solver_exception.h"
 #include "utils/exception.h"
 
-// OpenBLAS starts a thread per core when it is initialised, before main.
-// The SDPs of a proof are small and solved one after the other: those
-// threads cost more at the start (even of --help) and in every solve, where
-// they spin beside the main thread, than they ever save, and their share of
-// the work would make the answers depend on the machine's cores. A
-// constructor of this priority runs before OpenBLAS's own, which has none; a
-// value the user set stays. It lives with the SDP solver so that every
-// program that solves SDPs gets it.
+// OpenBLAS starts a thread per core, or as many as OPENBLAS_NUM_THREADS
+// (or GOTO_NUM_THREADS, OMP_NUM_THREADS) says, when it is initialised,
+// before main. The SDPs of a proof are small and solved one after the
+// other: those threads cost more at the start (even of --help) and in every
+// solve, where they spin beside the main thread, than they ever save, and
+// their share of the work would make the answers depend on the machine's
+// cores. Under an address-space limit they are worse: each takes a work
+// buffer of its own at its start and retries for ever when the limit
+// refuses it, and the library's exit handler waits for them, so that a run
+// that ended for want of memory never ended. The count is therefore one
+// whatever the environment says. A constructor of this priority runs
+// before OpenBLAS's own, which has none. It lives with the SDP solver so
+// that every program that solves SDPs gets it.
 __attribute__((constructor(101))) static void singleThreadedBlas()
 {
-    ::setenv("OPENBLAS_NUM_THREADS", "1", 0);
+    ::setenv("OPENBLAS_NUM_THREADS", "1", 1);
 }
 
 namespace solver {

@@ -1,3 +1,20 @@
+#include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <sstream>
+#include <string>
+#include <thread>
+
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -148,6 +165,253 @@ TEST(Z3Check, TheWatchdogStopsTheCheckEveryTime)
     // The session stays usable after its checks were stopped.
     EXPECT_EQ(session.check(Z3Query{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}}).result,
               SATResult::UNSAT);
+}
+
+// A quartic form in four variables (from a run's check) on whose violation
+// Z3's nonlinear arithmetic spends minutes.
+Z3Query theLongQuery(solver::Z3Limits limits)
+{
+    const math::Symbol p("p", false, math::SymbolType::STATE);
+    const math::Symbol q("q", false, math::SymbolType::STATE);
+    const math::Symbol r("r", false, math::SymbolType::STATE);
+    const math::Symbol s("s", false, math::SymbolType::STATE);
+    struct Term {
+        const char* coefficient;
+        unsigned p, q, r, s;
+    };
+    const Term terms[] = {
+        {"1825799453426599/9007199254740992", 0, 0, 2, 2},   {"3466161110170945/18014398509481984", 0, 2, 0, 2},
+        {"3466161110170943/18014398509481984", 2, 0, 0, 2},  {"-1198132541433709/36028797018963968", 0, 2, 2, 0},
+        {"-2396265082867405/72057594037927936", 2, 0, 2, 0}, {"2278266464630685/9007199254740992", 0, 0, 4, 0},
+        {"4313561499201209/144115188075855872", 3, 1, 0, 0}, {"4931901269603199/18014398509481984", 2, 2, 0, 0},
+        {"-8627122998402439/288230376151711744", 1, 3, 0, 0}, {"2730206762629687/18014398509481984", 0, 4, 0, 0},
+        {"5460413525259371/36028797018963968", 4, 0, 0, 0},  {"718848606142459/9223372036854775808", 0, 0, 0, 2},
+        {"4183938768057529/36028797018963968", 0, 0, 2, 0},  {"1049847696049063/9007199254740992", 0, 2, 0, 0},
+        {"2099695392098127/18014398509481984", 2, 0, 0, 0},
+    };
+    Polynomial e;
+    for (const Term& t : terms) {
+        Polynomial term = constant(Decimal(mpq_class(t.coefficient)));
+        const std::pair<const math::Symbol*, unsigned> factors[] = {{&p, t.p}, {&q, t.q}, {&r, t.r}, {&s, t.s}};
+        for (const auto& factor : factors) {
+            if (factor.second != 0) {
+                term = term * power(*factor.first, factor.second);
+            }
+        }
+        e = e + term;
+    }
+    return Z3Query{e, RelationType::GE, {}, Decimal(0), {}, limits};
+}
+
+// The state and parent of a process as /proc tells them; false when it is
+// gone.
+bool processStatus(pid_t pid, char& state, pid_t& parent)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(file, text)) {
+        return false;
+    }
+    // The command name in parentheses may hold anything.
+    std::istringstream rest(text.substr(text.rfind(')') + 1));
+    return static_cast<bool>(rest >> state >> parent);
+}
+
+// Gone, or ended and waiting to be reaped.
+bool ended(pid_t pid)
+{
+    char state = 0;
+    pid_t parent = 0;
+    return !processStatus(pid, state, parent) || state == 'Z' || state == 'X';
+}
+
+std::vector<pid_t> childrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        ADD_FAILURE() << "cannot list /proc";
+        return children;
+    }
+    while (const dirent* entry = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+        char state = 0;
+        pid_t itsParent = 0;
+        if (pid > 0 && processStatus(pid, state, itsParent) && itsParent == parent) {
+            children.push_back(pid);
+        }
+    }
+    ::closedir(proc);
+    return children;
+}
+
+// Polls until `done` or `seconds` have passed; whether it was done. The
+// bounds are generous: only a fault goes past them, however busy the
+// machine.
+bool within(int seconds, const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A watchdog of a few hundred milliseconds stops a check that would run for
+// minutes, and its process is killed and reaped, not left behind.
+TEST(Z3Check, TheWatchdogKillsARunningCheck)
+{
+    solver::Z3Session session;
+    const Z3Answer a = session.check(theLongQuery({0, 300}));
+    EXPECT_EQ(a.result, SATResult::MAYBE_SAT);
+    EXPECT_EQ(a.failure, "no decision (timeout)");
+    EXPECT_TRUE(a.point.empty());
+    EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>());
+}
+
+// While it lives, processes orphaned below this one become its children
+// (so that it can reap them) instead of init's.
+class AdoptingOrphans {
+public:
+    AdoptingOrphans()
+    {
+        ::prctl(PR_GET_CHILD_SUBREAPER, &before_);
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+    ~AdoptingOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, before_); }
+
+private:
+    int before_ = 0;
+};
+
+// Starts a process that asks the long query with the watchdog's limit and
+// waits for the answer; returns its pid and, in `check`, that of the
+// check's process once it runs (0 when none showed up).
+pid_t startAsking(unsigned watchdogMs, pid_t& check)
+{
+    const pid_t asker = ::fork();
+    if (asker == 0) {
+        solver::Z3Session session;
+        static_cast<void>(session.check(theLongQuery({0, watchdogMs})));
+        ::_exit(0);
+    }
+    check = 0;
+    if (asker > 0) {
+        within(30, [&] {
+            const std::vector<pid_t> children = childrenOf(asker);
+            check = children.empty() ? 0 : children.front();
+            return check != 0 || ended(asker);
+        });
+    }
+    return asker;
+}
+
+// A check ends when nothing waits for its answer any more: when the process
+// that asked it is gone, whatever ended it, and when that process lives on
+// but cannot watch (stopped), by the check's own limit of CPU time, a few
+// seconds above the watchdog's.
+TEST(Z3Check, ACheckEndsWhenNothingWaitsForItsAnswer)
+{
+    struct Case {
+        const char* name;
+        int signal;
+        unsigned watchdogMs;
+        int boundS;
+    };
+    const Case cases[] = {
+        {"killed", SIGKILL, solver::Z3_QUERY_WATCHDOG_MS, 30},
+        {"terminated", SIGTERM, solver::Z3_QUERY_WATCHDOG_MS, 30},
+        {"interrupted", SIGINT, solver::Z3_QUERY_WATCHDOG_MS, 30},
+        // Some 4 s of CPU time, however long the machine takes to give them.
+        {"stopped", SIGSTOP, 1000, 120},
+    };
+    const AdoptingOrphans adopting;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pid_t check = 0;
+        const pid_t asker = startAsking(c.watchdogMs, check);
+        ASSERT_GT(asker, 0);
+        EXPECT_NE(check, 0) << "no check started";
+        ::kill(asker, c.signal);
+        if (check != 0 && !within(c.boundS, [&] { return ended(check); })) {
+            ADD_FAILURE() << "the check outlived the process that asked it";
+            ::kill(check, SIGKILL);
+        }
+        ::kill(asker, SIGKILL);
+        ::waitpid(asker, nullptr, 0);
+        // Once the asker is reaped, an orphaned check is this process's.
+        if (check != 0) {
+            ::waitpid(check, nullptr, 0);
+        }
+    }
+    EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>());
+}
+
+// The address space a process has mapped, in bytes.
+rlim_t addressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word) {
+        if (word == "VmSize:") {
+            rlim_t kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
+// Memory that runs out in a check's process ends the run as memory that
+// runs out anywhere: std::bad_alloc where the check was asked, which the
+// run's top level turns into its message and status 1; never an answer, an
+// undecided one included. The asking process limits its address space to
+// what it holds and a margin, and the check's process, a copy of it,
+// outgrows the margin. The margins lead to different failures inside Z3
+// (here: an exception, a thread it cannot start and an "unknown" for want
+// of memory), all of them the same out-of-memory ending.
+TEST(Z3Check, MemoryThatRunsOutInACheckIsTheRunsOutOfMemory)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process instead of failing an allocation";
+#endif
+    enum Outcome { OUT_OF_MEMORY, ANSWER, OTHER_EXCEPTION, CHILD_LEFT, NO_LIMIT };
+    for (const rlim_t marginMiB : {1, 6, 14}) {
+        SCOPED_TRACE(marginMiB);
+        const pid_t asker = ::fork();
+        ASSERT_GE(asker, 0);
+        if (asker == 0) {
+            solver::Z3Session session;
+            // The context is made before the limit, as in a run, whose
+            // first check comes after the SDP library took its memory.
+            static_cast<void>(session.check(Z3Query{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}}));
+            struct rlimit limit;
+            limit.rlim_cur = limit.rlim_max = addressSpaceInUse() + (marginMiB << 20);
+            if (limit.rlim_cur == marginMiB << 20 || ::setrlimit(RLIMIT_AS, &limit) != 0) {
+                ::_exit(NO_LIMIT);
+            }
+            int outcome = OTHER_EXCEPTION;
+            try {
+                const Z3Answer a = session.check(theLongQuery({0, 60000}));
+                std::fprintf(stderr, "answer: %s\n", a.failure.c_str());
+                outcome = ANSWER;
+            } catch (const std::bad_alloc&) {
+                outcome = OUT_OF_MEMORY;
+            } catch (...) {
+            }
+            if (!childrenOf(::getpid()).empty()) {
+                outcome = CHILD_LEFT;
+            }
+            ::_exit(outcome);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(asker, &status, 0), asker);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), OUT_OF_MEMORY);
+    }
 }
 
 // The queries of a session share its budget, each within its own limit:

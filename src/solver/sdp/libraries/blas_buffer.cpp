@@ -1,12 +1,12 @@
 #include "solver/sdp/libraries/blas_buffer.h"
 
-#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <string>
 #include <vector>
 
 #include "solver/base/solver_exception.h"
+#include "utils/out_of_memory.h"
 
 extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
                        const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
@@ -24,17 +24,6 @@ bool addressSpaceLimited()
 {
     struct rlimit limit;
     return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-}
-
-bool bufferFits()
-{
-    void* probe = ::mmap(nullptr, BLAS_BUFFER_BYTES, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (probe == MAP_FAILED) {
-        return false;
-    }
-    ::munmap(probe, BLAS_BUFFER_BYTES);
-    return true;
 }
 
 // A product large enough that OpenBLAS takes the path through its buffer
@@ -58,7 +47,7 @@ void reserveBlasBuffer()
         return;
     }
     if (addressSpaceLimited()) {
-        if (!bufferFits()) {
+        if (!utils::addressSpaceHasRoomFor(BLAS_BUFFER_BYTES)) {
             throw SolverException("Out of memory: the address-space limit (ulimit -v) leaves no room for the " +
                                   std::to_string(BLAS_BUFFER_BYTES >> 20) +
                                   " MiB work buffer of the linear algebra library");
