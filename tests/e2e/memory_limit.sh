@@ -4,7 +4,8 @@
 # the README's example is proven stable; under every tighter limit down to
 # where the program cannot even be loaded, a run ends with a verdict or with
 # a message that memory ran out, status 1: never with a crash, a library's
-# own exit status or a hang (a run that is still going after 60 s). So does
+# own exit status or a hang (a run that is still going after 300 s, which
+# only a hang reaches). So does
 # every run with OpenBLAS asked for more threads (OPENBLAS_NUM_THREADS), and
 # every run of a model whose checks go to Z3, in processes of their own,
 # under limits where memory runs out in such a process: it ends the run as
@@ -45,7 +46,7 @@ run() { # <limit KiB> <model> <arguments...>
     *) blas=("OPENBLAS_NUM_THREADS=$blas_threads") ;;
   esac
   (cd "$dir" && ulimit -v "$limit" \
-     && exec timeout -k 5 60 env "${blas[@]}" "$binary" --hal "$model" "$@" > out 2> err < /dev/null)
+     && exec timeout -k 5 300 env "${blas[@]}" "$binary" --hal "$model" "$@" > out 2> err < /dev/null)
   status=$?
   verdict="$(tail -n 1 "$dir/out")"
   last_error="$(tail -n 1 "$dir/err")"

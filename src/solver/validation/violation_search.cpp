@@ -74,7 +74,6 @@ public:
     }
 
     bool finite() const { return finite_; }
-    unsigned maxDegree() const { return maxDegree_; }
 
     double value(const std::vector<double>& x) const
     {
@@ -85,22 +84,9 @@ public:
         return sum;
     }
 
-    // The value and the sum of the terms' absolute values, the scale
-    // against which the value is small or large.
-    std::pair<double, double> valueAndSize(const std::vector<double>& x) const
-    {
-        double sum = 0.0;
-        double size = 0.0;
-        for (const Term& term : terms_) {
-            const double t = term.coefficient * power(term, x);
-            sum += t;
-            size += std::fabs(t);
-        }
-        return {sum, size};
-    }
-
-    // The value's and the size's parts of each degree at `u`, so that
-    // those at r u are sums of part[d] r^d.
+    // The value's parts of each degree at `u`, and those of the sum of the
+    // terms' absolute values (the scale against which the value is small or
+    // large), so that both at r u are sums of part[d] r^d.
     void parts(const std::vector<double>& u, std::vector<double>& value, std::vector<double>& size) const
     {
         value.assign(maxDegree_ + 1, 0.0);

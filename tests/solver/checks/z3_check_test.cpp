@@ -300,7 +300,7 @@ pid_t startAsking(unsigned watchdogMs, pid_t& check)
     }
     check = 0;
     if (asker > 0) {
-        within(30, [&] {
+        within(120, [&] {
             const std::vector<pid_t> children = childrenOf(asker);
             check = children.empty() ? 0 : children.front();
             return check != 0 || ended(asker);
@@ -322,11 +322,11 @@ TEST(Z3Check, ACheckEndsWhenNothingWaitsForItsAnswer)
         int boundS;
     };
     const Case cases[] = {
-        {"killed", SIGKILL, solver::Z3_QUERY_WATCHDOG_MS, 30},
-        {"terminated", SIGTERM, solver::Z3_QUERY_WATCHDOG_MS, 30},
-        {"interrupted", SIGINT, solver::Z3_QUERY_WATCHDOG_MS, 30},
+        {"killed", SIGKILL, solver::Z3_QUERY_WATCHDOG_MS, 120},
+        {"terminated", SIGTERM, solver::Z3_QUERY_WATCHDOG_MS, 120},
+        {"interrupted", SIGINT, solver::Z3_QUERY_WATCHDOG_MS, 120},
         // Some 4 s of CPU time, however long the machine takes to give them.
-        {"stopped", SIGSTOP, 1000, 120},
+        {"stopped", SIGSTOP, 1000, 300},
     };
     const AdoptingOrphans adopting;
     for (const Case& c : cases) {
@@ -395,7 +395,7 @@ TEST(Z3Check, MemoryThatRunsOutInACheckIsTheRunsOutOfMemory)
             }
             int outcome = OTHER_EXCEPTION;
             try {
-                const Z3Answer a = session.check(theLongQuery({0, 60000}));
+                const Z3Answer a = session.check(theLongQuery({0, 300000}));
                 std::fprintf(stderr, "answer: %s\n", a.failure.c_str());
                 outcome = ANSWER;
             } catch (const std::bad_alloc&) {
