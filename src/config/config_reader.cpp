@@ -88,16 +88,24 @@ std::string place(const std::string& filename, unsigned long line)
     return filename + "(" + std::to_string(line) + ")";
 }
 
-// Files from old Mac tools end their lines with a carriage return alone.
-// Boost's INI reader and the scan below split lines at line feeds only and
-// would both read such a file as one line: a section line and whatever
-// follows it. Both are handed the text with every line end made a line
-// feed (a CR LF pair stays one line end), so they count the same lines.
-std::string withLineFeeds(const std::string& text)
+// The UTF-8 byte-order mark some editors put at the start of a file.
+const char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+const std::size_t BYTE_ORDER_MARK_SIZE = sizeof BYTE_ORDER_MARK - 1;
+
+// Boost's INI reader and the scan below are handed the same text, so that
+// they count the same lines. Two things editors write are undone first:
+// - A byte-order mark at the start would be glued to the first line, which
+//   then is no section or comment; it carries no setting and is dropped.
+//   Only there: anywhere else the bytes are part of the line, as any others.
+// - Files from old Mac tools end their lines with a carriage return alone,
+//   which both would read as one line: a section line and whatever follows
+//   it. Every line end is made a line feed (a CR LF pair stays one line end).
+std::string normalised(const std::string& text)
 {
     std::string result;
     result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool marked = text.compare(0, BYTE_ORDER_MARK_SIZE, BYTE_ORDER_MARK) == 0;
+    for (std::size_t i = marked ? BYTE_ORDER_MARK_SIZE : 0; i < text.size(); ++i) {
         if (text[i] != '\r') {
             result += text[i];
             continue;
@@ -252,7 +260,7 @@ std::string degreeFile;
 
 void applySettings(const std::string& filename, const std::string& fileText)
 {
-    const std::string text = withLineFeeds(fileText);
+    const std::string text = normalised(fileText);
     const KeyLines lines(text);
     const boost::property_tree::ptree tree = parseIni(filename, text, lines);
     config::Config& store = utils::Singleton<config::Config>::instance();

@@ -40,9 +40,11 @@ std::ostream& writeValue(std::ostream& stream, const double& value)
     return stream << exactText(value);
 }
 
-// Standard extraction knows no not-a-number, so the configuration writes it
-// as the exact word "NaN". Only those three letters, with nothing before
-// them, make a NaN; any partial match is given back to the stream.
+// Standard extraction knows no not-a-number, so the word "NaN" is taken
+// here. Only those three letters, with nothing before them, make a NaN; any
+// partial match is given back to the stream. Every other text goes to
+// standard extraction, on which "nan", "inf" and "-inf" (the words the
+// writer above uses) fail with 0.
 std::istream& readValue(std::istream& stream, double& value)
 {
     typedef std::istream::traits_type traits;

@@ -26,9 +26,14 @@ public:
     virtual std::ostream& write(std::ostream& stream) const;
 };
 
-// Text forms: booleans as words whatever the stream's setting, doubles also
-// accept the exact word "NaN" and are written with the digits that read back
-// as the same double; everything else uses its stream operators.
+// Text forms: booleans as words whatever the stream's setting; everything
+// else but doubles uses its stream operators. A double is written as
+// utils::exactText writes it: a finite one with the digits that read back
+// here as the same double, not-a-number as "nan" and the infinities as "inf"
+// and "-inf". Those three words do not read back: standard extraction knows
+// none of them, so the stream fails and the value becomes 0. The one word
+// read here besides numbers is the exact "NaN", as not-a-number; no text
+// reads as an infinity.
 std::istream& readValue(std::istream& stream, bool& value);
 std::istream& readValue(std::istream& stream, double& value);
 std::ostream& writeValue(std::ostream& stream, const bool& value);

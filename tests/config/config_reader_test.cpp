@@ -217,6 +217,20 @@ TEST_F(ConfigReaderTest, IniFileIsMerged)
     EXPECT_EQ("", readIni("[CSDP]\rprintlevel = 3\r[Global]\r\rStabilityMethod = common"));
     EXPECT_EQ(3, store.value<int>("CSDP", "printlevel"));
     EXPECT_EQ(config::StabilityMethod::COMMON, config::Config::stabilityMethod());
+
+    // A byte-order mark at the start of the file is read as nothing.
+    const struct {
+        const char* ini;
+        int printlevel;
+    } marked[] = {
+        {"\xEF\xBB\xBF[CSDP]\nprintlevel = 4", 4},
+        {"\xEF\xBB\xBF; written by an editor that marks UTF-8\n[CSDP]\nprintlevel = 5", 5},
+        {"\xEF\xBB\xBF", 5},
+    };
+    for (const auto& m : marked) {
+        EXPECT_EQ("", readIni(m.ini)) << m.ini;
+        EXPECT_EQ(m.printlevel, store.value<int>("CSDP", "printlevel")) << m.ini;
+    }
 }
 
 // What the dump writes reads back as the same settings: undefined numbers
@@ -329,6 +343,13 @@ TEST_F(ConfigReaderTest, RefusalsNameTheLine)
         {"[SDPA]\rSummary = true\r\r[CSDP]\rprintlevel = x\r", "(5): [CSDP] printlevel = x is not a whole number"},
         {"[SDPA]\r\nSummary = true\r\n[CSDP]\rSummary = true\rSummary = false", "(5): duplicate key name: Summary"},
         {std::string("[CSDP]\nprintlevel = 4\n\x01\xff") + '\0' + "\x80garbage\n", "(3): '=' character not found in line"},
+        // A byte-order mark is dropped at the start of the file only, and
+        // the lines after it keep their numbers.
+        {"\xEF\xBB\xBF[CSDP]\nprintlevel = x", "(2): [CSDP] printlevel = x is not a whole number"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF[CSDP]\nprintlevel = 4", "(1): '=' character not found in line"},
+        {"[SDPA]\nSummary = true\n\xEF\xBB\xBF[CSDP]\nprintlevel = 4", "(3): '=' character not found in line"},
+        {"[CSDP]\nprintlevel = \xEF\xBB\xBF" "4", "(2): [CSDP] printlevel = \xEF\xBB\xBF" "4 is not a whole number"},
+        {"[CSDP]\n\xEF\xBB\xBFprintlevel = 4", "(2): no such entry: CSDP::\xEF\xBB\xBFprintlevel"},
     };
     for (const auto& c : refused) {
         const std::string err = readIni(c.ini);

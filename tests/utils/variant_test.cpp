@@ -1,5 +1,4 @@
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -121,8 +120,10 @@ TEST(VariantTest, BoolWritesWordsAndKeepsStreamFlags)
     EXPECT_EQ("true false 1", stream.str());
 }
 
-// A double is written with the fewest digits, six at least, that read back
-// as the same double: the default stream text wherever that is exact.
+// A finite double is written with the fewest digits, six at least, that
+// read back as the same double: the default stream text wherever that is
+// exact. The words written for the non-finite ones do not read back: an
+// infinity never comes in, and not-a-number only as "NaN".
 TEST(VariantTest, DoubleWritesTheDigitsThatReadBack)
 {
     const struct {
@@ -144,16 +145,32 @@ TEST(VariantTest, DoubleWritesTheDigitsThatReadBack)
         {2.2250738585072014e-308, "2.2250738585072014e-308"},
         {1.7976931348623157e308, "1.7976931348623157e+308"},
         {-1.5e308, "-1.5e+308"},
-        {std::numeric_limits<double>::infinity(), "inf"},
-        {-std::numeric_limits<double>::infinity(), "-inf"},
     };
     for (const auto& c : cases) {
         std::ostringstream stream;
         utils::Variant(c.value).write(stream);
         EXPECT_EQ(c.text, stream.str());
-        EXPECT_EQ(c.value, std::strtod(stream.str().c_str(), nullptr)) << c.text;
+        const double back = readInto(1.0, stream.str()).value<double>();
+        EXPECT_EQ(c.value, back) << c.text;
+        EXPECT_EQ(std::signbit(c.value), std::signbit(back)) << c.text;
     }
-    std::ostringstream stream;
-    utils::Variant(std::nan("")).write(stream);
-    EXPECT_EQ("nan", stream.str());
+
+    const struct {
+        double value;
+        const char* text;
+    } nonFinite[] = {
+        {std::nan(""), "nan"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+    };
+    for (const auto& c : nonFinite) {
+        std::ostringstream written;
+        utils::Variant(c.value).write(written);
+        EXPECT_EQ(c.text, written.str());
+        utils::Variant variant(1.0);
+        std::istringstream stream(c.text);
+        variant.read(stream);
+        EXPECT_TRUE(stream.fail()) << c.text;
+        EXPECT_EQ(0.0, variant.value<double>()) << c.text;
+    }
 }
