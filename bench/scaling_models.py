@@ -8,10 +8,17 @@
     scaling_models.py growing N      a focus, decaying variables and one that
                                      grows slowly, N >= 3 in all (unstable)
     scaling_models.py twin N         its stable twin
+    scaling_models.py guarded N      two random stable modes split at x1 = 0,
+                                     the last of N >= 3 variables growing
+                                     slowly (unstable)
+    scaling_models.py guarded-twin N its stable twin
+    scaling_models.py free N         two such modes switching freely
+    scaling_models.py free-twin N    its stable twin
 
-The model goes to standard output. Every model but growing is stable and has a
-quadratic Lyapunov function (x1^2 + ... for the foci and the cubic damping,
-some quadratic for the linear mode), so a prover that scales finds it at
+The model goes to standard output. Every model but growing, guarded and free is
+stable and has a quadratic Lyapunov function (x1^2 + ... for the foci and the cubic damping,
+some quadratic for the linear mode, x1^2 + ... + xN^2 for both modes of the
+twins of guarded and free), so a prover that scales finds it at
 every size. The random matrices come from a fixed seed: the same size gives
 the same model on every machine.
 """
@@ -102,31 +109,65 @@ def growing(n, stable=False):
             "MODES\n  IN m LET " + "; ".join(flows) + "\n")
 
 
+def switched(n, guarded, stable=False):
+    """Two random linear modes in x1 ... x(n-1) beside a last variable that
+    grows slowly (x' = 0.01 x where the modes split at x1 = 0: WHILE x1 >= 0
+    and WHILE x1 <= 0, jumps IF x1 == 0; x' = 0.1 x where they switch
+    freely). Each mode's A + A^T is negative definite (its diagonal exceeds
+    the Gershgorin radius of the symmetric part), so that the twin, whose
+    last variable decays, has the sum of squares as a common Lyapunov
+    function, and the unstable model is refuted only by the last variable."""
+    rng = random.Random((3000 if guarded else 4000) + n)
+    names = [f"x{i + 1}" for i in range(n)]
+    rate = "-0.5" if stable else ("0.01" if guarded else "0.1")
+    modes = []
+    for mode, region in (("a", "x1 >= 0"), ("b", "x1 <= 0")):
+        rows = [[rng.randint(-2, 2) for _ in range(n - 1)] for _ in range(n - 1)]
+        for i, row in enumerate(rows):
+            radius = sum(abs(c) + abs(rows[j][i]) for j, c in enumerate(row) if j != i) / 2
+            row[i] = -(int(radius) + 1)
+        flows = [f"{name}' := {linear_sum(row, names)}" for name, row in zip(names, rows)]
+        flows.append(f"{names[-1]}' := {rate}*{names[-1]}")
+        modes.append(f"  IN {mode} LET " + "; ".join(flows) + (f" WHILE {region}" if guarded else "") + "\n")
+    guard = " IF x1 == 0" if guarded else ""
+    what = "split at x1 = 0" if guarded else "switching freely"
+    last = "decaying" if stable else "growing slowly"
+    return (f"// Two random stable modes {what} in {n} variables, the last {last}.\n" +
+            declarations(names) + "MODES\n" + "".join(modes) +
+            f"JUMPS\n  FROM a{guard} GOTO b\n  FROM b{guard} GOTO a\n")
+
+
+FAMILIES = {
+    "linear": linear,
+    "cubic": lambda size: cubic(),
+    "ring": ring,
+    "independent": independent,
+    "growing": growing,
+    "twin": lambda size: growing(size, stable=True),
+    "guarded": lambda size: switched(size, True),
+    "guarded-twin": lambda size: switched(size, True, stable=True),
+    "free": lambda size: switched(size, False),
+    "free-twin": lambda size: switched(size, False, stable=True),
+}
+
+# The smallest size of each family.
+SMALLEST = {"ring": 2, "growing": 3, "twin": 3, "guarded": 3, "guarded-twin": 3, "free": 3, "free-twin": 3}
+
+
 def model(family, size):
-    if family == "linear":
-        return linear(size)
-    if family == "cubic":
-        return cubic()
-    if family == "ring":
-        return ring(size)
-    if family == "independent":
-        return independent(size)
-    if family == "growing":
-        return growing(size)
-    if family == "twin":
-        return growing(size, stable=True)
-    raise ValueError(f"unknown family {family} (linear, cubic, ring, independent, growing, twin)")
+    if family not in FAMILIES:
+        raise ValueError(f"unknown family {family} ({', '.join(FAMILIES)})")
+    return FAMILIES[family](size)
 
 
 def main(argv):
-    if len(argv) < 2 or argv[1] not in ("linear", "cubic", "ring", "independent", "growing", "twin") or \
-            (argv[1] != "cubic") != (len(argv) == 3):
+    if len(argv) < 2 or argv[1] not in FAMILIES or (argv[1] != "cubic") != (len(argv) == 3):
         sys.stderr.write(__doc__)
         return 2
     size = int(argv[2]) if len(argv) == 3 else 0
-    if argv[1] != "cubic" and size < {"ring": 2, "growing": 3, "twin": 3}.get(argv[1], 1):
-        sys.stderr.write("scaling_models: the size must be at least 2 for ring, 3 for growing and twin, "
-                         "1 for linear and independent\n")
+    if argv[1] != "cubic" and size < SMALLEST.get(argv[1], 1):
+        sys.stderr.write("scaling_models: the size must be at least 2 for ring, 3 for growing, guarded, free "
+                         "and their twins, 1 for linear and independent\n")
         return 2
     sys.stdout.write(model(argv[1], size))
     return 0

@@ -5,22 +5,27 @@ stable twin under the same settings, as a ratio of two runs of the same
 benchmark (so the figures do not depend on the machine's speed). Exit
 status 1 when a goal is missed.
 
-    bench/unstable_bench.py [--korvanth PATH] [--sizes 3,4,5,6,7]
-                            [--degrees 4,6,8] [--schemes piecewise,common]
-                            [--timeout SECONDS]
+    bench/unstable_bench.py [--korvanth PATH] [--families growing,guarded,free]
+                            [--sizes 3,4,5,6,7] [--degrees 4,6,8]
+                            [--schemes piecewise,common] [--timeout SECONDS]
 
-The family (scaling_models.py growing N): a focus in x1, x2, decaying
-variables and one last variable that grows slowly (x' = 1e-6 x), N = 3 ... 7
-variables in all; its twin lets the last variable decay too. Each runs with
---max-lf-exp D for D = 4, 6, 8 and both proof schemes: the unstable one
-tries every degree up to D and fails each, the twin is proven at the first.
-Per run it prints the verdict, the wall time and the Z3 checks stopped by
-their watchdog ("no decision (timeout)" on standard error).
+The families (scaling_models.py), each with N = 3 ... 7 variables in all:
+- growing N: a focus in x1, x2, decaying variables and one last variable
+  that grows slowly (x' = 1e-6 x);
+- guarded N: two random stable linear modes in x1 ... x(N-1) split at
+  x1 = 0 (WHILE x1 >= 0 / WHILE x1 <= 0, jumps IF x1 == 0), the last
+  variable growing at 0.01;
+- free N: two such modes switching freely, the last growing at 0.1.
+Each twin lets the last variable decay too. Each runs with --max-lf-exp D
+for D = 4, 6, 8 and both proof schemes: the unstable one tries every degree
+up to D and fails each, the twin is proven at the first. Per run it prints
+the verdict, the wall time and the Z3 checks stopped by their watchdog or
+left undecided ("[ EE ] Z3Validator: no decision (...)" on standard error).
 
 Goals: every unstable model "not proven" and every twin "stable"; each
 unstable model answered within 50 times its twin's time; no Z3 check
-stopped by its watchdog in the whole family. Every run is stopped after
---timeout seconds (default 600), which misses the goals.
+stopped or undecided in the whole run. Every run is stopped after --timeout
+seconds (default 600), which misses the goals.
 """
 
 import argparse
@@ -33,8 +38,9 @@ sys.path.insert(0, HERE)
 import scaling_bench  # noqa: E402
 import scaling_models  # noqa: E402
 
-WATCHDOG_LINE = "[ EE ] Z3Validator: no decision (timeout)"
+UNDECIDED_LINE = "[ EE ] Z3Validator: no decision ("
 RATIO_LIMIT = 50
+TWINS = {"growing": "twin", "guarded": "guarded-twin", "free": "free-twin"}
 
 
 def numbers(text):
@@ -42,17 +48,18 @@ def numbers(text):
 
 
 def run(korvanth, model_text, arguments, timeout):
-    """(verdict, seconds, checks stopped by their watchdog)."""
+    """(verdict, seconds, checks stopped by their watchdog or undecided)."""
     with tempfile.TemporaryDirectory(prefix="korvanth_unstable_") as workdir:
         verdict, seconds, _ = scaling_bench.run(korvanth, model_text, arguments, timeout, workdir)
         with open(os.path.join(workdir, "stderr"), encoding="utf-8", errors="replace") as f:
-            stopped = sum(1 for line in f if line.rstrip("\n") == WATCHDOG_LINE)
+            stopped = sum(1 for line in f if line.startswith(UNDECIDED_LINE))
     return verdict, seconds, stopped
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--korvanth", default=os.path.join(HERE, "..", "build", "src", "korvanth"))
+    parser.add_argument("--families", default="growing,guarded,free")
     parser.add_argument("--sizes", default="3,4,5,6,7")
     parser.add_argument("--degrees", default="4,6,8")
     parser.add_argument("--schemes", default="piecewise,common")
@@ -66,23 +73,29 @@ def main(argv):
     missed = False
     stopped_in_all = 0
     worst = 0.0
-    print(f"{'n':>2} {'D':>2} {'scheme':10} {'unstable':>10} {'twin':>10} {'ratio':>8}  watchdog")
-    for n in numbers(options.sizes):
-        for degree in numbers(options.degrees):
-            for scheme in [s for s in options.schemes.split(",") if s]:
-                arguments = ["--proof", scheme, "--max-lf-exp", str(degree)]
-                verdict, seconds, stopped = run(korvanth, scaling_models.growing(n), arguments, options.timeout)
-                twin_verdict, twin_seconds, twin_stopped = run(
-                    korvanth, scaling_models.growing(n, stable=True), arguments, options.timeout)
-                ratio = seconds / twin_seconds if twin_seconds > 0 else float("inf")
-                worst = max(worst, ratio)
-                stopped_in_all += stopped + twin_stopped
-                good = verdict == "not proven" and twin_verdict == "stable" and ratio <= RATIO_LIMIT
-                missed |= not good
-                notes = "" if verdict == "not proven" else f" (unstable: {verdict})"
-                notes += "" if twin_verdict == "stable" else f" (twin: {twin_verdict})"
-                print(f"{n:2} {degree:2} {scheme:10} {seconds:8.3f} s {twin_seconds:8.3f} s {ratio:8.1f}  "
-                      f"{stopped + twin_stopped}{notes}{'' if good else '  NOT MET'}", flush=True)
+    families = [f for f in options.families.split(",") if f]
+    for family in families:
+        if family not in TWINS:
+            sys.stderr.write(f"unstable_bench: unknown family {family} ({', '.join(TWINS)})\n")
+            return 2
+    print(f"{'family':8} {'n':>2} {'D':>2} {'scheme':10} {'unstable':>10} {'twin':>10} {'ratio':>8}  undecided")
+    for family, n, degree, scheme in ((f, n, d, s) for f in families for n in numbers(options.sizes)
+                                      for d in numbers(options.degrees)
+                                      for s in options.schemes.split(",") if s):
+        arguments = ["--proof", scheme, "--max-lf-exp", str(degree)]
+        verdict, seconds, stopped = run(korvanth, scaling_models.model(family, n), arguments,
+                                        options.timeout)
+        twin_verdict, twin_seconds, twin_stopped = run(
+            korvanth, scaling_models.model(TWINS[family], n), arguments, options.timeout)
+        ratio = seconds / twin_seconds if twin_seconds > 0 else float("inf")
+        worst = max(worst, ratio)
+        stopped_in_all += stopped + twin_stopped
+        good = verdict == "not proven" and twin_verdict == "stable" and ratio <= RATIO_LIMIT
+        missed |= not good
+        notes = "" if verdict == "not proven" else f" (unstable: {verdict})"
+        notes += "" if twin_verdict == "stable" else f" (twin: {twin_verdict})"
+        print(f"{family:8} {n:2} {degree:2} {scheme:10} {seconds:8.3f} s {twin_seconds:8.3f} s {ratio:8.1f}  "
+              f"{stopped + twin_stopped}{notes}{'' if good else '  NOT MET'}", flush=True)
 
     print()
     met = worst <= RATIO_LIMIT
@@ -90,7 +103,7 @@ def main(argv):
           f"{'met' if met else 'NOT MET'}")
     met = stopped_in_all == 0
     missed |= not met
-    print(f"goal no Z3 check stopped by its watchdog: {stopped_in_all} stopped: {'met' if met else 'NOT MET'}")
+    print(f"goal no Z3 check stopped or undecided: {stopped_in_all}: {'met' if met else 'NOT MET'}")
     return 1 if missed else 0
 
 

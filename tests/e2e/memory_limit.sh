@@ -113,22 +113,33 @@ for threads in unset 1 2 4 8; do
   done
 done
 
-# Z3 reports every counterexample it finds here, which shows that the
-# model's run reaches its checks.
+# Z3 reports every counterexample it finds here, under its own name (a
+# point that the search before it finds is reported as the search's), which
+# shows that the model's run makes a check process.
 workdir="$scratch/z3"
 mkdir -p "$workdir"
 printf '[Z3Validator]\nReportIssues = true\n' > "$workdir/korvanth.ini"
-z3_model="$source_dir/tests/e2e/memory_limit/doubling.hal"
+z3_model="$source_dir/tests/e2e/memory_limit/scaled_jumps.hal"
 run 400000 "$z3_model"
-if [ "$outcome" != "verdict" ] || ! grep -q "Z3Validator: found violated constraint" "$workdir/err"; then
+if [ "$outcome" != "verdict" ] || ! grep -q "^\[ II \] Z3Validator: found violated constraint" "$workdir/err"; then
   report_unexpected "400000 KiB, Z3 model, which must reach Z3"
 fi
-for limit in 200000 205000 210000 215000 220000 225000 230000 235000 240000; do
+# Here about 210000 to 220000 KiB leave the run enough to reach the check
+# and its process too little: the steps cover that window with room on
+# both sides, wherever a build puts it, and the sweep must see both ends.
+seen=""
+for limit in $(seq 196000 2000 244000); do
   run "$limit" "$z3_model"
   echo "$limit KiB, Z3 model: $outcome (status $status)"
+  seen="$seen|$outcome"
   if { [ "$outcome" != "verdict" ] && [ "$outcome" != "out of memory" ]; } \
      || grep -q "no decision ()" "$workdir/err"; then
     report_unexpected "$limit KiB, Z3 model"
   fi
 done
+case "$seen" in
+  *"|out of memory"*"|verdict"*) ;;
+  *) echo "--- the limits for the Z3 model never went from too little memory to enough: $seen"
+     failed=1 ;;
+esac
 exit $failed

@@ -1,6 +1,7 @@
 #include "solver/lmi/lmi_solver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <set>
@@ -61,6 +62,35 @@ const int PATIENCE = 2;
 
 } // namespace
 
+bool optimumRulesOutSigns(const optimization::LMIProblem& problem, const LMISolution& solution)
+{
+    if (!solution.isSolved()) {
+        return false;
+    }
+    std::set<math::Parameter> parameters;
+    problem.parameters(parameters);
+    math::Decimal objective(0);
+    bool weighted = false;
+    for (const math::Parameter& parameter : parameters) {
+        const double w = parameter.weight();
+        if (w == 0.0) {
+            continue;
+        }
+        if (!(w < 0.0) || !std::isfinite(w) || !parameter.isStrictlyPositive()) {
+            return false;
+        }
+        const math::Matrix& value = solution.value(parameter);
+        if (value.rows() != 1 || value.columns() != 1) {
+            return false;
+        }
+        objective += math::Decimal(w) * value.at(0, 0);
+        weighted = true;
+    }
+    // Every weight is negative, so a sum of zero or more has a parameter at
+    // zero or below.
+    return weighted && !(objective < math::Decimal(0));
+}
+
 LMISolver::LMISolver(Optimizers optimizers, Validators validators)
     : optimizers_(std::move(optimizers))
     , validators_(std::move(validators))
@@ -112,7 +142,7 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         if (useFirstGood_ && best->isGood()) {
             break;
         }
-        if (!refine_ || !solution->refinable()) {
+        if (!refine_ || !solution->refinable() || optimumRulesOutSigns(work, *solution)) {
             break;
         }
         if (stalled < 0 || now < closest) {

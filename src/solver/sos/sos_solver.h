@@ -26,7 +26,9 @@ public:
     // Solves a copy of the system; the caller's system stays as it is.
     std::shared_ptr<SOSSolution> solve(const optimization::ConstraintSystem<>& system) const;
 
-    // Runs the validators; the findings replace the contents of `out`.
+    // Runs the validators in order, each seeing the findings of those
+    // before it (so that a rejected answer costs no further SMT checks);
+    // the findings replace the contents of `out`.
     void checkSolution(const optimization::ConstraintSystem<>& system, SOSSolution& solution,
                        std::vector<std::shared_ptr<SOSCounterExample>>& out) const;
 

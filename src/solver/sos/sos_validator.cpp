@@ -27,14 +27,13 @@ void SOSValidator::decide(const optimization::ConstraintSystem<>& system,
 void SOSValidator::validate(const optimization::ConstraintSystem<>& system, const SOSSolution& solution,
                             CounterExamples& out) const
 {
-    const std::size_t before = out.size();
     std::vector<const optimization::BaseConstraint<>*> open;
     for (const optimization::BaseConstraint<>& constraint : system.constraints()) {
         if (!constraint.isNonessential() && !settle(system, constraint, solution, out)) {
             open.push_back(&constraint);
         }
     }
-    if (out.size() > before) {
+    if (!out.empty()) {
         return;
     }
     for (const optimization::BaseConstraint<>* constraint : open) {

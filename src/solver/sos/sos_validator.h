@@ -48,10 +48,14 @@ public:
 
     // Appends the findings for the whole system, of every constraint that
     // is not nonessential, in the system's order: first what settle decides
-    // of each; then, only when that found no violation, decide for the ones
-    // left open. A solution with a violated constraint is rejected whatever
-    // the others give, and the costly checks of the others (an SMT query may
-    // take minutes) could only add findings without a point to learn from.
+    // of each; then decide for the ones left open, but only while `out`
+    // holds no finding at all, neither one of settle's nor one that an
+    // earlier check of the same solution put there (a parameter's sign).
+    // A solution with any finding is rejected whatever the open constraints
+    // give, so their costly checks (an SMT query may take minutes) could not
+    // change the verdict on it; the points that settle found are enough for
+    // the next solve to learn from, and skipping can only reject, never
+    // accept.
     virtual void validate(const optimization::ConstraintSystem<>& system, const SOSSolution& solution,
                           CounterExamples& out) const;
 

@@ -160,7 +160,9 @@ std::shared_ptr<LMISolution> ExactRounding::backOff(const LMISolver& solver,
 std::shared_ptr<LMISolution> ExactRounding::backOff(const LMIScaling::Solve& solve,
                                                     const std::shared_ptr<LMISolution>& answer) const
 {
-    if (!answer || !answer->isSolved()) {
+    // Every point of the slab has a parameter of the wrong sign where the
+    // optimum shows that of the whole problem.
+    if (!answer || !answer->isSolved() || optimumRulesOutSigns(problem_, *answer)) {
         return answer;
     }
     std::vector<math::Parameter> weighted;

@@ -65,7 +65,7 @@ bool Z3SOSValidator::settle(const optimization::ConstraintSystem<>& system,
     answer.point = std::move(violation.point);
     answer.error = violation.value;
     answer.hasError = true;
-    report(system, constraint, q, answer, out);
+    report(system, constraint, q, answer, "Violation search", out);
     return true;
 }
 
@@ -90,12 +90,13 @@ void Z3SOSValidator::decide(const optimization::ConstraintSystem<>& system,
     if (answer.result == SATResult::UNSAT) {
         return;
     }
-    report(system, constraint, q, answer, out);
+    report(system, constraint, q, answer, "Z3Validator", out);
 }
 
 void Z3SOSValidator::report(const optimization::ConstraintSystem<>& system,
                             const optimization::BaseConstraint<>& constraint, const math::Polynomial& q,
-                            const Z3Answer& answer, std::vector<std::shared_ptr<SOSCounterExample>>& out) const
+                            const Z3Answer& answer, const char* finder,
+                            std::vector<std::shared_ptr<SOSCounterExample>>& out) const
 {
     auto finding = std::make_shared<SOSCounterExample>(shared_from_this(), answer.result, system, constraint);
     for (const auto& coordinate : answer.point) {
@@ -106,7 +107,7 @@ void Z3SOSValidator::report(const optimization::ConstraintSystem<>& system,
     }
     if (reportIssues_ && answer.failure.empty()) {
         DiagnosticLine line = diagnostics::info();
-        line << "Z3Validator: found violated constraint\n"
+        line << finder << ": found violated constraint\n"
              << "\tconstraint: " << constraint << "\n"
              << "\tcandiate solution: " << q << "\n"
              << "\tcounterexample point: ";

@@ -39,9 +39,10 @@ public:
 
 private:
     math::Decimal margin(const optimization::BaseConstraint<>& constraint) const;
-    // Appends the finding of an answer that is no proof.
+    // Appends the finding of an answer that is no proof; its report line
+    // names who found it (`finder`): Z3, or the search before it.
     void report(const optimization::ConstraintSystem<>& system, const optimization::BaseConstraint<>& constraint,
-                const math::Polynomial& q, const Z3Answer& answer,
+                const math::Polynomial& q, const Z3Answer& answer, const char* finder,
                 std::vector<std::shared_ptr<SOSCounterExample>>& out) const;
 
     bool reportIssues_;

@@ -234,6 +234,79 @@ TEST(LMISolver, WithoutRefinementOneBackendRun)
     }
 }
 
+// The optimum tells whether any answer can have the signs: where every
+// weighted parameter must be strictly positive and is pushed up by its
+// weight, a weighted sum of zero or more at the optimum leaves one of them
+// at zero or below in every answer of the problem and of any restriction.
+TEST(LMISolver, AnOptimumRulesOutTheSignsOnlyWhereItBoundsThemAll)
+{
+    struct Case {
+        const char* what;
+        SolverResult result;
+        int gType;
+        double gWeight;
+        double g;
+        double hWeight;  // h is strictly positive; 0: no weight
+        double h;
+        bool rulesOut;
+    };
+    const int STRICT = Parameter::STRICTLY_POSITIVE;
+    const SolverResult SOLVED = SolverResult::SOLVED;
+    const Case cases[] = {
+        {"maximal rate below zero", SOLVED, STRICT, -1, -1e-8, 0, 0, true},
+        {"maximal rate zero", SOLVED, STRICT, -1, 0, 0, 0, true},
+        {"maximal rate above zero", SOLVED, STRICT, -1, 1e-8, 0, 0, false},
+        {"not solved to optimality", SolverResult::UNKNOWN, STRICT, -1, -1, 0, 0, false},
+        {"zero allowed, which noise may round to", SOLVED, Parameter::POSITIVE, -1, -1, 0, 0, false},
+        {"free sign", SOLVED, Parameter::NONE, -1, -1, 0, 0, false},
+        {"pushed down, not up", SOLVED, STRICT, 1, -1, 0, 0, false},
+        {"another weighted one makes up for it", SOLVED, STRICT, -1, -1, -1, 2, false},
+        {"the other one does not", SOLVED, STRICT, -1, -1, -1, 0.5, true},
+        {"the other one is not bounded", SOLVED, STRICT, -1, -1, 1, -5, false},
+        {"no weight at all", SOLVED, STRICT, 0, -1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Parameter g("g", c.gType, c.gWeight);
+        const Parameter h("h", Parameter::STRICTLY_POSITIVE, c.hWeight);
+        LMIConstraint constraint(1, ConstraintNecessity::HARD);
+        constraint.addTerm(Term(g, matrix({{1}})));
+        constraint.addTerm(Term(h, matrix({{1}})));
+        LMIProblem problem;
+        problem.addConstraint(constraint);
+        LMISolution optimum(c.result, 0.0, 0.0);
+        optimum.setValue(g, matrix({{math::Decimal(c.g)}}));
+        optimum.setValue(h, matrix({{math::Decimal(c.h)}}));
+        EXPECT_EQ(solver::optimumRulesOutSigns(problem, optimum), c.rulesOut);
+    }
+}
+
+// An answer whose optimum rules out the signs is not refined: no
+// restriction of the problem can do better than its optimum.
+TEST(LMISolver, AnOptimumThatRulesOutTheSignsEndsTheLoop)
+{
+    for (const double rate : {-1e-8, 1e-8}) {
+        SCOPED_TRACE(rate);
+        const Parameter gamma("Gamma", Parameter::STRICTLY_POSITIVE, -1.0);
+        LMIProblem problem = signProblem();
+        LMIConstraint decrease(1, ConstraintNecessity::HARD);
+        decrease.addTerm(Term(gamma, matrix({{1}})));
+        problem.addConstraint(decrease);
+        const Solution optimum = answer(SolverResult::SOLVED, -1.0);
+        optimum->setValue(gamma, matrix({{math::Decimal(rate)}}));
+        auto optimizer = std::make_shared<ScriptedOptimizer>();
+        optimizer->answers = {true, true};
+        ScriptedSolver solver({optimum}, {optimizer}, {std::make_shared<SignValidator>(-2.0)});
+        solver.solve(problem);
+        if (rate < 0) {
+            EXPECT_EQ(solver.runs, 1u);
+            EXPECT_EQ(optimizer->calls, "pre post ");
+        } else {
+            EXPECT_GT(solver.runs, 1u);
+        }
+    }
+}
+
 TEST(LMISolver, AGoodRoundingCandidateReplacesTheValuesAndIsAnnounced)
 {
     ScriptedSolver solver({answer(SolverResult::SOLVED, -1.0)}, {}, {std::make_shared<SignValidator>(0.5)});

@@ -150,6 +150,27 @@ TEST(SOSSolver, StatusRulesWithEachValidatorSwitchedOff)
     }
 }
 
+// Once the signs reject an answer, no SMT check is spent on it: a
+// constraint that only Z3 can refute (y - 1 >= 0 where 3 y - 1 == 0, false
+// only at y = 1/3, which the search for points does not reach) is asked
+// about only while nothing else rejects the answer.
+TEST(SOSSolver, AnAnswerTheSignsRejectAsksZ3Nothing)
+{
+    ConfigSetting<bool> report("Z3Validator", "ReportIssues", true);
+    System withOpenConstraint = system();
+    withOpenConstraint.addConstraint(
+        constraint(plain(pow(sy(), 1) - num(1)), {Premise(pow(sy(), 1, Decimal(3)) - num(1), RelationType::EQ)}));
+    for (const int alphaValue : {1, -1}) {
+        SCOPED_TRACE(alphaValue);
+        const auto engine = std::make_shared<ScriptedSolver>(std::vector<std::shared_ptr<SOSSolution>>{
+            answer(2, alphaValue)});
+        test_support::CapturedStreams streams;
+        EXPECT_EQ(engine->solve(withOpenConstraint)->status(), SolutionStatus::REJECTED);
+        const bool asked = streams.err().find("[ II ] Z3Validator: found violated constraint") != std::string::npos;
+        EXPECT_EQ(asked, alphaValue > 0);
+    }
+}
+
 TEST(SOSSolver, ANullAnswerIsAnError)
 {
     const auto engine = std::make_shared<ScriptedSolver>(std::vector<std::shared_ptr<SOSSolution>>{nullptr});

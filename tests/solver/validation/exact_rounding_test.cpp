@@ -172,6 +172,13 @@ TEST(ExactRounding, BacksOffFromTheOptimumWithoutAnObjective)
     const Translated plain("x^2 + a");
     EXPECT_EQ(ExactRounding(plain.problem, plain.translator).backOff(solver, central), central);
     EXPECT_EQ(solver.problems.size(), 1u);
+    // Nor is there a centre worth a solve where the optimum of a rate that
+    // must be strictly positive is not: every point of the slab fails it.
+    const Parameter rate("rate", Parameter::STRICTLY_POSITIVE, -1.0);
+    const Translated decreasing("x^2 - rate", {rate});
+    const auto stalled = answer({{rate, -1e-8}});
+    EXPECT_EQ(ExactRounding(decreasing.problem, decreasing.translator).backOff(solver, stalled), stalled);
+    EXPECT_EQ(solver.problems.size(), 1u);
 }
 
 TEST(ExactRoundingProof, ALargeProblemWhoseCentralPointFailsKeepsTheOptimumsProof)

@@ -228,11 +228,18 @@ TEST(Z3SOSValidator, ZThreeIsAskedOnlyWhenNoPointRefutesTheAnswer)
     EXPECT_EQ(findings[0]->error(), findings[0]->value(sx()) - Decimal(1));
     EXPECT_EQ(session->remaining(), session->budget());
 
+    // A finding already made against the answer (by this validator or one
+    // before it) rejects it as well.
     System open;
     open.addConstraint(violatedOnAnEquality());
     validator->validate(open, solution, findings);
-    ASSERT_EQ(findings.size(), 2u);
-    EXPECT_EQ(findings[1]->value(sy()), Decimal(1) / Decimal(3));
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(session->remaining(), session->budget());
+
+    Findings fresh;
+    validator->validate(open, solution, fresh);
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(fresh[0]->value(sy()), Decimal(1) / Decimal(3));
     EXPECT_LT(session->remaining(), session->budget());
     EXPECT_EQ(streams.err(), "");
 }
@@ -261,18 +268,37 @@ TEST(Z3SOSValidator, ASpentBudgetLeavesEveryConstraintUndecidedWithOneWarning)
                              "check counts as undecided\n");
 }
 
-TEST(Z3SOSValidator, ReportsAFoundViolation)
+// The report names who found the point: a violation only on an equality
+// premise is beyond the search and is Z3's; one at the origin is the
+// search's, which a log must tell from a check that really ran.
+TEST(Z3SOSValidator, ReportsAFoundViolationAndWhoFoundIt)
 {
     ConfigSetting<bool> report("Z3Validator", "ReportIssues", true);
-    const Constraint c = constraint(plain(pow(sx(), 1) - num(1)) + times(num(1), a),
-                                    {Premise(pow(sx(), 1, Decimal(2)) - num(1), RelationType::EQ)});
-    const Outcome run = validate(c, Decimal(0));
-    ASSERT_EQ(run.findings.size(), 1u);
-    EXPECT_EQ(run.err, "[ II ] Z3Validator: found violated constraint\n"
-                       "\tconstraint: " + text(c) + "\n"
-                       "\tcandiate solution: +x-1\n"
-                       "\tcounterexample point: x=1/2\n"
-                       "\terror: -1/2 ~= -0.5\n\n");
+    const struct {
+        Constraint c;
+        std::string report;
+    } cases[] = {
+        {constraint(plain(pow(sx(), 1) - num(1)) + times(num(1), a),
+                    {Premise(pow(sx(), 1, Decimal(2)) - num(1), RelationType::EQ)}),
+         "[ II ] Z3Validator: found violated constraint\n"
+         "\tconstraint: CONSTRAINT\n"
+         "\tcandiate solution: +x-1\n"
+         "\tcounterexample point: x=1/2\n"
+         "\terror: -1/2 ~= -0.5\n\n"},
+        {constraint(plain(pow(sx(), 2) - num(1)) + times(num(1), a)),
+         "[ II ] Violation search: found violated constraint\n"
+         "\tconstraint: CONSTRAINT\n"
+         "\tcandiate solution: +x^2-1\n"
+         "\tcounterexample point: x=0\n"
+         "\terror: -1 ~= -1\n\n"},
+    };
+    for (const auto& row : cases) {
+        const Outcome run = validate(row.c, Decimal(0));
+        ASSERT_EQ(run.findings.size(), 1u);
+        std::string expected = row.report;
+        expected.replace(expected.find("CONSTRAINT"), 10, text(row.c));
+        EXPECT_EQ(run.err, expected);
+    }
 }
 
 TEST(Z3SOSValidator, RefusesMarginsThatAreNoFiniteNumbers)
