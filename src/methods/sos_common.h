@@ -45,7 +45,8 @@ public:
 
     // Tries the configured template degrees in order (see climbDegrees).
     bool checkStability(const std::shared_ptr<hsys::HSAutomaton>& automaton) override;
-    // One attempt with templates of degree up to maxDegree.
+    // One attempt with templates of degree up to maxDegree (the degree
+    // benchmark measures a single degree with it).
     bool checkStabilityUpTo(const std::shared_ptr<hsys::HSAutomaton>& automaton, unsigned maxDegree);
 
     // Adds the jump pairs that leave the mode; a pair whose target edge
@@ -69,7 +70,9 @@ public:
     // by one, each trying the configured template degrees in order (see
     // climbDegrees) until its first proof.
     bool checkStability(const std::shared_ptr<hsys::HSAutomaton>& automaton) override;
-    // One attempt per part with templates of degree up to maxDegree.
+    // One attempt per part with templates of degree up to maxDegree, without
+    // the climb over lower degrees (the degree benchmark measures a single
+    // degree with it).
     bool checkStabilityUpTo(const std::shared_ptr<hsys::HSAutomaton>& automaton, unsigned maxDegree);
 
     // The mode's template of degree up to maxDegree, recorded in the map,
