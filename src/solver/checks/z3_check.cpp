@@ -3,6 +3,7 @@
 
 #include "solver/checks/z3_check.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -16,6 +17,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -297,13 +300,53 @@ bool roomForAThread()
     return !known || utils::addressSpaceHasRoomFor(stack + static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
 }
 
+void* doNothing(void*)
+{
+    return nullptr;
+}
+
+// Whether a thread can be started now, as far as the limit of threads goes
+// (ulimit -u counts them with the processes): only EAGAIN says no. Asked
+// after roomForAThread, since want of memory for a stack gives EAGAIN too.
+bool threadCanStart()
+{
+    pthread_t thread;
+    const int error = ::pthread_create(&thread, nullptr, doNothing, nullptr);
+    if (error == 0) {
+        ::pthread_join(thread, nullptr);
+    }
+    return error != EAGAIN;
+}
+
+// The exit status of a check's process that was refused a thread: not 0,
+// a check's normal end, nor 1, bindToParent's, nor
+// utils::WORKER_OUT_OF_MEMORY_STATUS.
+const int THREAD_REFUSED_STATUS = 4;
+
+// In a check's process, where Z3 failed without saying why: a thread that
+// Z3 could not start is the likely cause, and Z3 does not tell it from an
+// error of its own. When no thread can start now, the process ends as one
+// that ran out of memory or as one refused a thread, whichever keeps it
+// from starting one, so that the parent reports the cause instead of an
+// answer without a reason.
+void endIfNoThreadCanStart()
+{
+    if (!roomForAThread()) {
+        utils::endOutOfMemory();
+    }
+    if (!threadCanStart()) {
+        ::_exit(THREAD_REFUSED_STATUS);
+    }
+}
+
 // The check itself, in the process forked for it. Its report is one item a
 // line: "steps N", then "unsat", "unknown REASON" or "sat" followed by one
 // "value P/Q" line per symbol of pointSymbols, or, where Z3 failed,
 // "failure sat TEXT" (after a satisfiable check) or "failure unknown TEXT".
 // A model value that is no rational number (an algebraic number such as the
 // cube root of 2) is such a failure. Memory that runs out, whatever Z3 makes
-// of it, raises std::bad_alloc.
+// of it, raises std::bad_alloc; a thread that Z3 was refused ends the
+// process (see endIfNoThreadCanStart).
 std::string checkInChild(z3::context& context, const Z3Query& query, unsigned resourceLimit)
 {
     std::ostringstream report;
@@ -328,8 +371,11 @@ std::string checkInChild(z3::context& context, const Z3Query& query, unsigned re
             return report.str();
         case SATResult::MAYBE_SAT: {
             const std::string reason = solver.reason_unknown();
-            if (saysOutOfMemory(reason) || (reason.empty() && !roomForAThread())) {
+            if (saysOutOfMemory(reason)) {
                 throw std::bad_alloc();
+            }
+            if (reason.empty()) {
+                endIfNoThreadCanStart();
             }
             report << "unknown " << oneLine(reason, "Z3 gave no reason") << "\n";
             return report.str();
@@ -478,7 +524,9 @@ void bindToParent(pid_t parent, unsigned watchdogMs)
         }
         // Cut short: the parent takes it for no answer.
     } catch (...) {
-        // The same.
+        // The same, unless a thread was refused: std::thread raises
+        // std::system_error then.
+        endIfNoThreadCanStart();
     }
     // A report cut short reads as no answer.
     static_cast<void>(utils::writeAll(channel, report.data(), report.size()));
@@ -530,10 +578,73 @@ private:
     int fd_;
 };
 
+// A thread's flag (in field 9 of its stat) that it has begun to exit: it
+// runs no more of the program's code and holds none of its locks, though
+// /proc lists it for a moment after pthread_join has returned for it.
+const unsigned long EXITING_FLAG = 0x4;
+
+// How many threads this process runs, as /proc tells, leaving out those
+// that are exiting; 0 when /proc does not tell.
+unsigned runningThreads()
+{
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return 0;
+    }
+    unsigned count = 0;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream file(std::string("/proc/self/task/") + entry->d_name + "/stat");
+        std::string stat;
+        if (!std::getline(file, stat)) {
+            // Gone since it was listed.
+            continue;
+        }
+        // The command name in parentheses may hold anything; the flags
+        // follow the state and five numbers.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        std::string field;
+        unsigned long flags = 0;
+        for (int i = 0; i < 6 && fields >> field; ++i) {
+        }
+        if (!(fields >> flags) || (flags & EXITING_FLAG) == 0) {
+            ++count;
+        }
+    }
+    ::closedir(tasks);
+    return count;
+}
+
+// The message of a check that the system does not let run because the
+// limit on the number of `what` is reached, which `ulimit` sets with
+// `option`.
+std::string limitReached(const char* what, const char* option)
+{
+    return std::string("Could not run a Z3 check: the limit on the number of ") + what + " is reached (ulimit " +
+           option + ", or the system's limit)";
+}
+
+// The same for the error with which the system refused a process or pipe.
+std::string cannotRun(int error)
+{
+    switch (error) {
+    case EAGAIN:
+        return limitReached("processes", "-u");
+    case EMFILE:
+    case ENFILE:
+        return limitReached("open files", "-n");
+    default:
+        return std::string("Could not run a Z3 check: ") + std::strerror(error);
+    }
+}
+
 // Runs checkInChild in a process of its own and returns its report; empty
 // when the process did not report within `watchdogMs` (then it is killed,
 // and `timedOut` is set) or ended without a whole report. Memory that ran
-// out in it raises std::bad_alloc here, as it would have in the parent. Z3
+// out in it raises std::bad_alloc here, as it would have in the parent; a
+// process, pipe or thread that the system refuses raises Z3CheckCannotRun. Z3
 // does not heed its resource limit or an interrupt everywhere: in the
 // algebra of its nonlinear arithmetic a check on large coefficients ran for
 // hours past both. Only a process can be stopped for sure, and what it
@@ -543,15 +654,22 @@ private:
 // of its own (the parent never checks itself); it calls nothing that needs
 // another of the parent's threads (no BLAS, no SDP library), of which there
 // are none at this point anyway (OpenBLAS is held to one thread, see
-// sdp_solver.cpp, and the SDP library's threads live within a solve); the
-// C library leaves its allocator usable in the child; and the child ends
-// with _exit.
+// sdp_solver.cpp, and the SDP library's threads live within a solve), and
+// the fork is refused while /proc shows one, so that a library that comes
+// to leave a thread running fails loudly instead of deadlocking a check now
+// and then; the C library leaves its allocator usable in the child; and
+// the child ends with _exit.
 std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned resourceLimit,
                            unsigned watchdogMs, bool& timedOut)
 {
+    const unsigned threads = runningThreads();
+    if (threads > 1) {
+        throw utils::InternalError("refusing to fork a Z3 check while the process runs " + std::to_string(threads) +
+                                   " threads");
+    }
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0) {
-        throw std::system_error(errno, std::generic_category(), "could not start the check");
+        throw Z3CheckCannotRun(cannotRun(errno));
     }
     std::cout.flush();
     diagnostics::flush();
@@ -565,7 +683,7 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
         if (error == ENOMEM) {
             throw std::bad_alloc();
         }
-        throw std::system_error(error, std::generic_category(), "could not start the check");
+        throw Z3CheckCannotRun(cannotRun(error));
     }
     if (child == 0) {
         ::close(channel[0]);
@@ -611,6 +729,9 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
     if (WIFEXITED(status) && WEXITSTATUS(status) == utils::WORKER_OUT_OF_MEMORY_STATUS) {
         throw std::bad_alloc();
     }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == THREAD_REFUSED_STATUS) {
+        throw Z3CheckCannotRun(limitReached("threads", "-u"));
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return std::string();
     }
@@ -618,6 +739,13 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
 }
 
 } // namespace
+
+__attribute__((noinline)) Z3CheckCannotRun::Z3CheckCannotRun(const std::string& message) noexcept
+    : utils::Exception(message, 1)
+{
+}
+
+Z3CheckCannotRun::~Z3CheckCannotRun() = default;
 
 Z3Session::Z3Session(unsigned long long budget) : budget_(budget), remaining_(budget) {}
 

@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <new>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "solver/checks/z3_check.h"
+#include "support/error_message.h"
 
 namespace {
 
@@ -412,6 +415,176 @@ TEST(Z3Check, MemoryThatRunsOutInACheckIsTheRunsOutOfMemory)
         ASSERT_TRUE(WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), OUT_OF_MEMORY);
     }
+}
+
+// What a process that asks a check under a limit of tasks reports as its
+// exit status.
+enum LimitedOutcome {
+    PROCESSES_MESSAGE = 10,
+    THREADS_MESSAGE,
+    OTHER_MESSAGE,
+    BUDGET_CHARGED,
+    AN_ANSWER,
+    OTHER_EXCEPTION,
+    NOT_ARRANGED,
+};
+
+// Whether a process runs with `uid` as its real user id.
+bool someProcessRunsAs(uid_t uid)
+{
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        return true;
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        std::ifstream status(std::string("/proc/") + entry->d_name + "/status");
+        std::string word;
+        while (status >> word && word != "Uid:") {
+        }
+        uid_t real = 0;
+        if (status >> real && real == uid) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
+
+// Whether this process can start exactly `more` further processes: that
+// many forks (each child kept until all are made) succeed and one more is
+// refused for the limit of processes.
+bool mayStartExactly(int more)
+{
+    std::vector<pid_t> held;
+    bool exact = true;
+    for (int i = 0; i <= more; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::pause();
+            ::_exit(0);
+        }
+        if (child < 0) {
+            exact = i == more && errno == EAGAIN;
+            break;
+        }
+        held.push_back(child);
+        exact = i < more;
+    }
+    for (const pid_t child : held) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return exact;
+}
+
+// Asks `query` in a process of its own whose user may run `tasks`
+// processes and threads together (ulimit -u), all of them its own, and
+// returns what came of it. Root, which the limit spares, takes a user id
+// that runs nothing else; another user must be limited below what it runs
+// already, so it can only be refused its first task. NOT_ARRANGED when
+// the limit cannot be set up so that exactly `tasks - 1` further tasks may
+// start.
+int askUnderTaskLimit(rlim_t tasks, const Z3Query& query)
+{
+    const bool root = ::geteuid() == 0;
+    if (!root && tasks != 1) {
+        return NOT_ARRANGED;
+    }
+    // Below 65534, nobody, for the user namespaces that map 65536 ids.
+    uid_t user = 30000 + static_cast<uid_t>(::getpid() % 35000);
+    while (root && someProcessRunsAs(user) && user < 65533) {
+        ++user;
+    }
+    const pid_t asker = ::fork();
+    if (asker == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) {
+            ::_exit(NOT_ARRANGED);
+        }
+        // Set after the change of user, which clears it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = tasks;
+        if (::setrlimit(RLIMIT_NPROC, &limit) != 0 || !mayStartExactly(static_cast<int>(tasks) - 1)) {
+            ::_exit(NOT_ARRANGED);
+        }
+        solver::Z3Session session;
+        try {
+            const Z3Answer a = session.check(query);
+            std::fprintf(stderr, "answer: %s\n", a.failure.c_str());
+            ::_exit(AN_ANSWER);
+        } catch (const solver::Z3CheckCannotRun& e) {
+            const std::string text = e.what();
+            std::fprintf(stderr, "error: %s\n", text.c_str());
+            if (session.remaining() != session.budget()) {
+                ::_exit(BUDGET_CHARGED);
+            }
+            const std::string limitOf = "Could not run a Z3 check: the limit on the number of ";
+            const std::string reached = " is reached (ulimit -u, or the system's limit)";
+            ::_exit(text == limitOf + "processes" + reached ? PROCESSES_MESSAGE
+                    : text == limitOf + "threads" + reached ? THREADS_MESSAGE
+                                                            : OTHER_MESSAGE);
+        } catch (...) {
+            ::_exit(OTHER_EXCEPTION);
+        }
+    }
+    if (asker < 0) {
+        return NOT_ARRANGED;
+    }
+    // The check's watchdog ends the asker's wait; the bound only catches a
+    // fault.
+    if (!within(600, [&] { return ended(asker); })) {
+        ADD_FAILURE() << "the asking process did not end";
+        ::kill(asker, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(asker, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A check that the system does not let run (its process refused, or in it
+// the thread Z3 starts for its tactics' time limits) is no answer, not even
+// an undecided one: the run ends with a message that names the limit, and
+// no step of the budget is charged for it. Here the limit of processes
+// leaves the asking process none at all, then one, the check's own.
+TEST(Z3Check, ACheckRefusedItsProcessEndsTheRunUncharged)
+{
+    const int outcome = askUnderTaskLimit(1, Z3Query{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}});
+    if (outcome == NOT_ARRANGED) {
+        GTEST_SKIP() << "the limit of processes cannot be set so that it binds";
+    }
+    EXPECT_EQ(outcome, PROCESSES_MESSAGE);
+}
+
+TEST(Z3Check, ACheckRefusedItsThreadEndsTheRunUncharged)
+{
+    const int outcome =
+        askUnderTaskLimit(2, theLongQuery({solver::Z3_QUERY_RESOURCE_LIMIT, solver::Z3_QUERY_WATCHDOG_MS}));
+    if (outcome == NOT_ARRANGED) {
+        GTEST_SKIP() << "the limit of processes cannot be set to exactly one more task (this takes root)";
+    }
+    EXPECT_EQ(outcome, THREADS_MESSAGE);
+}
+
+// A forked copy of a process is safe with one thread alone: a check asked
+// while another thread runs is refused as an internal error, before any
+// process is started or any step is charged, and the session works on
+// once the thread has ended.
+TEST(Z3Check, ACheckIsNotForkedWhileASecondThreadRuns)
+{
+    const Z3Query easy{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}};
+    solver::Z3Session session;
+    std::promise<void> release;
+    std::thread second([done = release.get_future()] { done.wait(); });
+    EXPECT_EQ(test_support::messageOf<utils::InternalError>([&] { session.check(easy); }),
+              "refusing to fork a Z3 check while the process runs 2 threads");
+    release.set_value();
+    second.join();
+    EXPECT_EQ(session.remaining(), session.budget());
+    EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>());
+    EXPECT_EQ(session.check(easy).result, SATResult::UNSAT);
 }
 
 // The queries of a session share its budget, each within its own limit:

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "config/enumerations.h"
+#include "solver/checks/z3_check.h"
 #include "solver/solver_factory.h"
+#include "solver/sos/sos_lmi_solver.h"
 #include "solver/sos/sos_solver.h"
 #include "solver/stability/stability_sos_translator.h"
 #include "solver/stability/stability_problem_solver.h"
+#include "solver/validation/exact_sos_validator.h"
+#include "solver/validation/simple_parameter_validator.h"
+#include "solver/validation/z3_sos_validator.h"
 #include "solver_test_helpers.h"
 #include "stability_test_helpers.h"
 #include "support/captured_streams.h"
@@ -134,6 +139,32 @@ TEST(StabilityChain, TwoModesWithAJumpAreProven)
     ASSERT_TRUE(solution->isGood()) << streams.err();
     EXPECT_FALSE(solution->lf_function(modes.a).isZero());
     EXPECT_FALSE(solution->lf_function(modes.b).isZero());
+}
+
+// SDPA starts threads of its own within a solve, and the Z3 checks of its
+// answer run in forked copies of the process, which are safe only once
+// those threads have ended: a check refuses to fork otherwise (an internal
+// error). The chain as configured, with its Z3 check on a session of the
+// test's own: x' = x is refuted by a check that Z3 was asked, so a process
+// was forked, and with no other thread.
+TEST(StabilityChain, TheChecksAfterAnSDPASolveForkWithNoOtherThread)
+{
+    const ConfigSetting<config::SDPSolver> setting("SolverEngine", "SDPSolver", config::SDPSolver::SDPA);
+    const auto session = std::make_shared<solver::Z3Session>();
+    const solver::StabilityProblemSolver chain([session] {
+        const auto smt = std::make_shared<solver::Z3SOSValidator>(solver::Z3Limits(), session);
+        return std::make_shared<solver::SOSLMISolver>(
+            solver::SolverFactory::newLMISolver(),
+            solver::SOSSolver::Validators{std::make_shared<solver::SimpleParameterValidator>(),
+                                          std::make_shared<solver::ExactSOSValidator>(smt)},
+            solver::SolverFactory::newExactProof());
+    });
+    model::LFTemplate t;
+    const optimization::StabilityProblem problem = oneMode({"x' = x", {x}, flow({{x, X}}), false}, t);
+    test_support::CapturedStreams streams;
+    const auto solution = chain.solve(problem);
+    EXPECT_FALSE(solution->isGood());
+    EXPECT_LT(session->remaining(), session->budget()) << "Z3 was asked nothing\n" << streams.err();
 }
 
 // An SOS level that answers with one candidate: Beta 1, every other

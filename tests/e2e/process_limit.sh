@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Runs korvanth where the limit of processes (ulimit -u, which counts
+# threads too) refuses a Z3 check its process, or, inside that process, the
+# thread Z3 starts for its tactics' time limits. The run then ends with a
+# message that names the limit and status 1: no verdict (the stable focus
+# would otherwise be answered "can not be proven stable"), no warning that
+# Z3's budget is spent (a check that did not run spends nothing) and no
+# check without a reason.
+# Root, which the limit spares, runs korvanth as a user id that runs
+# nothing else (with setpriv), limited to one process (korvanth's own) or
+# two (and the check's). Another user runs processes of its own already and
+# can only be limited below them, so that every fork is refused: the case of
+# the thread is root's alone. Skips (status 77) when neither can be set up.
+#
+# usage: process_limit.sh <path-to-korvanth> <source-dir>
+set -uo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 <path-to-korvanth> <source-dir>" >&2
+  exit 2
+fi
+binary="$(realpath "$1")"
+models="$(realpath "$2")/tests/e2e/process_limit"
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
+
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  if ! command -v setpriv > /dev/null; then
+    echo "skipped: setpriv is missing"
+    exit 77
+  fi
+  # Below 65534, nobody, for the user namespaces that map 65536 ids.
+  user=$((30000 + $$ % 35000))
+  while [ "$user" -lt 65533 ] && grep -q -E "^Uid:[[:space:]]+$user[[:space:]]" /proc/[0-9]*/status 2> /dev/null; do
+    user=$((user + 1))
+  done
+  as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups)
+  if ! "${as_user[@]}" "$binary" --help > /dev/null 2>&1; then
+    echo "skipped: user $user cannot run $binary"
+    exit 77
+  fi
+else
+  # Either capability lifts the limit of processes.
+  capabilities="$(awk '/^CapEff:/ { print $2 }' /proc/self/status)"
+  if (( (16#$capabilities >> 24 & 1) || (16#$capabilities >> 21 & 1) )); then
+    echo "skipped: CAP_SYS_RESOURCE or CAP_SYS_ADMIN lifts the limit of processes"
+    exit 77
+  fi
+fi
+
+failed=0
+runs=0
+
+run() { # <limit of processes, or "none"> <korvanth.ini text> <model> <arguments...>
+  local limit="$1" settings="$2" model="$3"
+  shift 3
+  runs=$((runs + 1))
+  dir="$scratch/run$runs"
+  mkdir "$dir"
+  cp "$models/$model" "$dir/model.hal"
+  printf '%b' "$settings" > "$dir/korvanth.ini"
+  chmod 755 "$dir"
+  chmod 644 "$dir/model.hal" "$dir/korvanth.ini"
+  (cd "$dir" && exec timeout -k 5 300 "${as_user[@]}" bash -c '{ [ "$0" = none ] || ulimit -u "$0"; } && exec "$@"' \
+     "$limit" "$binary" "$@" --hal model.hal > out 2> err < /dev/null)
+  status=$?
+}
+
+fail() { # <what was run> <what went wrong>
+  echo "--- $1: $2 (status $status)"
+  echo "--- standard output ends:"
+  tail -n 3 "$dir/out"
+  echo "--- standard error ends:"
+  tail -n 12 "$dir/err"
+  failed=1
+}
+
+expect_refused() { # <what was run> <processes|threads>
+  local message="Could not run a Z3 check: the limit on the number of $2 is reached (ulimit -u, or the system's limit)"
+  if [ "$status" != 1 ]; then
+    fail "$1" "not status 1"
+  elif ! grep -q -x -F "$message" "$dir/err"; then
+    fail "$1" "no line '$message'"
+  elif grep -q "The hybrid system" "$dir/out"; then
+    fail "$1" "a verdict"
+  elif grep -q -e "Z3 steps is spent" -e "gave no reason" "$dir/err"; then
+    fail "$1" "a spent budget or a check without a reason"
+  else
+    echo "$1: ended for want of $2"
+  fi
+}
+
+sdpa='[SolverEngine]\nSDPSolver = SDPA\n'
+strict='[ConstraintGeneration]\nStrictlyDecreasingJumps = true\n'
+
+if [ "${#as_user[@]}" -gt 0 ]; then
+  run none "$sdpa" fast_focus.hal --proof common
+  if [ "$status" != 0 ] || [ "$(tail -n 1 "$dir/out")" != "The hybrid system is stable" ]; then
+    fail "focus, no limit" "not proven stable"
+  fi
+fi
+
+run 1 "$sdpa" fast_focus.hal --proof common
+expect_refused "focus, 1 process" processes
+
+if [ "${#as_user[@]}" -gt 0 ]; then
+  run 2 "$strict" strict_jumps.hal --proof common
+  expect_refused "strictly decreasing jumps, 2 processes" threads
+else
+  echo "not run: the case of the thread, which takes root"
+fi
+exit $failed
