@@ -2,10 +2,11 @@
 # Runs korvanth where the limit of processes (ulimit -u, which counts
 # threads too) refuses a Z3 check its process, or, inside that process, the
 # thread Z3 starts for its tactics' time limits. The run then ends with a
-# message that names the limit and status 1: no verdict (the stable focus
-# would otherwise be answered "can not be proven stable"), no warning that
-# Z3's budget is spent (a check that did not run spends nothing) and no
-# check without a reason.
+# message that names the limit and status 1: no verdict (the model would
+# otherwise be answered "can not be proven stable"), no warning that Z3's
+# budget is spent (a check that did not run spends nothing) and no check
+# without a reason. The model is the memory-limit test's, whose run makes a
+# check process: without a limit, Z3 reports the point it finds.
 # Root, which the limit spares, runs korvanth as a user id that runs
 # nothing else (with setpriv), limited to one process (korvanth's own) or
 # two (and the check's). Another user runs processes of its own already and
@@ -20,7 +21,7 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 binary="$(realpath "$1")"
-models="$(realpath "$2")/tests/e2e/process_limit"
+model="$(realpath "$2")/tests/e2e/memory_limit/scaled_jumps.hal"
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -54,13 +55,13 @@ fi
 failed=0
 runs=0
 
-run() { # <limit of processes, or "none"> <korvanth.ini text> <model> <arguments...>
-  local limit="$1" settings="$2" model="$3"
-  shift 3
+run() { # <limit of processes, or "none"> <korvanth.ini text> <arguments...>
+  local limit="$1" settings="$2"
+  shift 2
   runs=$((runs + 1))
   dir="$scratch/run$runs"
   mkdir "$dir"
-  cp "$models/$model" "$dir/model.hal"
+  cp "$model" "$dir/model.hal"
   printf '%b' "$settings" > "$dir/korvanth.ini"
   chmod 755 "$dir"
   chmod 644 "$dir/model.hal" "$dir/korvanth.ini"
@@ -93,22 +94,19 @@ expect_refused() { # <what was run> <processes|threads>
   fi
 }
 
-sdpa='[SolverEngine]\nSDPSolver = SDPA\n'
-strict='[ConstraintGeneration]\nStrictlyDecreasingJumps = true\n'
+report='[Z3Validator]\nReportIssues = true\n'
 
-if [ "${#as_user[@]}" -gt 0 ]; then
-  run none "$sdpa" fast_focus.hal --proof common
-  if [ "$status" != 0 ] || [ "$(tail -n 1 "$dir/out")" != "The hybrid system is stable" ]; then
-    fail "focus, no limit" "not proven stable"
-  fi
+run none "$report"
+if [ "$status" != 0 ] || ! grep -q "^\[ II \] Z3Validator: found violated constraint" "$dir/err"; then
+  fail "no limit" "no point found by Z3"
 fi
 
-run 1 "$sdpa" fast_focus.hal --proof common
-expect_refused "focus, 1 process" processes
+run 1 "$report"
+expect_refused "1 process" processes
 
 if [ "${#as_user[@]}" -gt 0 ]; then
-  run 2 "$strict" strict_jumps.hal --proof common
-  expect_refused "strictly decreasing jumps, 2 processes" threads
+  run 2 "$report"
+  expect_refused "2 processes" threads
 else
   echo "not run: the case of the thread, which takes root"
 fi

@@ -145,8 +145,11 @@ TEST(StabilityChain, TwoModesWithAJumpAreProven)
 // answer run in forked copies of the process, which are safe only once
 // those threads have ended: a check refuses to fork otherwise (an internal
 // error). The chain as configured, with its Z3 check on a session of the
-// test's own: x' = x is refuted by a check that Z3 was asked, so a process
-// was forked, and with no other thread.
+// test's own, on two stable modes whose jumps on x = 2y and x = -2y double
+// and halve the state: the functions must differ by exactly the factor 4 on
+// those lines, the rounded answer misses that by a little there alone (an
+// equality premise, beyond the search for points), and Z3 is asked, so a
+// process was forked, and with no other thread.
 TEST(StabilityChain, TheChecksAfterAnSDPASolveForkWithNoOtherThread)
 {
     const ConfigSetting<config::SDPSolver> setting("SolverEngine", "SDPSolver", config::SDPSolver::SDPA);
@@ -159,11 +162,21 @@ TEST(StabilityChain, TheChecksAfterAnSDPASolveForkWithNoOtherThread)
                                           std::make_shared<solver::ExactSOSValidator>(smt)},
             solver::SolverFactory::newExactProof());
     });
-    model::LFTemplate t;
-    const optimization::StabilityProblem problem = oneMode({"x' = x", {x}, flow({{x, X}}), false}, t);
+    const std::set<math::Symbol> vars{x, y};
+    optimization::StabilityProblem problem(vars);
+    problem.gamma().weight(-0.2);
+    const model::LFTemplate a = problem.generateLyapunovTemplate(vars, 2, 2, 0.0);
+    const model::LFTemplate b = problem.generateLyapunovTemplate(vars, 2, 2, 0.0);
+    problem.addConstraints(a, {}, {flow({{x, num(2) * Y - X}, {y, num(-2) * X - num(3) * Y}})}, vars);
+    problem.addConstraints(b, {}, {flow({{x, num(2) * Y - num(3) * X}, {y, num(-2) * X - Y}})}, vars);
+    const Polynomial lines = X * X - num(4) * Y * Y;
+    const Polynomial half = num(math::Decimal(1) / math::Decimal(2));
+    problem.addConstraints(a, {region({{lines, math::RelationType::EQ}})},
+                           reset({{x, num(2) * X}, {y, num(2) * Y}}), b, vars);
+    problem.addConstraints(b, {region({{lines, math::RelationType::EQ}})}, reset({{x, half * X}, {y, half * Y}}),
+                           a, vars);
     test_support::CapturedStreams streams;
-    const auto solution = chain.solve(problem);
-    EXPECT_FALSE(solution->isGood());
+    chain.solve(problem);
     EXPECT_LT(session->remaining(), session->budget()) << "Z3 was asked nothing\n" << streams.err();
 }
 
