@@ -13,19 +13,18 @@
 
 namespace solver {
 
-// The LMI level of the solver chain: optimizes a copy of the problem, solves
-// it with a concrete backend (runSolver), validates the answer, rounds it,
-// refines the problem and solves again, keeping the best solution.
 // Whether a solution the backend solved to optimality shows that no answer of
 // the problem, or of any problem that only restricts it, has its parameters'
 // signs: every parameter with a weight must be strictly positive and is
 // pushed up by its weight, yet at the optimum their weighted sum says that
 // one of them is not. Refinements and further solves could only end in an
 // answer that the sign check rejects. (Up to the backend's accuracy: a rate
-// of decrease within its noise of zero is lost, which no exact check could
-// confirm anyway.)
+// of decrease within its noise of zero, below the gaps, is given up.)
 bool optimumRulesOutSigns(const optimization::LMIProblem& problem, const LMISolution& solution);
 
+// The LMI level of the solver chain: optimizes a copy of the problem, solves
+// it with a concrete backend (runSolver), validates the answer, rounds it,
+// refines the problem and solves again, keeping the best solution.
 class LMISolver {
 public:
     typedef std::vector<std::shared_ptr<LMICounterExample>> Findings;
