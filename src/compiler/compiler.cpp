@@ -5,6 +5,7 @@
 
 #include "compiler/exceptions.h"
 #include "math/decimal.h"
+#include "math/math_exception.h"
 #include "math/operators.h"
 #include "utils/exception.h"
 
@@ -53,6 +54,28 @@ math::Integer exactQuotient(const math::Integer& a, const math::Integer& b, cons
     return math::integer_division(a, b);
 }
 
+// The number of a literal; nothing for anything else (an infinite bound).
+bool literalValue(const hsys::HSExpressionPtr& expression, math::Decimal& value)
+{
+    if (const auto* real = dynamic_cast<const RealValue*>(expression.get())) {
+        value = real->value();
+        return true;
+    }
+    if (const auto* integer = dynamic_cast<const IntValue*>(expression.get())) {
+        value = integer->value().toDecimal();
+        return true;
+    }
+    return false;
+}
+
+// Bounds that leave one number only.
+bool pinned(const hsys::HSInterval& bounds)
+{
+    math::Decimal lower;
+    math::Decimal upper;
+    return literalValue(bounds.lowerBound(), lower) && literalValue(bounds.upperBound(), upper) && lower == upper;
+}
+
 // The bits of the numerators and denominators of all coefficients.
 std::uint64_t coefficientBits(const Polynomial& p)
 {
@@ -73,7 +96,7 @@ std::uint64_t productBits(const Polynomial& a, const Polynomial& b)
 
 } // namespace
 
-Compiler::Compiler() = default;
+Compiler::Compiler(Source source) : source_(source) {}
 Compiler::~Compiler() = default;
 
 math::Symbol Compiler::variable(const hsys::HSVariablePtr& variable)
@@ -113,10 +136,7 @@ Polynomial Compiler::toPolynomial(const hsys::HSExpressionPtr& expression)
 {
     const hsys::HSExpression& node = notNull(expression);
     if (const auto v = std::dynamic_pointer_cast<hsys::HSVariable>(expression)) {
-        if (v->isConstant()) {
-            return toPolynomial(v->expression());
-        }
-        return Polynomial(variable(v), 1, math::getOne<math::Decimal>());
+        return variablePolynomial(v);
     }
     if (const auto* real = dynamic_cast<const RealValue*>(&node)) {
         return Polynomial(real->value());
@@ -148,6 +168,35 @@ Polynomial Compiler::toPolynomial(const hsys::HSExpressionPtr& expression)
         throw CompilerException("Could not compile: unknown binary math operator");
     }
     unknownNode(node);
+}
+
+Polynomial Compiler::variablePolynomial(const hsys::HSVariablePtr& v)
+{
+    const math::Decimal one = math::getOne<math::Decimal>();
+    if (source_ == Source::AS_READ) {
+        if (!v->isConstant() && v->convergent() && v->expression()) {
+            const Polynomial equilibrium = toPolynomial(v->expression());
+            shifted_ = shifted_ || !equilibrium.isZero();
+            return checkedSize(*v, Polynomial(variable(v), 1, one) + equilibrium);
+        }
+        const hsys::HSIntervalPtr bounds =
+            v->isConstant() ? std::dynamic_pointer_cast<hsys::HSInterval>(v->expression()) : v->bounds();
+        // Such a quantity is its number in a flow that the simplifier splits
+        // at its bounds, and a symbol where nothing splits it (a guard, or a
+        // flow of its own), and a division may tell them apart: with p in
+        // [1, 1], (p - 1) / x is 0 in a flow and has a remainder elsewhere.
+        // Which one a division meets is not known as it is read.
+        if (bounds && pinned(*bounds)) {
+            refuse("Could not compile: bounded to a single number, as read: ", *v);
+        }
+        if (v->isParameter() || (v->isConstant() && bounds)) {
+            return Polynomial(math::Symbol(v->name(), false, math::SymbolType::NONE), 1, one);
+        }
+    }
+    if (v->isConstant()) {
+        return toPolynomial(v->expression());
+    }
+    return Polynomial(variable(v), 1, one);
 }
 
 Polynomial Compiler::power(const hsys::HSExpression& node, const Polynomial& base,
@@ -191,14 +240,68 @@ Polynomial Compiler::multiply(const hsys::HSExpression& node, const Polynomial& 
     return checkedSize(node, a * b);
 }
 
+namespace {
+
+const char* const BY_ZERO = "Division by zero";
+const char* const BY_SUM =
+    "Division by a sum: the divisor must multiply out to a single term, a number times powers of variables";
+const char* const BY_SHIFTED_SUM = "Division by a sum: a convergent variable stands for its offset from the "
+                                   "equilibrium plus the equilibrium, and the divisor must multiply out to a "
+                                   "single term, a number times powers of variables";
+const char* const WITH_REMAINDER = "Division with a remainder: the divisor must divide every term of the dividend";
+
+} // namespace
+
+// The algebra's own division draws the same line: it refuses any divisor but
+// one term, a zero one, and a term that does not divide (keeping a zero
+// dividend as it is).
+const char* Compiler::divisionRefusal(const Polynomial& dividend, const Polynomial& divisor)
+{
+    if (divisor.isZero()) {
+        return BY_ZERO;
+    }
+    if (divisor.size() != 1) {
+        return BY_SUM;
+    }
+    const math::Monomial& term = divisor.monomials().front();
+    for (const math::Monomial& m : dividend) {
+        if (!m.isZero() && !m.isDivisibleBy(term)) {
+            return WITH_REMAINDER;
+        }
+    }
+    return nullptr;
+}
+
+const char* Compiler::divisionRefusal(const hsys::HSExpressionPtr& dividend, const hsys::HSExpressionPtr& divisor)
+{
+    try {
+        shifted_ = false;
+        const Polynomial by = toPolynomial(divisor);
+        // 0 and a sum are refused whatever the dividend, even one that does
+        // not translate: asked with the dividend 0, a multiple of every term,
+        // only the divisor can be at fault.
+        if (const char* refusal = divisionRefusal(Polynomial(), by)) {
+            // The sum may be a shift the modeller does not see: x / x with x
+            // converging to 1 divides by (x - 1) + 1.
+            return refusal == BY_SUM && shifted_ ? BY_SHIFTED_SUM : refusal;
+        }
+        return divisionRefusal(toPolynomial(dividend), by);
+    } catch (const CompilerException&) {
+    } catch (const math::MathException&) {
+    } catch (const utils::NotYetImplementedException&) {
+    }
+    return nullptr;
+}
+
 Polynomial Compiler::divide(const hsys::HSExpression& node, const Polynomial& a, const Polynomial& b)
 {
-    // Only a single term divides (the algebra refuses any other divisor),
-    // which multiplies every term by its inverse, as large in bits as itself.
-    if (b.size() == 1) {
-        checkBits(node, productBits(a, b));
-        spendTerms(node, a.size());
+    if (const char* refusal = divisionRefusal(a, b)) {
+        throw CompilerException(printed(node) + ": " + refusal);
     }
+    // A single term divides, which multiplies every term by its inverse, as
+    // large in bits as itself.
+    checkBits(node, productBits(a, b));
+    spendTerms(node, a.size());
     return checkedSize(node, a / b);
 }
 

@@ -74,7 +74,19 @@ public:
     static constexpr std::uint64_t MAX_TERM_OPERATIONS = 5000000;
     static constexpr std::uint64_t MAX_SPENT_BITS = std::uint64_t(1) << 30;
 
-    Compiler();
+    // Where the expressions handed to the translation into polynomials come
+    // from. A proof compiles the SIMPLIFIED automaton, in which a parameter
+    // raises utils::WrongUsage and an interval constant a CompilerException.
+    // The reader asks AS_READ, before simplifying, what the translation will
+    // make of a division: there a parameter or interval constant is a symbol
+    // of its own (a divisor that is 0 with it in is still 0), a convergent
+    // variable with an equilibrium stands for itself plus its equilibrium, as
+    // the simplifier shifts it, and a quantity bounded to a single number
+    // (p IN [1, 1]) raises a CompilerException: it is a number or a symbol
+    // depending on where it stands, which is not known as it is read.
+    enum class Source { SIMPLIFIED, AS_READ };
+
+    explicit Compiler(Source source = Source::SIMPLIFIED);
     ~Compiler();
 
     // The symbol of a state, input or output variable, made on first use;
@@ -83,6 +95,18 @@ public:
     // The polynomial of an arithmetic expression; constants are compiled
     // through their values.
     Polynomial toPolynomial(const hsys::HSExpressionPtr& expression);
+    // Why the translation refuses to divide the dividend by the divisor, in
+    // the modeller's words; null where it divides. Only a single term other
+    // than 0 (a number times powers of variables) divides, and only a
+    // dividend each of whose terms is a multiple of it: a number other than 0
+    // divides anything.
+    static const char* divisionRefusal(const Polynomial& dividend, const Polynomial& divisor);
+    // The same for the operands of a division as expressions, translated
+    // first. Null also where an operand does not translate (it is refused on
+    // its own, later): the translation's refusals (CompilerException, and the
+    // algebra's math::MathException and utils::NotYetImplementedException)
+    // are taken as "cannot tell", every other error leaves.
+    const char* divisionRefusal(const hsys::HSExpressionPtr& dividend, const hsys::HSExpressionPtr& divisor);
     // The value of a constant integer expression (an exponent).
     math::Integer toInteger(const hsys::HSExpressionPtr& expression) const;
     // The normal form of a boolean expression over comparisons.
@@ -169,6 +193,7 @@ public:
     }
 
 private:
+    Polynomial variablePolynomial(const hsys::HSVariablePtr& variable);
     Polynomial power(const hsys::HSExpression& node, const Polynomial& base, const hsys::HSExpressionPtr& exponent);
     Polynomial multiply(const hsys::HSExpression& node, const Polynomial& a, const Polynomial& b);
     Polynomial divide(const hsys::HSExpression& node, const Polynomial& a, const Polynomial& b);
@@ -178,6 +203,11 @@ private:
     void checkBits(const hsys::HSExpression& node, std::uint64_t bits) const;
     void spendTerms(const hsys::HSExpression& node, std::uint64_t terms);
 
+    Source source_;
+    // Whether an AS_READ translation shifted a variable by an equilibrium
+    // other than 0 since this was last cleared: a divisor that is a sum
+    // only through the shift is named so.
+    bool shifted_ = false;
     std::map<hsys::HSVariablePtr, math::Symbol, utils::IdentityLess> symbols_;
     std::map<math::Symbol, hsys::HSVariablePtr> variables_;
     std::uint64_t spentTerms_ = 0;

@@ -66,12 +66,8 @@ std::string refusalOf(const std::string& hal)
         compileHAL(hal);
     } catch (const compiler::CompilerException& e) {
         return std::string("CompilerException: ") + e.what();
-    } catch (const math::DivisionByZero& e) {
-        return std::string("DivisionByZero: ") + e.what();
     } catch (const math::OverflowException& e) {
         return std::string("OverflowException: ") + e.what();
-    } catch (const math::PolynomialException& e) {
-        return std::string("PolynomialException: ") + e.what();
     } catch (const utils::NotYetImplementedException& e) {
         return std::string("NotYetImplementedException: ") + e.what();
     } catch (const utils::WrongUsage& e) {
@@ -129,9 +125,8 @@ TEST(Compiler, RefusesArithmeticWithoutAnExactPolynomial)
         {"x^2.0", "CompilerException: can not convert non-const non-integer expression to integer: 2"},
         {"x^y", "CompilerException: can not convert non-const non-integer expression to integer: y"},
         {"x^(2^2)", "NotYetImplementedException: NotYetImplemented"},
-        {"x / (y + 1)", "PolynomialException: Division of polynomials not yet implemented"},
-        // (A division by 0 never gets here: the reader refuses it where it
-        // is written.)
+        // (A division that the translation cannot do never gets here: the
+        // reader refuses it where it is written.)
         {"q * x", "WrongUsage: parameters not yet supported"},
         // Exponents are never truncated, wrapped or taken negative.
         {"x^(1/2)", "CompilerException: can not convert non-integer expression to integer: (1) / (2)"},
@@ -173,7 +168,7 @@ TEST(Compiler, RefusesConditionsWithoutRegions)
         {"not (x == 0)", "NotYetImplementedException: NotYetImplemented"},
         {"true", "CompilerException: Can not compile a unknown/recognized type of expression: 1"},
         {"x > 0 and false", "CompilerException: Can not compile a unknown/recognized type of expression: 0"},
-        {"x > 0 or x / (y + 1) > 0", "PolynomialException: Division of polynomials not yet implemented"},
+        {"x > 0 or x^y > 0", "CompilerException: can not convert non-const non-integer expression to integer: y"},
         // Bounded quantities are split in flows only.
         {"x <= k", "CompilerException: Can not compile a unknown/recognized type of expression: [1,2]"},
         {"x <= p", "WrongUsage: parameters not yet supported"},

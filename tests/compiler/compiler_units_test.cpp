@@ -124,6 +124,32 @@ TEST(CompilerErrors, OperatorCodesOutsideTheirTables)
               test_support::messageOf<CompilerException>([&] { c.toDNF(x); }));
 }
 
+// The reader refuses these divisions where they are written, so no HAL file
+// brings them here; built by hand they meet the translation's own refusal,
+// in the reader's words after the division.
+TEST(CompilerErrors, DivisionsItCannotDo)
+{
+    Compiler c;
+    const auto x = variable("x", hsys::STATE);
+    const auto y = variable("y", hsys::STATE);
+    const auto divided = [](const hsys::HSExpressionPtr& a, const hsys::HSExpressionPtr& b) {
+        return hsys::HSBinaryMathOperation::create(a, math::BinaryMathOperator::DIV, b);
+    };
+    const auto sum = hsys::HSBinaryMathOperation::create(y, math::BinaryMathOperator::ADD, integer(1));
+    const struct {
+        hsys::HSExpressionPtr expression;
+        const char* message;
+    } cases[] = {
+        {divided(x, integer(0)), "(x) / (0): Division by zero"},
+        {divided(x, sum), "(x) / ((y) + (1)): Division by a sum: the divisor must multiply out to a single term, "
+                          "a number times powers of variables"},
+        {divided(x, y), "(x) / (y): Division with a remainder: the divisor must divide every term of the dividend"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(k.message, test_support::messageOf<CompilerException>([&] { c.toPolynomial(k.expression); }));
+    }
+}
+
 TEST(CompilerErrors, CallStackStartsWhereTheErrorIsRaised)
 {
     Compiler c;

@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
     Affine, SimplifierRefusalTest,
     ::testing::Values(
         Case{"Products", boundedInput + "u * x + (x + 1) * (u - x) + x * x", "no error"},
-        Case{"QuotientByFreeDivisor", boundedInput + "(u * x) / (x * x + 1) - u / 2", "no error"},
+        Case{"QuotientByFreeDivisor", boundedInput + "(u * x * x) / (2 * x) - u / 2", "no error"},
         Case{"PowersOneAndZero", boundedInput + "u^1 * x + u^0 + x^2 * u", "no error"},
         Case{"Negation", boundedInput + "-(u * x)", "no error"},
         Case{"SquareHiddenInAProduct", boundedInput + "x - 2 * x * u * u",
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Power", boundedInput + "-x + u^2",
              "SimplifierException: Cannot split the dynamics of mode m at the bounds of u: "
              "the flow of x is not affine in u"},
-        Case{"DivisorUsesTheQuantity", boundedInput + "x / (u + 2)",
+        Case{"DivisorUsesTheQuantity", boundedInput + "(u * x) / u",
              "SimplifierException: Cannot split the dynamics of mode m at the bounds of u: "
              "the flow of x is not affine in u"},
         Case{"QuantityInTheExponent", boundedInput + "2^u - x",

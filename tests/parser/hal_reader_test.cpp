@@ -365,7 +365,7 @@ const PrintCase printCases[] = {
     {"OperatorPrecedence",
      "DECL REAL a; REAL b; REAL c;\n"
      "MODES\n"
-     "  IN m1 LET a' := -a^b; b' := - a * b; c' := a / b * c WHILE a > 0 -> b > 0 or c > 0\n"
+     "  IN m1 LET a' := -a^b; b' := - a * b; c' := a / 2 * c WHILE a > 0 -> b > 0 or c > 0\n"
      "  IN m2 LET a' := a^b^c WHILE a > 0 -> b > 0 -> c > 0\n"
      "  IN m3 LET a' := 2 a^2; b' := a^2 b; c' := -2 a WHILE ! a > 0 -> b > 0\n"
      "  IN m4 LET a' := a - b - c WHILE a > 0 or b > 0 and c > 0\n"
@@ -379,7 +379,7 @@ const PrintCase printCases[] = {
      "\n"
      "MODES\n"
      "\tIN m1\n"
-     "\tLET a' := -((a) ^ (b)); b' := (-(a)) * (b); c' := ((a) / (b)) * (c)\n"
+     "\tLET a' := -((a) ^ (b)); b' := (-(a)) * (b); c' := ((a) / (2)) * (c)\n"
      "\tWHILE (((a) > (0)) IMPLIES ((b) > (0))) OR ((c) > (0))\n"
      "\n"
      "\tIN m2\n"
@@ -486,6 +486,9 @@ TEST_P(HALReaderErrorTest, ReportsTheFirstError)
 
 const char* const syntax = "ParserException";
 const char* const model = "HSException";
+const std::string bySum =
+    "Division by a sum: the divisor must multiply out to a single term, a number times powers of variables";
+const std::string withRemainder = "Division with a remainder: the divisor must divide every term of the dividend";
 
 const ErrorCase errorCases[] = {
     // Syntax errors: the expected list names up to four tokens.
@@ -606,6 +609,32 @@ const ErrorCase errorCases[] = {
     {"DivisionByZeroInConstantDefinition", "DECL CONST REAL c := 1 / (0.5 - 1/2);", syntax, "1.22-36: Division by zero"},
     {"DivisionByZeroInExponent", "DECL REAL x;\nMODES IN m LET x' := -x ^ (2 / 0)", syntax, "2.28-32: Division by zero"},
     {"DivisionByZeroInTarget", "DECL REAL x;\nTARGET x / 0 > 0;", syntax, "2.8-12: Division by zero"},
+    // So is every other division that the translation cannot do: by a sum,
+    // or with a remainder. The divisor counts as it multiplies out, with a
+    // convergent variable shifted to its equilibrium and a parameter or
+    // interval constant as a symbol of its own.
+    {"DivisionWithRemainderInFlow", "DECL REAL x; REAL y;\nMODES IN m LET x' := -x / y", syntax,
+     "2.22-27: " + withRemainder},
+    {"DivisionBySumInInvariant", "DECL REAL x; REAL y;\nMODES IN m LET x' := -x WHILE x / (y + 1) > 0", syntax,
+     "2.31-41: " + bySum},
+    {"DivisionWithRemainderInGuard",
+     "DECL REAL x; REAL y;\nMODES IN m LET x' := -x\nJUMPS FROM m IF x * y / (2 * x * x) > 1 GOTO m", syntax,
+     "3.17-35: " + withRemainder},
+    {"DivisionBySumInReset",
+     "DECL REAL x; REAL y;\nMODES IN m LET x' := -x\nJUMPS FROM m SET x := (x * y + x) / (y + 1) GOTO m", syntax,
+     "3.23-43: " + bySum},
+    {"DivisionByIntervalConstantInDefinition", "DECL CONST REAL k IN [1, 2];\nCONST REAL c := 1 / k;", syntax,
+     "2.17-21: " + withRemainder},
+    {"DivisionWithRemainderInSubmodulePort", "DECL REAL x; REAL y;\nSUBMODULES SUBMODULE s ENTRY p IS x / y IF true;",
+     syntax, "2.35-39: " + withRemainder},
+    {"DivisionByZeroThroughAParameter", "DECL REAL x; PARAM REAL p IN [1, 2];\nMODES IN m LET x' := -x / (p - p)",
+     syntax, "2.22-33: Division by zero"},
+    {"DivisionByZeroOfADividendThatDoesNotTranslate", "DECL REAL x; REAL y;\nMODES IN m LET x' := x^y / (y - y)",
+     syntax, "2.22-34: Division by zero"},
+    {"DivisionBySumThroughTheEquilibrium", "DECL REAL x CONVERGENT TO 1; REAL y;\nMODES IN m LET x' := -x * y / x",
+     syntax,
+     "2.22-31: Division by a sum: a convergent variable stands for its offset from the equilibrium plus the "
+     "equilibrium, and the divisor must multiply out to a single term, a number times powers of variables"},
     // Errors of the model carry no location.
     {"UndeclaredVariableInTarget", "DECL REAL x;\nTARGET z > 0;", model, "No such variable: z"},
     {"UndeclaredVariableBeforeSyntaxError", "TARGET x-1;", model, "No such variable: x"},
@@ -622,6 +651,25 @@ const ErrorCase errorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HALReaderErrorTest, ::testing::ValuesIn(errorCases), caseName<ErrorCase>);
+
+// What the translation can divide stays readable: by a number other than 0,
+// and by a single term that divides every term of the dividend, counted as
+// the divisor multiplies out and with convergent variables shifted to their
+// equilibria. A dividend that the translation refuses on its own (an
+// exponent it cannot take, a number too large) is left to the later stages.
+TEST(HALReaderDivisionTest, DivisionsTheTranslationCanDoAreRead)
+{
+    const std::string declarations = "DECL REAL x; REAL y; CONST REAL c := 4;\nMODES IN m LET x' := ";
+    for (const char* flow : {"-x / 2", "-x / c", "-(x * y + x^2) / (2 x)", "0 / y", "-(x * y) / ((y + 1) - 1)",
+                             "-x^(4 / 2)", "-x^y / y", "-x^(2^2) / y", "2^100000 * x / y"}) {
+        EXPECT_EQ("", readText(declarations + flow).error) << flow;
+    }
+    EXPECT_EQ("", readText("DECL REAL x CONVERGENT TO 1;\nMODES IN m LET x' := -(x^2 - x) / (x - 1)").error);
+    // A quantity bounded to a single number is that number in a flow split
+    // at it, where this dividend is 0, and a symbol elsewhere: the reader
+    // cannot tell which.
+    EXPECT_EQ("", readText("DECL REAL x; PARAM REAL p IN [1, 1];\nMODES IN m LET x' := -x + (p - 1) / x").error);
+}
 
 TEST(HALReaderFileTest, MissingFileIsReportedWithoutLocation)
 {

@@ -5,7 +5,6 @@
 #include "compiler/compiler.h"
 #include "parser/hal/parser.hpp"
 #include "parser/hal/scanner.h"
-#include "utils/exception.h"
 
 namespace parser {
 
@@ -16,16 +15,12 @@ HALReader::HALReader(const std::string& filename, bool trace)
 
 HALReader::~HALReader() = default;
 
-bool HALReader::isZero(const hsys::HSExpressionPtr& term)
+const char* HALReader::divisionRefusal(const hsys::HSExpressionPtr& dividend, const hsys::HSExpressionPtr& divisor)
 {
     if (!compiler_) {
-        compiler_.reset(new compiler::Compiler());
+        compiler_.reset(new compiler::Compiler(compiler::Compiler::Source::AS_READ));
     }
-    try {
-        return compiler_->toPolynomial(term).isZero();
-    } catch (const utils::Exception&) {
-        return false;
-    }
+    return compiler_->divisionRefusal(dividend, divisor);
 }
 
 int HALReader::runParser(bool trace)

@@ -27,12 +27,18 @@ public:
     void parseProlog();
     void parseEpilog();
 
-    // Whether the term is 0 as a polynomial, every constant replaced by its
-    // definition: 0, 1 - 1, a constant defined as 0, x - x. A term that does
-    // not translate into a polynomial here (one with a parameter or an
-    // interval constant, or one beyond what the translations of one file may
-    // spend in all) counts as not 0: the later stages meet it as before.
-    bool isZero(const hsys::HSExpressionPtr& term);
+    // Why the translation for a proof will refuse to divide the dividend by
+    // the divisor, in the modeller's words (compiler::Compiler::
+    // divisionRefusal decides); null where it divides, where an operand does
+    // not translate (an exponent that is not a constant integer, a term
+    // beyond what the translations of one file may spend in all), which the
+    // later stages refuse on its own, and where it cannot tell (a quantity
+    // bounded to a single number, see compiler::Compiler::Source). Constants
+    // stand for their definitions and convergent variables are shifted to
+    // their equilibria, as the simplifier hands them on; a parameter or
+    // interval constant is a symbol of its own, so that a divisor that is 0
+    // with one in it is still 0.
+    const char* divisionRefusal(const hsys::HSExpressionPtr& dividend, const hsys::HSExpressionPtr& divisor);
 
 private:
     // Made on first use; it keeps what the translations have spent.
