@@ -39,7 +39,12 @@ if [ "$(id -u)" = 0 ]; then
     user=$((user + 1))
   done
   as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups)
-  if ! "${as_user[@]}" "$binary" --help > /dev/null 2>&1; then
+  # A copy in the scratch folder, which that user may enter: the build may
+  # lie below a folder that only root may (a clone in a mktemp -d folder).
+  cp "$binary" "$scratch/korvanth"
+  chmod 755 "$scratch/korvanth"
+  binary="$scratch/korvanth"
+  if ! "${as_user[@]}" bash -c 'exec "$0" --help' "$binary" > /dev/null 2>&1; then
     echo "skipped: user $user cannot run $binary"
     exit 77
   fi
