@@ -381,6 +381,12 @@ std::shared_ptr<LMISolution> LMIScaling::undo(const std::shared_ptr<LMISolution>
         }
     }
     result->SolverSolution::update(*scaled);
+    if (scaled->isOptimal()) {
+        result->setOptimal(std::ldexp(scaled->optimumMargin(), -objective_));
+    }
+    if (scaled->signsRuledOut()) {
+        result->setSignsRuledOut();
+    }
     return result;
 }
 

@@ -106,6 +106,7 @@ void LMISolution::update(const LMISolution& other)
     }
     d.primalObjective = taken->primalObjective;
     d.dualObjective = taken->dualObjective;
+    d.optimumMargin = taken->optimumMargin;
     SolverSolution::update(other);
 }
 

@@ -1,7 +1,9 @@
 #ifndef KORVANTH_SOLVER_LMI_LMI_SOLUTION_H
 #define KORVANTH_SOLVER_LMI_LMI_SOLUTION_H
 
+#include <cmath>
 #include <iosfwd>
+#include <limits>
 #include <map>
 
 #include "math/decimal.h"
@@ -30,6 +32,8 @@ public:
         double dualObjective;
         Values values;
         bool refinable = true;
+        double optimumMargin = std::numeric_limits<double>::quiet_NaN();
+        bool signsRuledOut = false;
     };
 
     LMISolution(SolverResult result, double primalObjective, double dualObjective);
@@ -49,8 +53,26 @@ public:
     bool refinable() const { return data_->refinable; }
     void setNotRefinable() { data_.write()->refinable = false; }
 
+    // Whether the SDP library reported the answer optimal for the problem it
+    // was solved for. Its two objectives then enclose that problem's least
+    // objective up to optimumMargin(): the one from the library's dual side
+    // bounds it from below (any answer's objective is at least that bound),
+    // the other is reached by the answer. An answer the library only came
+    // close to (CSDP's partial success, SDPA's feasible phases) bounds
+    // nothing.
+    bool isOptimal() const { return !std::isnan(data_->optimumMargin); }
+    // The library's accuracy in the objectives' units; NaN unless optimal.
+    double optimumMargin() const { return data_->optimumMargin; }
+    void setOptimal(double margin) { data_.write()->optimumMargin = margin; }
+
+    // Whether the optimum of the problem as it was handed to the LMI loop,
+    // before any refinement fixed a parameter, shows that no answer of that
+    // problem has its parameters' signs (see optimumRulesOutSigns).
+    bool signsRuledOut() const { return data_->signsRuledOut; }
+    void setSignsRuledOut() { data_.write()->signsRuledOut = true; }
+
     // Takes over every value of other (values it lacks stay), both of its
-    // objectives, and its result and status.
+    // objectives with their margin, and its result and status.
     void update(const LMISolution& other);
 
 private:

@@ -64,7 +64,18 @@ const int PATIENCE = 2;
 
 bool optimumRulesOutSigns(const optimization::LMIProblem& problem, const LMISolution& solution)
 {
-    if (!solution.isSolved()) {
+    if (!solution.isSolved() || !solution.isOptimal()) {
+        return false;
+    }
+    const double primal = solution.primalObjective();
+    const double dual = solution.dualObjective();
+    // Each side of the library's pair bounds the least objective from its
+    // own side, and which side is which depends on the library; the lower of
+    // the two is the bound from below, whichever it is. It holds to the
+    // library's accuracy: no answer has an objective below it by more than
+    // the margin.
+    if (!std::isfinite(primal) || !std::isfinite(dual) ||
+        !(std::min(primal, dual) + solution.optimumMargin() >= 0.0)) {
         return false;
     }
     std::set<math::Parameter> parameters;
@@ -87,7 +98,7 @@ bool optimumRulesOutSigns(const optimization::LMIProblem& problem, const LMISolu
         weighted = true;
     }
     // Every weight is negative, so a sum of zero or more has a parameter at
-    // zero or below.
+    // zero or below, and the bound says that no answer does better.
     return weighted && !(objective < math::Decimal(0));
 }
 
@@ -103,7 +114,7 @@ LMISolver::LMISolver(Optimizers optimizers, Validators validators)
 
 LMISolver::~LMISolver() = default;
 
-std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& problem) const
+std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& problem, SignRule signRule) const
 {
     optimization::LMIProblem work(problem);
     for (const auto& optimizer : optimizers_) {
@@ -120,11 +131,20 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
     // then did not come closer (-1 before the first).
     std::size_t closest = 0;
     int stalled = -1;
-    for (;;) {
+    // Whether the problem as given, before any refinement, was solved to an
+    // optimum that rules out the signs.
+    bool givenRuledOut = false;
+    for (bool refined = false;; refined = true) {
         const std::shared_ptr<LMISolution> solution = runSolver(work);
         if (!solution) {
             throw SolverException("Solver returned nullpointer");
         }
+        // Judged on the library's own answer, before any value is rounded:
+        // the bound holds for the problem it was solved for, and nothing
+        // that only restricts that problem can do better. (The preprocessing
+        // fixes only values the problem itself forces.)
+        const bool ruledOut = signRule == SignRule::ON && optimumRulesOutSigns(work, *solution);
+        givenRuledOut = givenRuledOut || (ruledOut && !refined);
         checkSolution(work, *solution, findings);
         const std::size_t now = distance(*solution, findings);
         if (!best || solution->isGood()) {
@@ -142,7 +162,7 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
         if (useFirstGood_ && best->isGood()) {
             break;
         }
-        if (!refine_ || !solution->refinable() || optimumRulesOutSigns(work, *solution)) {
+        if (!refine_ || !solution->refinable() || ruledOut) {
             break;
         }
         if (stalled < 0 || now < closest) {
@@ -176,6 +196,9 @@ std::shared_ptr<LMISolution> LMISolver::solve(const optimization::LMIProblem& pr
     }
     for (const auto& optimizer : optimizers_) {
         optimizer->postprocess(*best);
+    }
+    if (givenRuledOut) {
+        best->setSignsRuledOut();
     }
     // A good answer from before the last refinement now holds values fixed
     // after its validation: it stays good only if they pass as well.

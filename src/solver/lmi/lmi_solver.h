@@ -13,13 +13,17 @@
 
 namespace solver {
 
-// Whether a solution the backend solved to optimality shows that no answer of
-// the problem, or of any problem that only restricts it, has its parameters'
-// signs: every parameter with a weight must be strictly positive and is
-// pushed up by its weight, yet at the optimum their weighted sum says that
-// one of them is not. Refinements and further solves could only end in an
-// answer that the sign check rejects. (Up to the backend's accuracy: a rate
-// of decrease within its noise of zero, below the gaps, is given up.)
+// Whether the solution, which the SDP library reports as the optimum of the
+// problem it was solved for (LMISolution::isOptimal), shows that no answer of
+// that problem, or of any problem that only restricts it, has its
+// parameters' signs: every parameter with a weight must be strictly positive
+// and is pushed up by its weight, yet the weighted sum at the solution says
+// that one of them is not, and the library's bound from its dual side says
+// that no answer has a lower sum. Refinements and further solves of that
+// problem could only end in an answer that the sign check rejects. (Up to
+// the library's accuracy: a rate of decrease within its margin of zero,
+// below the gaps, is given up.) The problem must be the one the solution was
+// solved for: an answer of a restriction says nothing of the whole.
 bool optimumRulesOutSigns(const optimization::LMIProblem& problem, const LMISolution& solution);
 
 // The LMI level of the solver chain: optimizes a copy of the problem, solves
@@ -35,8 +39,19 @@ public:
 
     virtual const std::string& getName() const = 0;
 
+    // Whether the loop may end on an optimum that rules out the signs
+    // (optimumRulesOutSigns). Only the caller knows whether the problem's
+    // answers are all it could accept: where it accepts values that break
+    // an LMI (a condition the exact check decides on its own terms), an
+    // LMI problem without an answer with the signs rules nothing out.
+    enum class SignRule { OFF, ON };
+
     // The solve loop; the problem is not changed, the result never null.
-    std::shared_ptr<LMISolution> solve(const optimization::LMIProblem& problem) const;
+    // With the sign rule on, an answer whose optimum ruled out the signs of
+    // the problem as given, before any refinement, says so
+    // (LMISolution::signsRuledOut).
+    std::shared_ptr<LMISolution> solve(const optimization::LMIProblem& problem,
+                                       SignRule signRule = SignRule::OFF) const;
 
     // Validates the solution with every validator into the findings and sets
     // its status; without validators the status stays as it is.

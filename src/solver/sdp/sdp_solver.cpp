@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -157,6 +158,7 @@ std::shared_ptr<SDPSolution> SDPSolver::runSDPSolver(const optimization::SDPADat
         if (provenInfeasible(outcome, false)) {
             solution->setNotRefinable();
         }
+        markOptimum(*solution, outcome);
         summarise(*solution, &outcome);
         return solution;
     }
@@ -177,6 +179,25 @@ std::shared_ptr<SDPSolution> SDPSolver::runSDPSolver(const optimization::SDPADat
 bool SDPSolver::provenInfeasible(const sdp::RawOutcome&, bool) const
 {
     return false;
+}
+
+double SDPSolver::optimumTolerance(const sdp::RawOutcome&) const
+{
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+void SDPSolver::markOptimum(SDPSolution& solution, const sdp::RawOutcome& outcome) const
+{
+    if (solution.result() != SolverResult::SOLVED) {
+        return;
+    }
+    // In the library's own objectives: the kernel form's are the image
+    // form's shifted by a constant, which has no part in the library's gap.
+    const double margin = optimumTolerance(outcome) * (1.0 + std::fabs(outcome.primal) + std::fabs(outcome.dual));
+    if (std::isfinite(margin) && std::isfinite(solution.primalObjective()) &&
+        std::isfinite(solution.dualObjective())) {
+        solution.setOptimal(margin);
+    }
 }
 
 std::shared_ptr<SDPSolution> SDPSolver::runKernelSolver(const optimization::SDPAData& data,
@@ -211,6 +232,7 @@ std::shared_ptr<SDPSolution> SDPSolver::runKernelSolver(const optimization::SDPA
     if (provenInfeasible(outcome, true)) {
         solution->setNotRefinable();
     }
+    markOptimum(*solution, outcome);
     summarise(*solution, &outcome);
     return solution;
 }

@@ -101,12 +101,19 @@ protected:
     // the dual variables, in the kernel form its matrix is the primal one.
     // By default no outcome does.
     virtual bool provenInfeasible(const sdp::RawOutcome& outcome, bool kernelForm) const;
+    // The relative accuracy to which the library's outcome is an optimum
+    // (the gap of its objectives against 1 plus their sizes), or NaN where
+    // the library does not report one. By default it never does.
+    virtual double optimumTolerance(const sdp::RawOutcome& outcome) const;
     // Called after every solve, with the library's outcome or null when no
     // library was called.
     virtual void summarise(const SDPSolution& solution, const sdp::RawOutcome* outcome) const = 0;
 
     // The solution from a library's values for the prepared variables (the
     // last step of runSDPSolver).
+    // Marks a solved solution optimal where the library reports its outcome
+    // so (see LMISolution::isOptimal).
+    void markOptimum(SDPSolution& solution, const sdp::RawOutcome& outcome) const;
     static std::shared_ptr<SDPSolution> solutionOf(const optimization::SDPAData& data, const sdp::Prepared& prepared,
                                                    SolverResult result, double primal, double dual,
                                                    const std::vector<double>& values);

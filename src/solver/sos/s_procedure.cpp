@@ -1,9 +1,14 @@
 #include "solver/sos/s_procedure.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <set>
+#include <vector>
 
+#include "math/matrix.h"
 #include "math/order.h"
+#include "math/psd.h"
 #include "math/polynomial.h"
 #include "utils/exception.h"
 
@@ -30,6 +35,198 @@ bool hasInequalityPremise(const optimization::BaseConstraint<>& constraint)
     return false;
 }
 
+// Whether q takes no value above 0, or with `strictly` none from 0 up, and
+// shows it term by term: its constant and every coefficient are negative (the
+// constant may be 0 where not `strictly`) and every power is even.
+bool belowZeroTermByTerm(const Polynomial& q, bool strictly)
+{
+    const math::Decimal zero(0);
+    bool negativeConstant = false;
+    for (const math::Monomial& m : q) {
+        if (m.isConstant()) {
+            negativeConstant = m.coefficient() < zero;
+            if (zero < m.coefficient()) {
+                return false;
+            }
+            continue;
+        }
+        if (!(m.coefficient() < zero)) {
+            return false;
+        }
+        for (const math::BaseTerm& term : m) {
+            if (term.exponent() % 2 != 0) {
+                return false;
+            }
+        }
+    }
+    return negativeConstant || !strictly;
+}
+
+// The same for a q of degree 2 at most, shown by the symmetric matrix Q with
+// -q(x) = z^T Q z for z = (1, x): positive definite, -q(x) is at least its
+// least eigenvalue times |z|^2 >= 1 everywhere; positive semidefinite, -q is
+// nowhere below 0.
+bool belowZeroAsAQuadraticForm(const Polynomial& q, bool strictly)
+{
+    if (q.degree() > 2) {
+        return false;
+    }
+    std::set<math::Symbol> symbols;
+    q.symbols(symbols);
+    const std::vector<math::Symbol> order(symbols.begin(), symbols.end());
+    const auto index = [&order](const math::Symbol& x) {
+        return static_cast<std::uint32_t>(std::lower_bound(order.begin(), order.end(), x) - order.begin()) + 1;
+    };
+    const std::uint32_t n = static_cast<std::uint32_t>(order.size()) + 1;
+    math::Matrix form(n, n, math::Decimal(0));
+    const math::Decimal half = math::Decimal(1) / math::Decimal(2);
+    for (const math::Monomial& m : q) {
+        const math::Decimal c = math::Decimal(0) - m.coefficient();
+        std::vector<std::uint32_t> at;
+        for (const math::BaseTerm& term : m) {
+            for (unsigned k = 0; k < term.exponent(); ++k) {
+                at.push_back(index(term.symbol()));
+            }
+        }
+        const std::uint32_t i = at.size() > 0 ? at[0] : 0;
+        const std::uint32_t j = at.size() > 1 ? at[1] : 0;
+        if (i == j) {
+            form.at(i, i) += c;
+        } else {
+            form.at(i, j) += c * half;
+            form.at(j, i) += c * half;
+        }
+    }
+    return strictly ? math::isPositiveDefinite(form) : math::isPositiveSemidefinite(form);
+}
+
+// Coefficients of a polynomial in one variable, by power, without
+// trailing zeros.
+typedef std::vector<math::Decimal> Univariate;
+
+void trim(Univariate& p)
+{
+    while (!p.empty() && math::is_zero(p.back())) {
+        p.pop_back();
+    }
+}
+
+// The remainder of a divided by b (b not zero).
+Univariate remainder(Univariate a, const Univariate& b)
+{
+    while (a.size() >= b.size()) {
+        const math::Decimal factor = a.back() / b.back();
+        const std::size_t shift = a.size() - b.size();
+        for (std::size_t k = 0; k < b.size(); ++k) {
+            a[shift + k] -= factor * b[k];
+        }
+        a.pop_back();
+        trim(a);
+    }
+    return a;
+}
+
+int signOf(const math::Decimal& v)
+{
+    const math::Decimal zero(0);
+    return v < zero ? -1 : (zero < v ? 1 : 0);
+}
+
+// How many distinct real roots p has, by Sturm's theorem: the sign changes
+// of the Sturm sequence at -infinity less those at +infinity.
+std::size_t realRoots(const Univariate& p)
+{
+    std::vector<Univariate> sequence{p};
+    Univariate derivative;
+    for (std::size_t k = 1; k < p.size(); ++k) {
+        derivative.push_back(p[k] * math::Decimal(static_cast<int>(k)));
+    }
+    trim(derivative);
+    while (!derivative.empty()) {
+        sequence.push_back(derivative);
+        Univariate next = remainder(sequence[sequence.size() - 2], derivative);
+        for (math::Decimal& c : next) {
+            c = math::Decimal(0) - c;
+        }
+        derivative = next;
+    }
+    const auto changes = [&sequence](bool minusInfinity) {
+        std::size_t count = 0;
+        int last = 0;
+        for (const Univariate& q : sequence) {
+            int sign = signOf(q.back());
+            if (minusInfinity && (q.size() - 1) % 2 != 0) {
+                sign = -sign;
+            }
+            count += last != 0 && sign != last ? 1 : 0;
+            last = sign;
+        }
+        return count;
+    };
+    return changes(true) - changes(false);
+}
+
+// The highest degree for which the roots are counted: beyond it the exact
+// division of the sequence grows too costly for a shortcut.
+const unsigned MAX_UNIVARIATE_DEGREE = 64;
+
+// The same for a q in one variable: without a real root, its sign is that
+// of its value at 0.
+bool belowZeroInOneVariable(const Polynomial& q)
+{
+    std::set<math::Symbol> symbols;
+    q.symbols(symbols);
+    if (symbols.size() != 1 || q.degree() > MAX_UNIVARIATE_DEGREE) {
+        return false;
+    }
+    Univariate p(q.degree() + 1, math::Decimal(0));
+    for (const math::Monomial& m : q) {
+        p[m.degree()] += m.coefficient();
+    }
+    trim(p);
+    return !p.empty() && p[0] < math::Decimal(0) && realRoots(p) == 0;
+}
+
+bool belowZero(const Polynomial& q, bool strictly)
+{
+    return belowZeroTermByTerm(q, strictly) || belowZeroAsAQuadraticForm(q, strictly) ||
+           belowZeroInOneVariable(q);
+}
+
+// Whether no point satisfies the premise, as shown above. The guard of a
+// jump that never happens (x^2 + 1 <= 0) is of this kind.
+bool neverHolds(const math::PolynomialRelation& premise)
+{
+    const Polynomial q = premise.expression() + premise.gap();
+    switch (premise.type()) {
+    case math::RelationType::GE:
+        return belowZero(q, true);
+    case math::RelationType::GT:
+        return belowZero(q, false);
+    case math::RelationType::EQ:
+        return belowZero(q, true) || belowZero(Polynomial() - q, true);
+    }
+    throw utils::InternalError("unhandled case");
+}
+
+// The highest degree of a premise, or product of two, that gets a
+// multiplier where no bounds are given: the degree of the sum of squares
+// the expression must become.
+unsigned multiplierDegree(const optimization::BaseConstraint<>& constraint)
+{
+    const unsigned degree = constraint.expression().degree();
+    return degree + degree % 2;
+}
+
+// Makes the constraint demand nothing: where no point satisfies its
+// premises, it holds whatever it says.
+void dropVacuous(optimization::BaseConstraint<>& constraint)
+{
+    constraint.expression(ParamPolynomial());
+    constraint.gap(ParamPolynomial());
+    constraint.premises(std::vector<math::PolynomialRelation>());
+}
+
 } // namespace
 
 SProcedure::Data::Data(unsigned config_) : generator("SProc_"), config(config_) {}
@@ -40,7 +237,33 @@ unsigned SProcedure::cfg() const { return data_->config; }
 
 void SProcedure::apply(optimization::BaseConstraint<>& constraint, double weight) const
 {
-    apply(constraint, -1, static_cast<int>(constraint.expression().degree()), weight);
+    apply(constraint, -1, static_cast<int>(multiplierDegree(constraint)), weight);
+}
+
+bool SProcedure::leavesOutPremises(const optimization::BaseConstraint<>& constraint) const
+{
+    const unsigned config = data_->config;
+    if (constraint.premises().empty() || config == 0) {
+        return false;
+    }
+    for (const math::PolynomialRelation& premise : constraint.premises()) {
+        if (neverHolds(premise)) {
+            return false;
+        }
+    }
+    const unsigned upper = multiplierDegree(constraint);
+    for (const math::PolynomialRelation& premise : constraint.premises()) {
+        if (premise.type() == math::RelationType::EQ) {
+            // Solved for a variable or given a free multiplier; without
+            // that bit one that is not solved is dropped.
+            if ((config & FREE_EQUALITY_MULTIPLIERS) == 0) {
+                return true;
+            }
+        } else if ((premise.expression() + premise.gap()).degree() > upper) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight) const
@@ -52,6 +275,15 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
     const bool positiveMultipliers = (config & POSITIVE_INEQUALITY_MULTIPLIERS) != 0;
     if (positiveMultipliers && constraint.type() == math::RelationType::EQ && hasInequalityPremise(constraint)) {
         throw utils::WrongUsage("an equality under inequality premises needs one constraint per side");
+    }
+    // A premise that never holds leaves nothing to demand. Its multiplier
+    // would be a direction in which nothing bounds the answer (mu * (x^2 + 1)
+    // is positive everywhere), along which the SDP libraries run off.
+    for (const math::PolynomialRelation& premise : constraint.premises()) {
+        if (neverHolds(premise)) {
+            dropVacuous(constraint);
+            return;
+        }
     }
     std::set<Polynomial, math::Order<Polynomial>> inequalities{math::Order<Polynomial>(math::DEG_REVLEX)};
     std::vector<Polynomial> equalities;
@@ -69,11 +301,7 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
     if ((config & ELIMINATE_VARIABLES) != 0) {
         solution = math::solveEqualities(equalities);
         if (solution.contradictory) {
-            // No point satisfies the premises: the constraint holds there
-            // whatever it says.
-            constraint.expression(ParamPolynomial());
-            constraint.gap(ParamPolynomial());
-            constraint.premises(std::vector<math::PolynomialRelation>());
+            dropVacuous(constraint);
             return;
         }
     } else {

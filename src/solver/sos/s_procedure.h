@@ -37,8 +37,19 @@ public:
     // premises cannot be certified by one constraint (see removePremises)
     // and raises utils::WrongUsage.
     void apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight) const;
-    // No lower bound; the upper bound is the degree of the expression.
+    // No lower bound; the upper bound is the degree of the expression, or
+    // the next even one: a sum of squares has an even degree, so an
+    // expression of odd degree (where a template's highest terms cancel)
+    // can only be one with multipliers of that degree.
     void apply(optimization::BaseConstraint<>& constraint, double weight) const;
+
+    // Whether apply(constraint, weight) leaves an inequality premise of the
+    // constraint without a multiplier of its own (its degree lies above the
+    // bound): the premise-free constraint then demands more than the
+    // constraint, namely that it hold also where that premise does not. A
+    // premise that never holds leaves nothing out, nor does one of a
+    // constraint without premises.
+    bool leavesOutPremises(const optimization::BaseConstraint<>& constraint) const;
 
     // The premise-free constraints that together certify the constraint, as
     // apply(constraint, weight) would make them. An equality p == 0 under

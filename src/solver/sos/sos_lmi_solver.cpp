@@ -46,7 +46,10 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
     // exactly: the rounding and the exact proof below see the problem as it
     // is.
     const LMIScaling scaling(problem);
-    const std::shared_ptr<LMISolution> answer = solve_lmi(problem, scaling);
+    // An LMI problem without an answer with the signs rules out every
+    // answer only where the LMIs demand no more than the constraints.
+    const std::shared_ptr<LMISolution> answer = solve_lmi(
+        problem, scaling, translator.keepsEveryPremise() ? LMISolver::SignRule::ON : LMISolver::SignRule::OFF);
     if (!answer) {
         throw SolverException("LMISolver returned a nullpointer");
     }
@@ -59,9 +62,11 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
 }
 
 std::shared_ptr<LMISolution> SOSLMISolver::solve_lmi(const optimization::LMIProblem& problem,
-                                                     const LMIScaling& scaling) const
+                                                     const LMIScaling& scaling, LMISolver::SignRule signRule) const
 {
-    return scaling.solve(*lmiSolver_, problem);
+    return scaling.solve(
+        [this, signRule](const optimization::LMIProblem& scaled) { return lmiSolver_->solve(scaled, signRule); },
+        problem);
 }
 
 } // namespace solver

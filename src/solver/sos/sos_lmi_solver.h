@@ -33,7 +33,8 @@ public:
 
     // The stored solver's solve loop, on the problem scaled by `scaling`
     // (see LMIScaling, made for this problem) and the answer mapped back.
-    std::shared_ptr<LMISolution> solve_lmi(const optimization::LMIProblem& problem, const LMIScaling& scaling) const;
+    std::shared_ptr<LMISolution> solve_lmi(const optimization::LMIProblem& problem, const LMIScaling& scaling,
+                                           LMISolver::SignRule signRule = LMISolver::SignRule::OFF) const;
 
 private:
     std::shared_ptr<LMISolver> lmiSolver_;

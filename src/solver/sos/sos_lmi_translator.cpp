@@ -253,6 +253,9 @@ optimization::LMIProblem& SOSLMITranslator::sos2lmi(const System& system, optimi
     std::vector<Constraint> parts;
     std::vector<std::size_t> owners;
     for (std::size_t i = 0; i < system.constraints().size(); ++i) {
+        if (data_->sprocedure.leavesOutPremises(system.constraints()[i])) {
+            data_.write()->premisesLeftOut = true;
+        }
         // Weight 0: the multipliers do not enter the objective.
         for (Constraint& part : data_->sprocedure.removePremises(system.constraints()[i], 0.0)) {
             parts.push_back(std::move(part));
@@ -265,6 +268,9 @@ optimization::LMIProblem& SOSLMITranslator::sos2lmi(const System& system, optimi
 
 void SOSLMITranslator::sos2lmi(const Constraint& constraint, optimization::LMIProblem& problem)
 {
+    if (data_->sprocedure.leavesOutPremises(constraint)) {
+        data_.write()->premisesLeftOut = true;
+    }
     std::vector<Constraint> parts = data_->sprocedure.removePremises(constraint, 0.0);
     // Parameters it shares with constraints translated apart may need the
     // values a sign symmetry of this one alone would fix to 0.

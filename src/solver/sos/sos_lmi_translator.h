@@ -88,6 +88,13 @@ public:
     const LinearEqualities& equalities() const { return data_->equalities; }
     // The LMIs of the inequalities, in the order they were made.
     const std::vector<LMIOrigin>& origins() const { return data_->origins; }
+    // Whether the LMIs of the system demand of the parameters no more than
+    // its sums-of-squares constraints: every premise got its multiplier
+    // (SProcedure::leavesOutPremises). Only then does an LMI problem without
+    // an answer say that no parameter values pass the exact check of the
+    // constraints, which decides a constraint with such a premise on its
+    // own terms.
+    bool keepsEveryPremise() const { return !data_->premisesLeftOut; }
     // The positions of the system's constraints whose every part became an
     // LMI of a non-strict inequality: a positive semidefinite value of the
     // expressions of those LMIs (and non-negative multipliers) proves them.
@@ -120,6 +127,7 @@ private:
         std::vector<LMIOrigin> origins;
         // Constraints with a part that no LMI of its expression proves.
         std::set<std::size_t> unprovable;
+        bool premisesLeftOut = false;
     };
 
     utils::SharedData<Data> data_;

@@ -161,8 +161,10 @@ std::shared_ptr<LMISolution> ExactRounding::backOff(const LMIScaling::Solve& sol
                                                     const std::shared_ptr<LMISolution>& answer) const
 {
     // Every point of the slab has a parameter of the wrong sign where the
-    // optimum shows that of the whole problem.
-    if (!answer || !answer->isSolved() || optimumRulesOutSigns(problem_, *answer)) {
+    // optimum of this very problem, unrefined, shows that of all its
+    // answers. An answer of a problem a refinement restricted shows nothing
+    // of the whole one, however it looks.
+    if (!answer || !answer->isSolved() || answer->signsRuledOut()) {
         return answer;
     }
     std::vector<math::Parameter> weighted;

@@ -2,7 +2,9 @@
 // sign validator, so that each rule of the loop shows on its own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "optimization/lmi_problem.h"
@@ -240,9 +242,12 @@ TEST(LMISolver, WithoutRefinementOneBackendRun)
 // at zero or below in every answer of the problem and of any restriction.
 TEST(LMISolver, AnOptimumRulesOutTheSignsOnlyWhereItBoundsThemAll)
 {
+    const double NOT_OPTIMAL = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;
         SolverResult result;
+        double margin;  // the library's accuracy, NaN where it reports no optimum
+        double bound;   // the lower of its two objectives
         int gType;
         double gWeight;
         double g;
@@ -253,17 +258,23 @@ TEST(LMISolver, AnOptimumRulesOutTheSignsOnlyWhereItBoundsThemAll)
     const int STRICT = Parameter::STRICTLY_POSITIVE;
     const SolverResult SOLVED = SolverResult::SOLVED;
     const Case cases[] = {
-        {"maximal rate below zero", SOLVED, STRICT, -1, -1e-8, 0, 0, true},
-        {"maximal rate zero", SOLVED, STRICT, -1, 0, 0, 0, true},
-        {"maximal rate above zero", SOLVED, STRICT, -1, 1e-8, 0, 0, false},
-        {"not solved to optimality", SolverResult::UNKNOWN, STRICT, -1, -1, 0, 0, false},
-        {"zero allowed, which noise may round to", SOLVED, Parameter::POSITIVE, -1, -1, 0, 0, false},
-        {"free sign", SOLVED, Parameter::NONE, -1, -1, 0, 0, false},
-        {"pushed down, not up", SOLVED, STRICT, 1, -1, 0, 0, false},
-        {"another weighted one makes up for it", SOLVED, STRICT, -1, -1, -1, 2, false},
-        {"the other one does not", SOLVED, STRICT, -1, -1, -1, 0.5, true},
-        {"the other one is not bounded", SOLVED, STRICT, -1, -1, 1, -5, false},
-        {"no weight at all", SOLVED, STRICT, 0, -1, 0, 0, false},
+        {"maximal rate below zero", SOLVED, 1e-8, 1e-6, STRICT, -1, -1e-8, 0, 0, true},
+        {"maximal rate zero", SOLVED, 1e-8, 1e-6, STRICT, -1, 0, 0, 0, true},
+        {"maximal rate above zero", SOLVED, 1e-8, 1e-6, STRICT, -1, 1e-8, 0, 0, false},
+        {"bound of zero", SOLVED, 1e-8, 0, STRICT, -1, 0, 0, 0, true},
+        {"bound below zero within the library's margin", SOLVED, 1e-8, -5e-9, STRICT, -1, -1e-8, 0, 0, true},
+        {"bound below zero beyond the margin: a rate is possible", SOLVED, 1e-8, -2e-8, STRICT, -1, -1e-8, 0, 0,
+         false},
+        {"bound not a number", SOLVED, 1e-8, NOT_OPTIMAL, STRICT, -1, -1e-8, 0, 0, false},
+        {"not reported optimal", SOLVED, NOT_OPTIMAL, 1e-6, STRICT, -1, -1, 0, 0, false},
+        {"not solved", SolverResult::UNKNOWN, 1e-8, 1e-6, STRICT, -1, -1, 0, 0, false},
+        {"zero allowed, which noise may round to", SOLVED, 1e-8, 1e-6, Parameter::POSITIVE, -1, -1, 0, 0, false},
+        {"free sign", SOLVED, 1e-8, 1e-6, Parameter::NONE, -1, -1, 0, 0, false},
+        {"pushed down, not up", SOLVED, 1e-8, 1e-6, STRICT, 1, -1, 0, 0, false},
+        {"another weighted one makes up for it", SOLVED, 1e-8, 1e-6, STRICT, -1, -1, -1, 2, false},
+        {"the other one does not", SOLVED, 1e-8, 1e-6, STRICT, -1, -1, -1, 0.5, true},
+        {"the other one is not bounded", SOLVED, 1e-8, 1e-6, STRICT, -1, -1, 1, -5, false},
+        {"no weight at all", SOLVED, 1e-8, 1e-6, STRICT, 0, -1, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,36 +285,70 @@ TEST(LMISolver, AnOptimumRulesOutTheSignsOnlyWhereItBoundsThemAll)
         constraint.addTerm(Term(h, matrix({{1}})));
         LMIProblem problem;
         problem.addConstraint(constraint);
-        LMISolution optimum(c.result, 0.0, 0.0);
-        optimum.setValue(g, matrix({{math::Decimal(c.g)}}));
-        optimum.setValue(h, matrix({{math::Decimal(c.h)}}));
-        EXPECT_EQ(solver::optimumRulesOutSigns(problem, optimum), c.rulesOut);
+        // Which of the library's objectives is the bound depends on the
+        // library: the lower one counts.
+        for (const bool primalBounds : {true, false}) {
+            LMISolution optimum(c.result, primalBounds ? c.bound : 1.0, primalBounds ? 1.0 : c.bound);
+            if (!std::isnan(c.margin)) {
+                optimum.setOptimal(c.margin);
+            }
+            optimum.setValue(g, matrix({{math::Decimal(c.g)}}));
+            optimum.setValue(h, matrix({{math::Decimal(c.h)}}));
+            EXPECT_EQ(solver::optimumRulesOutSigns(problem, optimum), c.rulesOut);
+        }
     }
 }
 
 // An answer whose optimum rules out the signs is not refined: no
-// restriction of the problem can do better than its optimum.
+// restriction of the problem can do better than its optimum. Only an
+// optimum of the problem as given says so of that problem to the callers
+// (the central re-solve of the rounding, which solves it whole).
 TEST(LMISolver, AnOptimumThatRulesOutTheSignsEndsTheLoop)
 {
-    for (const double rate : {-1e-8, 1e-8}) {
-        SCOPED_TRACE(rate);
-        const Parameter gamma("Gamma", Parameter::STRICTLY_POSITIVE, -1.0);
+    const Parameter gamma("Gamma", Parameter::STRICTLY_POSITIVE, -1.0);
+    const auto answerWithRate = [&gamma](double rate, bool optimal) {
+        const Solution s = answer(SolverResult::SOLVED, -1.0, 1e-6);
+        if (optimal) {
+            s->setOptimal(1e-8);
+        }
+        s->setValue(gamma, matrix({{math::Decimal(rate)}}));
+        return s;
+    };
+    typedef solver::LMISolver::SignRule SignRule;
+    struct Case {
+        const char* what;
+        std::vector<Solution> script;
+        SignRule rule;
+        std::size_t runs;  // 0: more than one
+        bool givenRuledOut;
+    };
+    const Case cases[] = {
+        {"the first optimum has no rate", {answerWithRate(-1e-8, true)}, SignRule::ON, 1, true},
+        {"the caller accepts more than the LMIs", {answerWithRate(-1e-8, true)}, SignRule::OFF, 0, false},
+        {"the first optimum has a rate", {answerWithRate(1e-8, true)}, SignRule::ON, 0, false},
+        {"a first answer short of the optimum", {answerWithRate(-1e-8, false)}, SignRule::ON, 0, false},
+        {"the optimum of a refined problem has no rate",
+         {answerWithRate(-1e-8, false), answerWithRate(-1e-8, true)}, SignRule::ON, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         LMIProblem problem = signProblem();
         LMIConstraint decrease(1, ConstraintNecessity::HARD);
         decrease.addTerm(Term(gamma, matrix({{1}})));
         problem.addConstraint(decrease);
-        const Solution optimum = answer(SolverResult::SOLVED, -1.0);
-        optimum->setValue(gamma, matrix({{math::Decimal(rate)}}));
         auto optimizer = std::make_shared<ScriptedOptimizer>();
-        optimizer->answers = {true, true};
-        ScriptedSolver solver({optimum}, {optimizer}, {std::make_shared<SignValidator>(-2.0)});
-        solver.solve(problem);
-        if (rate < 0) {
-            EXPECT_EQ(solver.runs, 1u);
-            EXPECT_EQ(optimizer->calls, "pre post ");
-        } else {
+        optimizer->answers = {true, true, true};
+        ScriptedSolver solver(c.script, {optimizer}, {std::make_shared<SignValidator>(-2.0)});
+        const Solution result = solver.solve(problem, c.rule);
+        if (c.runs == 0) {
             EXPECT_GT(solver.runs, 1u);
+        } else {
+            EXPECT_EQ(solver.runs, c.runs);
         }
+        if (c.runs == 1) {
+            EXPECT_EQ(optimizer->calls, "pre post ");
+        }
+        EXPECT_EQ(result->signsRuledOut(), c.givenRuledOut);
     }
 }
 

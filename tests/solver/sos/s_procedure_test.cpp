@@ -96,6 +96,111 @@ TEST(SProcedure, DegreeBoundsAndEqualPremisesLimitTheMultipliers)
     }
 }
 
+// A sum of squares has an even degree: under an expression of odd degree
+// (V(x) - V(x + 1) = -2x - 1 for V = x^2, whose squares cancel), the premises
+// of the next even degree get multipliers, their products beyond it none.
+TEST(SProcedure, AnOddDegreeLeavesRoomForMultipliersOfTheNextEvenOne)
+{
+    const Polynomial x = pow(sx(), 1);
+    const Polynomial inside = num(1) - pow(sx(), 2);
+    const Polynomial e = num(-1) - pow(sx(), 1, Decimal(2));
+    Constraint c = constraint(e, {Premise(inside, RelationType::GE), Premise(x, RelationType::GE)});
+    SProcedure(ALL).apply(c, 0.0);
+    EXPECT_EQ(c.expression(), plain(e) - times(x, multiplier(1)) - times(x * x, multiplier(2)) -
+                                  times(inside, multiplier(3)))
+        << c.expression();
+
+    const Polynomial quartic = num(1) - pow(sx(), 4);
+    Constraint cubic = constraint(pow(sx(), 3), {Premise(quartic, RelationType::GE)});
+    SProcedure(ALL).apply(cubic, 0.0);
+    EXPECT_EQ(cubic.expression(), plain(pow(sx(), 3)) - times(quartic, multiplier(1))) << cubic.expression();
+}
+
+// The guard of a jump that never happens leaves nothing to demand; its
+// multiplier would be a direction in which nothing bounds the SDP's answer.
+// Premises that hold somewhere, if only at a point, keep their multipliers.
+TEST(SProcedure, APremiseThatNeverHoldsLeavesNothingToDemand)
+{
+    const Polynomial x = pow(sx(), 1);
+    const Polynomial y = pow(sy(), 1);
+    const Polynomial x2 = pow(sx(), 2);
+    const Polynomial y2 = pow(sy(), 2);
+    const RelationType GE = RelationType::GE;
+    const RelationType GT = RelationType::GT;
+    const RelationType EQ = RelationType::EQ;
+    const struct {
+        const char* what;
+        Polynomial premise;
+        RelationType type;
+        bool never;
+    } cases[] = {
+        {"x^2 + 1 <= 0", Polynomial() - x2 - num(1), GE, true},
+        {"x^2 + y^4 + 1 <= 0, term by term", Polynomial() - x2 - pow(sy(), 4) - num(1), GE, true},
+        {"(x - 1)^2 + y^2 + 1 <= 0, a definite form", Polynomial() - (x - num(1)) * (x - num(1)) - y2 - num(1), GE,
+         true},
+        {"x^2 + x y + y^2 + 1 <= 0", Polynomial() - x2 - x * y - y2 - num(1), GE, true},
+        {"x^4 - x + 1 <= 0, no real root", Polynomial() - pow(sx(), 4) + x - num(1), GE, true},
+        {"-x^2 > 0", Polynomial() - x2, GT, true},
+        {"-(x - 1)^2 > 0", Polynomial() - (x - num(1)) * (x - num(1)), GT, true},
+        {"x^2 + 1 == 0", x2 + num(1), EQ, true},
+        {"-x^2 - 2 == 0", Polynomial() - x2 - num(2), EQ, true},
+        {"x^2 <= 0 holds at 0", Polynomial() - x2, GE, false},
+        {"(x - 1)^2 <= 0 holds at 1", Polynomial() - (x - num(1)) * (x - num(1)), GE, false},
+        {"x^2 <= 1", num(1) - x2, GE, false},
+        {"x^2 + y^2 <= 1", num(1) - x2 - y2, GE, false},
+        {"x^4 - x <= 0", x - pow(sx(), 4), GE, false},
+        {"x y >= 1", x * y - num(1), GE, false},
+        {"x^2 == 1", x2 - num(1), EQ, false},
+        {"-x^2 + 1 > 0", num(1) - x2, GT, false},
+    };
+    const Polynomial e = x2 + y2 - num(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Beside a premise that holds, and in either order.
+        for (const bool first : {true, false}) {
+            std::vector<Premise> premises{Premise(y, GE)};
+            premises.insert(first ? premises.begin() : premises.end(), Premise(c.premise, c.type));
+            Constraint constraint = sos_test::constraint(plain(e), premises);
+            constraint.gap(plain(Polynomial() - x2));
+            SProcedure(ALL).apply(constraint, 0.0);
+            EXPECT_TRUE(constraint.premises().empty());
+            EXPECT_EQ(optimization::isZeroPolynomial(constraint.expression()), c.never) << constraint;
+            EXPECT_EQ(optimization::isZeroPolynomial(constraint.gap()), c.never) << constraint;
+        }
+    }
+}
+
+// A premise whose degree lies above the multipliers' leaves the premise-free
+// constraint demanding more than the constraint.
+TEST(SProcedure, APremiseBeyondTheMultipliersDegreeIsLeftOut)
+{
+    const Polynomial x = pow(sx(), 1);
+    const Polynomial quartic = num(1) - pow(sx(), 4);
+    const struct {
+        const char* what;
+        Polynomial expression;
+        std::vector<Premise> premises;
+        bool leftOut;
+    } cases[] = {
+        {"no premises", pow(sx(), 2), {}, false},
+        {"a quadratic premise under a quadratic expression", pow(sx(), 2), {Premise(num(1) - pow(sx(), 2),
+                                                                                     RelationType::GE)}, false},
+        {"a quartic premise under a quadratic expression", pow(sx(), 2), {Premise(quartic, RelationType::GE)}, true},
+        {"the same beside a linear one", pow(sx(), 2), {Premise(x, RelationType::GE),
+                                                        Premise(quartic, RelationType::GT)}, true},
+        {"a quartic premise under a cubic expression", pow(sx(), 3), {Premise(quartic, RelationType::GE)}, false},
+        {"a quartic premise that never holds", pow(sx(), 2),
+         {Premise(Polynomial() - pow(sx(), 4) - num(1), RelationType::GE), Premise(quartic, RelationType::GE)}, false},
+        {"a quartic equality, solved or given a free multiplier", pow(sx(), 2),
+         {Premise(pow(sx(), 4) - num(1), RelationType::EQ)}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SProcedure(ALL).leavesOutPremises(constraint(c.expression, c.premises)), c.leftOut) << c.what;
+    }
+    const Constraint equality = constraint(pow(sx(), 2), {Premise(pow(sx(), 2) - num(1), RelationType::EQ)});
+    EXPECT_TRUE(SProcedure(SProcedure::POSITIVE_INEQUALITY_MULTIPLIERS).leavesOutPremises(equality));
+}
+
 TEST(SProcedure, ALinearEqualityPremiseEliminatesTheFirstVariableByName)
 {
     SProcedure procedure(ALL);

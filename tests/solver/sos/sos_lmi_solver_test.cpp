@@ -100,6 +100,33 @@ TEST(SOSLMISolverTest, EachStepTranslatesAfreshAndMapsTheAnswerBack)
     EXPECT_EQ(solver_test::text(*first), "SOSSolution( Problem is solved. (unchecked); {}; {c:=1/2})");
 }
 
+// An optimum whose rate of decrease is not positive rules out every answer
+// of LMIs that keep every premise: no central point is solved for. Where the
+// LMIs left a premise out, they demand more than the exact check, which may
+// still prove values they reject: the central point is solved for.
+TEST(SOSLMISolverTest, AnOptimumRulesOutTheSignsOnlyOfLMIsThatKeepEveryPremise)
+{
+    const Parameter rate("rate", Parameter::STRICTLY_POSITIVE, -1.0);
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "every premise kept" : "a premise left out");
+        auto optimum = std::make_shared<solver::LMISolution>(SolverResult::SOLVED, 1e-6, 1e-6);
+        optimum->setOptimal(1e-8);
+        optimum->setValue(rate, solver_test::scalar(math::Decimal(-1) / math::Decimal(1000)));
+        const auto lmi = std::make_shared<RecordingLMISolver>(optimum);
+        const solver::SOSLMISolver sos = sosOver(lmi);
+        System system;
+        Constraint constraint(poly("x^2 - rate*x^2", {rate}), RelationType::GE, ConstraintNecessity::HARD);
+        constraint.addPremise(Constraint::Premise(poly(keeps ? "1 - x^2" : "1 - x^4").evaluate({}), RelationType::GE));
+        system.addConstraint(constraint);
+        sos.runSolver(system);
+        if (keeps) {
+            EXPECT_EQ(lmi->problems.size(), 1u);
+        } else {
+            EXPECT_GT(lmi->problems.size(), 1u);
+        }
+    }
+}
+
 TEST(SOSLMISolverTest, AnEmptyProblemNeverReachesTheLMISolver)
 {
     const auto lmi = std::make_shared<RecordingLMISolver>(answerWithC(0.5));

@@ -172,13 +172,21 @@ TEST(ExactRounding, BacksOffFromTheOptimumWithoutAnObjective)
     const Translated plain("x^2 + a");
     EXPECT_EQ(ExactRounding(plain.problem, plain.translator).backOff(solver, central), central);
     EXPECT_EQ(solver.problems.size(), 1u);
-    // Nor is there a centre worth a solve where the optimum of a rate that
-    // must be strictly positive is not: every point of the slab fails it.
+    // Nor is there a centre worth a solve where the solve loop found that
+    // the optimum of this problem leaves a rate that must be strictly
+    // positive at 0 or below: every point of the slab fails it. The same
+    // values from a problem a refinement restricted say nothing of this one.
     const Parameter rate("rate", Parameter::STRICTLY_POSITIVE, -1.0);
     const Translated decreasing("x^2 - rate", {rate});
+    const ExactRounding slab(decreasing.problem, decreasing.translator);
+    const auto restricted = answer({{rate, 0.0}});
+    restricted->setOptimal(1e-8);
+    EXPECT_NE(slab.backOff(solver, restricted), restricted);
+    EXPECT_EQ(solver.problems.size(), 2u);
     const auto stalled = answer({{rate, -1e-8}});
-    EXPECT_EQ(ExactRounding(decreasing.problem, decreasing.translator).backOff(solver, stalled), stalled);
-    EXPECT_EQ(solver.problems.size(), 1u);
+    stalled->setSignsRuledOut();
+    EXPECT_EQ(slab.backOff(solver, stalled), stalled);
+    EXPECT_EQ(solver.problems.size(), 2u);
 }
 
 TEST(ExactRoundingProof, ALargeProblemWhoseCentralPointFailsKeepsTheOptimumsProof)

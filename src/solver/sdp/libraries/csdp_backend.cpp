@@ -88,6 +88,18 @@ bool CSDPBackend::provenInfeasible(const sdp::RawOutcome& outcome, bool kernelFo
                                                                     : CSDPReturnCode::SUCCESS_WITH_DUAL_INFEASIBLE);
 }
 
+double CSDPBackend::optimumTolerance(const sdp::RawOutcome& outcome) const
+{
+    switch (static_cast<CSDPReturnCode>(outcome.code)) {
+    case CSDPReturnCode::FULL_SUCCESS:
+        return OPTIMUM_TOLERANCE;
+    case CSDPReturnCode::PARTIAL_SUCCESS:
+        return PARTIAL_TOLERANCE;
+    default:
+        return SDPSolver::optimumTolerance(outcome);
+    }
+}
+
 void CSDPBackend::summarise(const SDPSolution&, const sdp::RawOutcome* outcome) const
 {
     if (outcome != nullptr) {

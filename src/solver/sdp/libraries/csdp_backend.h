@@ -51,6 +51,10 @@ protected:
     // other side's infeasibility says the objective is unbounded, which a
     // problem with solutions may well be.)
     bool provenInfeasible(const sdp::RawOutcome& outcome, bool kernelForm) const override;
+    // A full success to CSDP's tolerances, a partial success to a thousand
+    // times them: CSDP reports partial success for an answer that it could
+    // not bring within its tolerances but within a factor of 1000 of them.
+    double optimumTolerance(const sdp::RawOutcome& outcome) const override;
     // "[ II ] CSDP Result: " and the return code, when CSDP was called.
     void summarise(const SDPSolution& solution, const sdp::RawOutcome* outcome) const override;
 

@@ -22,6 +22,10 @@ extern "C" {
 namespace solver {
 namespace csdp_backend {
 
+// CSDP's own default.
+const double OPTIMUM_TOLERANCE = 1.0e-8;
+const double PARTIAL_TOLERANCE = 1000.0 * OPTIMUM_TOLERANCE;
+
 namespace {
 
 // CSDP searches for a step that keeps X (and likewise Z) positive definite:
@@ -115,7 +119,8 @@ paramstruc defaultParameters()
     // In the record's order: axtol, atytol, objtol, pinftol, dinftol,
     // maxiter, minstepfrac, maxstepfrac, minstepp, minstepd, usexzgap,
     // tweakgap, affine, perturbobj, fastmode.
-    return paramstruc{1.0e-8, 1.0e-8, 1.0e-8, 1.0e8, 1.0e8, 100, 0.90, 0.97, 1.0e-8, 1.0e-8, 1, 0, 0, 1.0, 0};
+    return paramstruc{OPTIMUM_TOLERANCE, OPTIMUM_TOLERANCE, OPTIMUM_TOLERANCE, 1.0e8, 1.0e8, 100, 0.90, 0.97,
+                      1.0e-8, 1.0e-8, 1, 0, 0, 1.0, 0};
 }
 
 // The problem in CSDP's layout. Every array is owned by a vector here; CSDP

@@ -14,6 +14,12 @@ namespace csdp_backend {
 // its matrix is X.
 sdp::RawOutcome solveRaw(const sdp::RawSDP& sdp, int printlevel);
 
+// The relative gap between the objectives (against 1 plus their sizes) and
+// the relative infeasibilities below which CSDP reports full success.
+extern const double OPTIMUM_TOLERANCE;
+// The same for a partial success: within a factor of 1000 of them.
+extern const double PARTIAL_TOLERANCE;
+
 // For tests alone: while one lives, every Cholesky factorisation CSDP asks
 // for in this thread fails once the first `successes` have been made, as
 // they do where the iterates have grown out of range.

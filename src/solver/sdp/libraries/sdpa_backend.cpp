@@ -52,6 +52,11 @@ SolverResult SDPABackend::runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& ou
     return resultOf(outcome.code);
 }
 
+double SDPABackend::optimumTolerance(const sdp::RawOutcome& outcome) const
+{
+    return outcome.code == pdOPT ? OPTIMUM_TOLERANCE : SDPSolver::optimumTolerance(outcome);
+}
+
 void SDPABackend::summarise(const SDPSolution& solution, const sdp::RawOutcome*) const
 {
     diagnostics::summary(summary_) << solution;

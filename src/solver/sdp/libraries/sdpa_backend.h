@@ -27,6 +27,8 @@ public:
 
 protected:
     SolverResult runLibrary(const sdp::RawSDP& sdp, sdp::RawOutcome& outcome) const override;
+    // pdOPT only: pdFEAS is a feasible pair whose gap SDPA did not close.
+    double optimumTolerance(const sdp::RawOutcome& outcome) const override;
     // The solution on standard error.
     void summarise(const SDPSolution& solution, const sdp::RawOutcome* outcome) const override;
 

@@ -17,6 +17,8 @@ static_assert(static_cast<int>(pdOPT) == static_cast<int>(SDPA::pdOPT)
                   && static_cast<int>(dUNBD) == static_cast<int>(SDPA::dUNBD),
               "SDPA numbers its phases as the backend does");
 
+const double OPTIMUM_TOLERANCE = 1.0e-7;
+
 sdp::RawOutcome solveRaw(const sdp::RawSDP& raw)
 {
     sdp::checkInvariants(raw);
@@ -28,7 +30,7 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw)
     auto problem = std::make_unique<SDPA>();
     problem->setParameterType(SDPA::PARAMETER_DEFAULT);
     problem->setParameterMaxIteration(200);
-    problem->setParameterEpsilonStar(1.0e-7);
+    problem->setParameterEpsilonStar(OPTIMUM_TOLERANCE);
     problem->setParameterLambdaStar(1.0e2);
     problem->setParameterOmegaStar(2.0);
     problem->setParameterLowerBound(-1.0e5);
@@ -36,7 +38,7 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw)
     problem->setParameterBetaStar(0.1);
     problem->setParameterBetaBar(0.2);
     problem->setParameterGammaStar(0.9);
-    problem->setParameterEpsilonDash(1.0e-7);
+    problem->setParameterEpsilonDash(OPTIMUM_TOLERANCE);
 
     const int m = static_cast<int>(raw.variables);
     problem->inputConstraintNumber(m);

@@ -13,6 +13,11 @@ namespace sdpa_backend {
 // is SDPA's dual matrix Y.
 sdp::RawOutcome solveRaw(const sdp::RawSDP& sdp);
 
+// The relative gap between the objectives below which SDPA reports an
+// optimum (its epsilonStar; its epsilonDash, the relative infeasibility, is
+// the same).
+extern const double OPTIMUM_TOLERANCE;
+
 // SDPA's phases, as the library numbers them.
 enum Phase : int { noINFO, pFEAS, dFEAS, pdFEAS, pdINF, pFEAS_dINF, pINF_dFEAS, pdOPT, pUNBD, dUNBD };
 

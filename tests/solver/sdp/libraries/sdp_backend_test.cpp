@@ -4,6 +4,7 @@
 // left empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "solver/sdp/libraries/csdp_backend.h"
 #include "solver/sdp/lmi_sdp_translator.h"
 #include "solver/sdp/libraries/sdpa_backend.h"
+#include "solver/sdp/libraries/sdpa_library.h"
 #include "solver/base/solver_exception.h"
 #include "solver/solver_factory.h"
 #include "solver_test_helpers.h"
@@ -130,6 +132,81 @@ TEST(SDPBackends, SDPAPhasesMapToResults)
         ADD_FAILURE() << "phase 10 accepted";
     } catch (const utils::InternalError& e) {
         EXPECT_STREQ(e.what(), "got non-standard return code from SDPA");
+    }
+}
+
+// An optimum reported as such encloses the least objective between the
+// library's two objectives (min x1 + x2 over x1 x2 >= 1, x1 >= 1/2: 2), in
+// whichever order the library gives them and in both forms of the problem.
+TEST(SDPBackends, AnOptimumEnclosesTheLeastObjective)
+{
+    for (const Backend& backend : backends()) {
+        const auto image = backend->runSDPSolver(backend->toSDPA(smallProblem()));
+        const auto solved = backend->solve(smallProblem());
+        for (const auto& solution : {image, solved}) {
+            SCOPED_TRACE(backend->getName() + " " + text(*solution));
+            ASSERT_TRUE(solution->isOptimal());
+            const double margin = solution->optimumMargin();
+            EXPECT_GT(margin, 0.0);
+            EXPECT_LT(margin, 1e-6);
+            const double low = std::min(solution->primalObjective(), solution->dualObjective());
+            const double high = std::max(solution->primalObjective(), solution->dualObjective());
+            EXPECT_LE(low - margin, 2.0);
+            EXPECT_GE(high + margin, 2.0);
+            EXPECT_NEAR(low, 2.0, 1e-5);
+        }
+    }
+}
+
+namespace {
+
+// A backend whose library ends with the given code instead of its own.
+template <class Base>
+struct EndsWith : Base {
+    explicit EndsWith(int code) : code(code) {}
+    SolverResult runLibrary(const solver::sdp::RawSDP& sdp, solver::sdp::RawOutcome& outcome) const override
+    {
+        const SolverResult result = Base::runLibrary(sdp, outcome);
+        outcome.code = code;
+        return result;
+    }
+    int code;
+};
+
+} // namespace
+
+// The libraries' optimum counts as one to the accuracy they report it with:
+// CSDP's partial success to a thousand times its tolerances, SDPA's
+// feasible pair whose gap it did not close not at all.
+TEST(SDPBackends, AnOptimumCountsToTheAccuracyTheLibraryReports)
+{
+    using solver::csdp_backend::CSDPBackend;
+    using solver::csdp_backend::CSDPReturnCode;
+    using solver::sdpa_backend::SDPABackend;
+    const double NONE = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        std::shared_ptr<solver::SDPSolver> backend;
+        const char* what;
+        double tolerance;
+    } table[] = {
+        {std::make_shared<EndsWith<CSDPBackend>>(static_cast<int>(CSDPReturnCode::FULL_SUCCESS)), "full success",
+         1e-8},
+        {std::make_shared<EndsWith<CSDPBackend>>(static_cast<int>(CSDPReturnCode::PARTIAL_SUCCESS)),
+         "partial success", 1e-5},
+        {std::make_shared<EndsWith<CSDPBackend>>(
+             static_cast<int>(CSDPReturnCode::FAILED_WITH_MAXIMUM_ITERATION_REACHED)),
+         "maximum iterations", NONE},
+        {std::make_shared<EndsWith<SDPABackend>>(solver::sdpa_backend::pdOPT), "pdOPT", 1e-7},
+        {std::make_shared<EndsWith<SDPABackend>>(solver::sdpa_backend::pdFEAS), "pdFEAS", NONE},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        const auto solution = row.backend->runSDPSolver(row.backend->toSDPA(smallProblem()));
+        EXPECT_EQ(solution->isOptimal(), !std::isnan(row.tolerance));
+        if (solution->isOptimal()) {
+            const double size = 1.0 + std::fabs(solution->primalObjective()) + std::fabs(solution->dualObjective());
+            EXPECT_NEAR(solution->optimumMargin() / size, row.tolerance, row.tolerance * 1e-9);
+        }
     }
 }
 
