@@ -587,12 +587,16 @@ const unsigned long EXITING_FLAG = 0x4;
 // that are exiting; 0 when /proc does not tell.
 unsigned runningThreads()
 {
-    DIR* tasks = ::opendir("/proc/self/task");
-    if (tasks == nullptr) {
+    struct Closing {
+        void operator()(DIR* directory) const { ::closedir(directory); }
+    };
+    // Closed however the count ends: reading a thread's file may throw.
+    const std::unique_ptr<DIR, Closing> tasks(::opendir("/proc/self/task"));
+    if (!tasks) {
         return 0;
     }
     unsigned count = 0;
-    while (const dirent* entry = ::readdir(tasks)) {
+    while (const dirent* entry = ::readdir(tasks.get())) {
         if (entry->d_name[0] == '.') {
             continue;
         }
@@ -613,7 +617,6 @@ unsigned runningThreads()
             ++count;
         }
     }
-    ::closedir(tasks);
     return count;
 }
 
