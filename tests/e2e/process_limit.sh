@@ -27,36 +27,6 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-  if ! command -v setpriv > /dev/null; then
-    echo "skipped: setpriv is missing"
-    exit 77
-  fi
-  # Below 65534, nobody, for the user namespaces that map 65536 ids.
-  user=$((30000 + $$ % 35000))
-  while [ "$user" -lt 65533 ] && grep -q -E "^Uid:[[:space:]]+$user[[:space:]]" /proc/[0-9]*/status 2> /dev/null; do
-    user=$((user + 1))
-  done
-  as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups)
-  # A copy in the scratch folder, which that user may enter: the build may
-  # lie below a folder that only root may (a clone in a mktemp -d folder).
-  cp "$binary" "$scratch/korvanth"
-  chmod 755 "$scratch/korvanth"
-  binary="$scratch/korvanth"
-  if ! "${as_user[@]}" bash -c 'exec "$0" --help' "$binary" > /dev/null 2>&1; then
-    echo "skipped: user $user cannot run $binary"
-    exit 77
-  fi
-else
-  # Either capability lifts the limit of processes.
-  capabilities="$(awk '/^CapEff:/ { print $2 }' /proc/self/status)"
-  if (( (16#$capabilities >> 24 & 1) || (16#$capabilities >> 21 & 1) )); then
-    echo "skipped: CAP_SYS_RESOURCE or CAP_SYS_ADMIN lifts the limit of processes"
-    exit 77
-  fi
-fi
-
 failed=0
 runs=0
 
@@ -98,6 +68,40 @@ expect_refused() { # <what was run> <processes|threads>
     echo "$1: ended for want of $2"
   fi
 }
+
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+  if ! command -v setpriv > /dev/null; then
+    echo "skipped: setpriv is missing"
+    exit 77
+  fi
+  # Below 65534, nobody, for the user namespaces that map 65536 ids.
+  user=$((30000 + $$ % 35000))
+  while [ "$user" -lt 65533 ] && grep -q -E "^Uid:[[:space:]]+$user[[:space:]]" /proc/[0-9]*/status 2> /dev/null; do
+    user=$((user + 1))
+  done
+  as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups)
+  # A copy in the scratch folder, which that user may enter: the build may
+  # lie below a folder that only root may (a clone in a mktemp -d folder).
+  cp "$binary" "$scratch/korvanth"
+  chmod 755 "$scratch/korvanth"
+  binary="$scratch/korvanth"
+  # Run as the runs below run it, from a folder made as theirs are, so that
+  # the folder this script was started from does not matter.
+  run none "" --help
+  if [ "$status" != 0 ]; then
+    echo "skipped: user $user cannot run $binary from $dir:"
+    cat "$dir/err"
+    exit 77
+  fi
+else
+  # Either capability lifts the limit of processes.
+  capabilities="$(awk '/^CapEff:/ { print $2 }' /proc/self/status)"
+  if (( (16#$capabilities >> 24 & 1) || (16#$capabilities >> 21 & 1) )); then
+    echo "skipped: CAP_SYS_RESOURCE or CAP_SYS_ADMIN lifts the limit of processes"
+    exit 77
+  fi
+fi
 
 report='[Z3Validator]\nReportIssues = true\n'
 
