@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Runs korvanth where the limit of processes (ulimit -u, which counts
 # threads too) refuses a Z3 check its process, or, inside that process, the
-# thread Z3 starts for its tactics' time limits. The run then ends with a
-# message that names the limit and status 1: no verdict (the model would
-# otherwise be answered "can not be proven stable"), no warning that Z3's
-# budget is spent (a check that did not run spends nothing) and no check
-# without a reason. The model is the memory-limit test's, whose run makes a
-# check process: without a limit, Z3 reports the point it finds.
+# thread Z3 starts for its tactics' time limits, or refuses SDPA the thread
+# it starts during a solve. The run then ends with a message that names the
+# limit and status 1: no verdict (the model would otherwise be answered "can
+# not be proven stable"), no warning that Z3's budget is spent (a check that
+# did not run spends nothing) and no check without a reason. The model is
+# the memory-limit test's, whose run makes a check process: without a
+# limit, Z3 reports the point it finds.
 # Root, which the limit spares, runs korvanth as a user id that runs
 # nothing else (with setpriv), limited to one process (korvanth's own) or
-# two (and the check's). Another user runs processes of its own already and
-# can only be limited below them, so that every fork is refused: the case of
-# the thread is root's alone. Skips (status 77) when neither can be set up.
+# two (and the check's, or SDPA's thread). Another user runs processes of
+# its own already and can only be limited below them, so that every fork
+# and thread is refused: the cases of a second task are root's alone.
+# Skips (status 77) when neither can be set up.
 #
 # usage: process_limit.sh <path-to-korvanth> <source-dir>
 set -uo pipefail
@@ -54,8 +56,8 @@ fail() { # <what was run> <what went wrong>
   failed=1
 }
 
-expect_refused() { # <what was run> <processes|threads>
-  local message="Could not run a Z3 check: the limit on the number of $2 is reached (ulimit -u, or the system's limit)"
+expect_refused() { # <what was run> <what was refused: "a Z3 check" or "the SDP solver SDPA"> <processes|threads>
+  local message="Could not run $2: the limit on the number of $3 is reached (ulimit -u, or the system's limit)"
   if [ "$status" != 1 ]; then
     fail "$1" "not status 1"
   elif ! grep -q -x -F "$message" "$dir/err"; then
@@ -65,7 +67,7 @@ expect_refused() { # <what was run> <processes|threads>
   elif grep -q -e "Z3 steps is spent" -e "gave no reason" "$dir/err"; then
     fail "$1" "a spent budget or a check without a reason"
   else
-    echo "$1: ended for want of $2"
+    echo "$1: $2 ended for want of $3"
   fi
 }
 
@@ -104,6 +106,7 @@ else
 fi
 
 report='[Z3Validator]\nReportIssues = true\n'
+sdpa='[SolverEngine]\nSDPSolver = SDPA\n'
 
 run none "$report"
 if [ "$status" != 0 ] || ! grep -q "^\[ II \] Z3Validator: found violated constraint" "$dir/err"; then
@@ -111,12 +114,19 @@ if [ "$status" != 0 ] || ! grep -q "^\[ II \] Z3Validator: found violated constr
 fi
 
 run 1 "$report"
-expect_refused "1 process" processes
+expect_refused "1 process" "a Z3 check" processes
+
+# SDPA's first solve comes before any check.
+run 1 "$report$sdpa"
+expect_refused "1 process, SDPA" "the SDP solver SDPA" threads
 
 if [ "${#as_user[@]}" -gt 0 ]; then
   run 2 "$report"
-  expect_refused "2 processes" threads
+  expect_refused "2 processes" "a Z3 check" threads
+  # SDPA's thread, one at a time, fits; the check's thread does not.
+  run 2 "$report$sdpa"
+  expect_refused "2 processes, SDPA" "a Z3 check" threads
 else
-  echo "not run: the case of the thread, which takes root"
+  echo "not run: the cases of a second task, which take root"
 fi
 exit $failed
