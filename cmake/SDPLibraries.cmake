@@ -36,4 +36,10 @@ if(NOT TARGET korvanth_sdp_libraries)
   # CSDP's calls of its Cholesky factorisation go through the CSDP wrapper,
   # which ends a step search that can never succeed (csdp_library.cpp).
   target_link_options(korvanth_sdp_libraries INTERFACE "LINKER:--wrap=chol")
+  # The libraries' threads are started and joined through library_threads.cpp,
+  # which makes a thread that SDPA is refused safe and reports it. The
+  # wrappers are linked wherever the libraries are, since every archive of
+  # the link that calls pthread_create (OpenBLAS, SCOTCH, ...) now calls them.
+  target_link_options(korvanth_sdp_libraries INTERFACE "LINKER:--wrap=pthread_create" "LINKER:--wrap=pthread_join"
+                      "LINKER:--undefined=__wrap_pthread_create")
 endif()

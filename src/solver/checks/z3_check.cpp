@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -32,6 +31,7 @@
 #include <gmpxx.h>
 #include <z3++.h>
 
+#include "solver/base/cannot_run.h"
 #include "solver/base/diagnostics.h"
 #include "utils/exception.h"
 #include "utils/out_of_memory.h"
@@ -283,22 +283,8 @@ bool saysOutOfMemory(const std::string& text)
     return text.find("out of memory") != std::string::npos || text.find("memout") != std::string::npos;
 }
 
-// Whether a thread could be started now, as far as its stack goes. Z3
-// starts one for each of its tactics' time limits; when the address space
-// has no room for its stack, Z3 takes the failure for no error of its own
-// and answers "unknown" with no reason at all.
-bool roomForAThread()
-{
-    pthread_attr_t defaults;
-    if (::pthread_getattr_default_np(&defaults) != 0) {
-        return true;
-    }
-    std::size_t stack = 0;
-    const bool known = ::pthread_attr_getstacksize(&defaults, &stack) == 0;
-    ::pthread_attr_destroy(&defaults);
-    // With a guard page.
-    return !known || utils::addressSpaceHasRoomFor(stack + static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
-}
+// What a check is called in the message of one that could not run.
+const char* const Z3_CHECK = "a Z3 check";
 
 void* doNothing(void*)
 {
@@ -587,12 +573,16 @@ const unsigned long EXITING_FLAG = 0x4;
 // that are exiting; 0 when /proc does not tell.
 unsigned runningThreads()
 {
-    DIR* tasks = ::opendir("/proc/self/task");
-    if (tasks == nullptr) {
+    struct Closing {
+        void operator()(DIR* directory) const { ::closedir(directory); }
+    };
+    // Closed however the count ends: reading a thread's file may throw.
+    const std::unique_ptr<DIR, Closing> tasks(::opendir("/proc/self/task"));
+    if (!tasks) {
         return 0;
     }
     unsigned count = 0;
-    while (const dirent* entry = ::readdir(tasks)) {
+    while (const dirent* entry = ::readdir(tasks.get())) {
         if (entry->d_name[0] == '.') {
             continue;
         }
@@ -613,38 +603,14 @@ unsigned runningThreads()
             ++count;
         }
     }
-    ::closedir(tasks);
     return count;
-}
-
-// The message of a check that the system does not let run because the
-// limit on the number of `what` is reached, which `ulimit` sets with
-// `option`.
-std::string limitReached(const char* what, const char* option)
-{
-    return std::string("Could not run a Z3 check: the limit on the number of ") + what + " is reached (ulimit " +
-           option + ", or the system's limit)";
-}
-
-// The same for the error with which the system refused a process or pipe.
-std::string cannotRun(int error)
-{
-    switch (error) {
-    case EAGAIN:
-        return limitReached("processes", "-u");
-    case EMFILE:
-    case ENFILE:
-        return limitReached("open files", "-n");
-    default:
-        return std::string("Could not run a Z3 check: ") + std::strerror(error);
-    }
 }
 
 // Runs checkInChild in a process of its own and returns its report; empty
 // when the process did not report within `watchdogMs` (then it is killed,
 // and `timedOut` is set) or ended without a whole report. Memory that ran
 // out in it raises std::bad_alloc here, as it would have in the parent; a
-// process, pipe or thread that the system refuses raises Z3CheckCannotRun. Z3
+// process, pipe or thread that the system refuses raises CannotRun. Z3
 // does not heed its resource limit or an interrupt everywhere: in the
 // algebra of its nonlinear arithmetic a check on large coefficients ran for
 // hours past both. Only a process can be stopped for sure, and what it
@@ -669,7 +635,7 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
     }
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0) {
-        throw Z3CheckCannotRun(cannotRun(errno));
+        throw CannotRun(Z3_CHECK, errno, "processes");
     }
     std::cout.flush();
     diagnostics::flush();
@@ -683,7 +649,7 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
         if (error == ENOMEM) {
             throw std::bad_alloc();
         }
-        throw Z3CheckCannotRun(cannotRun(error));
+        throw CannotRun(Z3_CHECK, error, "processes");
     }
     if (child == 0) {
         ::close(channel[0]);
@@ -730,7 +696,7 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
         throw std::bad_alloc();
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == THREAD_REFUSED_STATUS) {
-        throw Z3CheckCannotRun(limitReached("threads", "-u"));
+        throw CannotRun(Z3_CHECK, EAGAIN, "threads");
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return std::string();
@@ -739,13 +705,6 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
 }
 
 } // namespace
-
-__attribute__((noinline)) Z3CheckCannotRun::Z3CheckCannotRun(const std::string& message) noexcept
-    : utils::Exception(message, 1)
-{
-}
-
-Z3CheckCannotRun::~Z3CheckCannotRun() = default;
 
 Z3Session::Z3Session(unsigned long long budget) : budget_(budget), remaining_(budget) {}
 

@@ -12,8 +12,8 @@
 #include "math/relation.h"
 #include "math/relation_type.h"
 #include "math/symbol.h"
+#include "solver/base/cannot_run.h"
 #include "solver/base/solver_solution.h"
-#include "utils/exception.h"
 
 namespace solver {
 
@@ -88,18 +88,6 @@ struct Z3Answer {
     bool spentBudget = false;
 };
 
-// A check that could not be run because the system refused what it needs:
-// the process it runs in, its pipe, or the thread that Z3 starts inside it
-// for its tactics' time limits. Like memory that runs out, this ends the
-// run: a check that was never made is no finding about the constraint, and
-// a proof that needed it would turn into no proof for a reason that lies in
-// the machine. The message names the limit that was reached.
-class Z3CheckCannotRun : public utils::Exception {
-public:
-    __attribute__((noinline)) explicit Z3CheckCannotRun(const std::string& message) noexcept;
-    ~Z3CheckCannotRun() override;
-};
-
 // A Z3 context for a series of queries, each asked of a solver of its own,
 // in a process forked for it, so that no query sees another's assertions,
 // a check that does not stop can be stopped, and the memory a check took is
@@ -114,11 +102,12 @@ public:
     Z3Session& operator=(const Z3Session&) = delete;
 
     // Never throws for a failure of Z3; it becomes the answer's `failure`.
-    // Memory that runs out raises std::bad_alloc, a check that the system
-    // does not let run Z3CheckCannotRun; neither spends the budget. A check
-    // asked while the process runs a second thread raises
-    // utils::InternalError: a forked copy of the process is safe with one
-    // thread alone.
+    // Memory that runs out raises std::bad_alloc, and a check that the
+    // system does not let run (its process, its pipe, or the thread that Z3
+    // starts inside it for its tactics' time limits) raises CannotRun;
+    // neither spends the budget. A check asked while the process runs a
+    // second thread raises utils::InternalError: a forked copy of the
+    // process is safe with one thread alone.
     Z3Answer check(const Z3Query& query);
 
     unsigned long long budget() const { return budget_; }

@@ -22,6 +22,7 @@
 
 #include "solver/checks/z3_check.h"
 #include "support/error_message.h"
+#include "system_limits.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ using solver::Z3Answer;
 using math::Polynomial;
 using Premise = math::PolynomialRelation;
 using solver::Z3Query;
+using solver_test::addressSpaceInUse;
+using solver_test::ended;
+using solver_test::processStatus;
+using solver_test::within;
 
 const math::Symbol x("x", false, math::SymbolType::STATE);
 const math::Symbol y("y", false, math::SymbolType::STATE);
@@ -206,28 +211,6 @@ Z3Query theLongQuery(solver::Z3Limits limits)
     return Z3Query{e, RelationType::GE, {}, Decimal(0), {}, limits};
 }
 
-// The state and parent of a process as /proc tells them; false when it is
-// gone.
-bool processStatus(pid_t pid, char& state, pid_t& parent)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(file, text)) {
-        return false;
-    }
-    // The command name in parentheses may hold anything.
-    std::istringstream rest(text.substr(text.rfind(')') + 1));
-    return static_cast<bool>(rest >> state >> parent);
-}
-
-// Gone, or ended and waiting to be reaped.
-bool ended(pid_t pid)
-{
-    char state = 0;
-    pid_t parent = 0;
-    return !processStatus(pid, state, parent) || state == 'Z' || state == 'X';
-}
-
 std::vector<pid_t> childrenOf(pid_t parent)
 {
     std::vector<pid_t> children;
@@ -246,21 +229,6 @@ std::vector<pid_t> childrenOf(pid_t parent)
     }
     ::closedir(proc);
     return children;
-}
-
-// Polls until `done` or `seconds` have passed; whether it was done. The
-// bounds are generous: only a fault goes past them, however busy the
-// machine.
-bool within(int seconds, const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // A watchdog of a few hundred milliseconds stops a check that would run for
@@ -353,21 +321,6 @@ TEST(Z3Check, ACheckEndsWhenNothingWaitsForItsAnswer)
     EXPECT_EQ(childrenOf(::getpid()), std::vector<pid_t>());
 }
 
-// The address space a process has mapped, in bytes.
-rlim_t addressSpaceInUse()
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word) {
-        if (word == "VmSize:") {
-            rlim_t kib = 0;
-            status >> kib;
-            return kib * 1024;
-        }
-    }
-    return 0;
-}
-
 // Memory that runs out in a check's process ends the run as memory that
 // runs out anywhere: std::bad_alloc where the check was asked, which the
 // run's top level turns into its message and status 1; never an answer, an
@@ -426,122 +379,33 @@ enum LimitedOutcome {
     BUDGET_CHARGED,
     AN_ANSWER,
     OTHER_EXCEPTION,
-    NOT_ARRANGED,
 };
 
-// Whether a process runs with `uid` as its real user id.
-bool someProcessRunsAs(uid_t uid)
-{
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) {
-        return true;
-    }
-    bool found = false;
-    while (const dirent* entry = ::readdir(proc)) {
-        std::ifstream status(std::string("/proc/") + entry->d_name + "/status");
-        std::string word;
-        while (status >> word && word != "Uid:") {
-        }
-        uid_t real = 0;
-        if (status >> real && real == uid) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(proc);
-    return found;
-}
-
-// Whether this process can start exactly `more` further processes: that
-// many forks (each child kept until all are made) succeed and one more is
-// refused for the limit of processes.
-bool mayStartExactly(int more)
-{
-    std::vector<pid_t> held;
-    bool exact = true;
-    for (int i = 0; i <= more; ++i) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::pause();
-            ::_exit(0);
-        }
-        if (child < 0) {
-            exact = i == more && errno == EAGAIN;
-            break;
-        }
-        held.push_back(child);
-        exact = i < more;
-    }
-    for (const pid_t child : held) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-    }
-    return exact;
-}
-
-// Asks `query` in a process of its own whose user may run `tasks`
-// processes and threads together (ulimit -u), all of them its own, and
-// returns what came of it. Root, which the limit spares, takes a user id
-// that runs nothing else; another user must be limited below what it runs
-// already, so it can only be refused its first task. NOT_ARRANGED when
-// the limit cannot be set up so that exactly `tasks - 1` further tasks may
-// start.
+// Asks `query` in a process of its own under a limit of `tasks` (see
+// runUnderTaskLimit) and returns what came of it.
 int askUnderTaskLimit(rlim_t tasks, const Z3Query& query)
 {
-    const bool root = ::geteuid() == 0;
-    if (!root && tasks != 1) {
-        return NOT_ARRANGED;
-    }
-    // Below 65534, nobody, for the user namespaces that map 65536 ids.
-    uid_t user = 30000 + static_cast<uid_t>(::getpid() % 35000);
-    while (root && someProcessRunsAs(user) && user < 65533) {
-        ++user;
-    }
-    const pid_t asker = ::fork();
-    if (asker == 0) {
-        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) {
-            ::_exit(NOT_ARRANGED);
-        }
-        // Set after the change of user, which clears it.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        struct rlimit limit;
-        limit.rlim_cur = limit.rlim_max = tasks;
-        if (::setrlimit(RLIMIT_NPROC, &limit) != 0 || !mayStartExactly(static_cast<int>(tasks) - 1)) {
-            ::_exit(NOT_ARRANGED);
-        }
+    return solver_test::runUnderTaskLimit(tasks, [&query] {
         solver::Z3Session session;
         try {
             const Z3Answer a = session.check(query);
             std::fprintf(stderr, "answer: %s\n", a.failure.c_str());
-            ::_exit(AN_ANSWER);
-        } catch (const solver::Z3CheckCannotRun& e) {
+            return AN_ANSWER;
+        } catch (const solver::CannotRun& e) {
             const std::string text = e.what();
             std::fprintf(stderr, "error: %s\n", text.c_str());
             if (session.remaining() != session.budget()) {
-                ::_exit(BUDGET_CHARGED);
+                return BUDGET_CHARGED;
             }
             const std::string limitOf = "Could not run a Z3 check: the limit on the number of ";
             const std::string reached = " is reached (ulimit -u, or the system's limit)";
-            ::_exit(text == limitOf + "processes" + reached ? PROCESSES_MESSAGE
-                    : text == limitOf + "threads" + reached ? THREADS_MESSAGE
-                                                            : OTHER_MESSAGE);
+            return text == limitOf + "processes" + reached ? PROCESSES_MESSAGE
+                   : text == limitOf + "threads" + reached ? THREADS_MESSAGE
+                                                           : OTHER_MESSAGE;
         } catch (...) {
-            ::_exit(OTHER_EXCEPTION);
+            return OTHER_EXCEPTION;
         }
-    }
-    if (asker < 0) {
-        return NOT_ARRANGED;
-    }
-    // The check's watchdog ends the asker's wait; the bound only catches a
-    // fault.
-    if (!within(600, [&] { return ended(asker); })) {
-        ADD_FAILURE() << "the asking process did not end";
-        ::kill(asker, SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(asker, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
 }
 
 // A check that the system does not let run (its process refused, or in it
@@ -552,7 +416,7 @@ int askUnderTaskLimit(rlim_t tasks, const Z3Query& query)
 TEST(Z3Check, ACheckRefusedItsProcessEndsTheRunUncharged)
 {
     const int outcome = askUnderTaskLimit(1, Z3Query{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}});
-    if (outcome == NOT_ARRANGED) {
+    if (outcome == solver_test::NOT_ARRANGED) {
         GTEST_SKIP() << "the limit of processes cannot be set so that it binds";
     }
     EXPECT_EQ(outcome, PROCESSES_MESSAGE);
@@ -562,7 +426,7 @@ TEST(Z3Check, ACheckRefusedItsThreadEndsTheRunUncharged)
 {
     const int outcome =
         askUnderTaskLimit(2, theLongQuery({solver::Z3_QUERY_RESOURCE_LIMIT, solver::Z3_QUERY_WATCHDOG_MS}));
-    if (outcome == NOT_ARRANGED) {
+    if (outcome == solver_test::NOT_ARRANGED) {
         GTEST_SKIP() << "the limit of processes cannot be set to exactly one more task (this takes root)";
     }
     EXPECT_EQ(outcome, THREADS_MESSAGE);

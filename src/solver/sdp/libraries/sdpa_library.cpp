@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "solver/sdp/libraries/blas_buffer.h"
+#include "solver/sdp/libraries/library_threads.h"
 #include "solver/sdp/libraries/stdout_redirect.h"
 
 // SDPA's header puts "using namespace std" at global scope; it must reach no
@@ -58,9 +59,11 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw)
                               static_cast<int>(e.column), e.value, true);
     }
     const auto start = std::chrono::steady_clock::now();
+    const ThreadWatch threads;
     problem->initializeUpperTriangle(false);
     problem->initializeSolve();
     problem->solve();
+    threads.raiseRefusal("the SDP solver SDPA");
     outcome.librarySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     outcome.code = static_cast<int>(problem->getPhaseValue());

@@ -10,7 +10,9 @@ namespace sdpa_backend {
 // go in as linear cones. The data must pass sdp::checkInvariants (checked
 // here first). Standard output is redirected to standard error during the
 // calls. The outcome's code is SDPA's phase, its values are x and its matrix
-// is SDPA's dual matrix Y.
+// is SDPA's dual matrix Y. A thread of SDPA's that the system refuses
+// raises CannotRun, or std::bad_alloc when its stack did not fit in memory,
+// once SDPA has returned (see ThreadWatch).
 sdp::RawOutcome solveRaw(const sdp::RawSDP& sdp);
 
 // The relative gap between the objectives below which SDPA reports an

@@ -1,6 +1,7 @@
 // The glue to CSDP and SDPA over plain SDP data: both libraries solve small
 // SDPs with known optima, refuse malformed data before any library call, and
-// never write on standard output.
+// never write on standard output; a thread that SDPA is refused ends its
+// solve as an error.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +10,23 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <new>
+#include <string>
 
 #include <dmumps_c.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "solver/base/cannot_run.h"
 #include "solver/sdp/libraries/csdp_library.h"
+#include "solver/sdp/libraries/library_threads.h"
 #include "solver/sdp/libraries/sdpa_library.h"
 #include "solver/sdp/libraries/stdout_redirect.h"
 #include "stdout_capture.h"
+#include "support/error_message.h"
+#include "system_limits.h"
 #include "utils/exception.h"
 
 using solver::sdp::RawEntry;
@@ -123,6 +134,107 @@ TEST(SDPLibraries, CSDPStepSearchThatCannotSucceedEndsAsLackOfProgress)
     ASSERT_EQ(csdp.values.size(), 2u);
     EXPECT_NEAR(csdp.values[0], 1.0, 1e-5);
     EXPECT_NEAR(csdp.values[1], 1.0, 1e-5);
+}
+
+namespace {
+
+const char* const SDPA_REFUSED_A_THREAD = "Could not run the SDP solver SDPA: the limit on the number of threads is "
+                                          "reached (ulimit -u, or the system's limit)";
+
+bool reachesTheOptimum(const RawOutcome& sdpa)
+{
+    return sdpa.code == 7 && std::abs(sdpa.primal + 41.9) < 1e-5; // pdOPT
+}
+
+// What a solve of SDPA's example came to, as the exit status of a process
+// that made it under a limit.
+enum LimitedSolve { SOLVED = 10, NOT_SOLVED, THREADS_MESSAGE, OTHER_MESSAGE, OUT_OF_MEMORY, OTHER_EXCEPTION, NO_LIMIT };
+
+int solveLimited()
+{
+    try {
+        return reachesTheOptimum(solver::sdpa_backend::solveRaw(sdpaExample())) ? SOLVED : NOT_SOLVED;
+    } catch (const solver::CannotRun& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return std::string(e.what()) == SDPA_REFUSED_A_THREAD ? THREADS_MESSAGE : OTHER_MESSAGE;
+    } catch (const std::bad_alloc&) {
+        return OUT_OF_MEMORY;
+    } catch (...) {
+        return OTHER_EXCEPTION;
+    }
+}
+
+} // namespace
+
+// SDPA does not look at whether its threads start, and joins them all the
+// same: a solve that was refused one must end as an error that names the
+// limit, once SDPA has returned (nothing crashes or hangs on the way), and
+// leave the library fit for the next solve.
+TEST(SDPLibraries, SDPARefusedAThreadEndsTheSolveAsAnError)
+{
+    {
+        const solver::RefusingThreads refusing;
+        solver_test::StdoutCapture out;
+        EXPECT_EQ(test_support::messageOf<solver::CannotRun>([] { solver::sdpa_backend::solveRaw(sdpaExample()); }),
+                  SDPA_REFUSED_A_THREAD);
+        EXPECT_EQ(out.text(), "");
+    }
+    EXPECT_TRUE(reachesTheOptimum(solver::sdpa_backend::solveRaw(sdpaExample())));
+}
+
+// The same under the limit of tasks itself (ulimit -u): with no room for a
+// thread the solve ends as an error; with room for one it is solved, since
+// SDPA starts its threads one after another.
+TEST(SDPLibraries, SDPAUnderALimitThatLeavesNoThreadEndsAsAnError)
+{
+    const int outcome = solver_test::runUnderTaskLimit(1, solveLimited);
+    if (outcome == solver_test::NOT_ARRANGED) {
+        GTEST_SKIP() << "the limit of processes cannot be set so that it binds";
+    }
+    EXPECT_EQ(outcome, THREADS_MESSAGE);
+}
+
+TEST(SDPLibraries, SDPAUnderALimitThatLeavesOneThreadSolves)
+{
+    const int outcome = solver_test::runUnderTaskLimit(2, solveLimited);
+    if (outcome == solver_test::NOT_ARRANGED) {
+        GTEST_SKIP() << "the limit of processes cannot be set to exactly one more task (this takes root)";
+    }
+    EXPECT_EQ(outcome, SOLVED);
+}
+
+// The system refuses a thread whose stack does not fit in the address space
+// with the same error as one beyond the limit of tasks: such a solve ends
+// for want of memory, as any allocation that fails, and says nothing of
+// threads. The solving process limits its address space to what it holds
+// after a first solve and a margin far below a thread's stack.
+TEST(SDPLibraries, SDPARefusedAThreadForWantOfMemoryRunsOutOfMemory)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process instead of failing an allocation";
+#endif
+    const pid_t solving = ::fork();
+    ASSERT_GE(solving, 0);
+    if (solving == 0) {
+        static_cast<void>(solver::sdpa_backend::solveRaw(sdpaExample()));
+        // Larger than any stack the C library keeps for reuse from
+        // threads that have ended.
+        pthread_attr_t defaults;
+        if (::pthread_attr_init(&defaults) != 0 || ::pthread_attr_setstacksize(&defaults, 64 << 20) != 0 ||
+            ::pthread_setattr_default_np(&defaults) != 0) {
+            ::_exit(NO_LIMIT);
+        }
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = solver_test::addressSpaceInUse() + (1 << 20);
+        if (limit.rlim_cur == 1 << 20 || ::setrlimit(RLIMIT_AS, &limit) != 0) {
+            ::_exit(NO_LIMIT);
+        }
+        ::_exit(solveLimited());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(solving, &status, 0), solving);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), OUT_OF_MEMORY);
 }
 
 TEST(SDPLibraries, MalformedDataIsRefusedBeforeAnyLibraryCall)
