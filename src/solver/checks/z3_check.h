@@ -88,6 +88,10 @@ struct Z3Answer {
     bool spentBudget = false;
 };
 
+// The message of a run that ended because memory ran out in a check's
+// process (see utils::WorkerOutOfMemory).
+extern const char* const Z3_CHECK_OUT_OF_MEMORY;
+
 // A check that could not be run because the system refused what it needs:
 // the process it runs in, its pipe, or the thread that Z3 starts inside it
 // for its tactics' time limits. Like memory that runs out, this ends the
@@ -114,7 +118,8 @@ public:
     Z3Session& operator=(const Z3Session&) = delete;
 
     // Never throws for a failure of Z3; it becomes the answer's `failure`.
-    // Memory that runs out raises std::bad_alloc, a check that the system
+    // Memory that runs out raises std::bad_alloc (utils::WorkerOutOfMemory
+    // when it ran out in the check's process), a check that the system
     // does not let run Z3CheckCannotRun; neither spends the budget. A check
     // asked while the process runs a second thread raises
     // utils::InternalError: a forked copy of the process is safe with one
