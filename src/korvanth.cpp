@@ -165,6 +165,9 @@ int run(int argc, char** argv)
         std::cerr << e.what() << std::endl;
         std::cerr << e.where() << std::endl;
         return EXIT_ERROR;
+    } catch (const utils::WorkerOutOfMemory& e) {
+        std::cerr << e.what() << std::endl;
+        return EXIT_ERROR;
     } catch (const std::bad_alloc&) {
         std::cerr << utils::OUT_OF_MEMORY << std::endl;
         return EXIT_ERROR;

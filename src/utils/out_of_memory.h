@@ -2,6 +2,7 @@
 #define KORVANTH_UTILS_OUT_OF_MEMORY_H
 
 #include <cstddef>
+#include <new>
 
 namespace utils {
 
@@ -14,6 +15,21 @@ extern const char* const OUT_OF_MEMORY;
 // out of memory (see leaveOutOfMemoryToParent). Distinct from the run's own
 // statuses and from a worker's normal end, 0.
 extern const int WORKER_OUT_OF_MEMORY_STATUS;
+
+// Memory that ran out in a worker process (see leaveOutOfMemoryToParent),
+// as its parent raises it. A std::bad_alloc, so that it ends the run
+// wherever memory that runs out does; its what() is the message the run
+// ends with in place of OUT_OF_MEMORY, naming the worker, since a limit
+// that the run itself fits in but the worker's work does not calls for
+// another remedy. `message` must outlive the exception (a literal).
+class WorkerOutOfMemory : public std::bad_alloc {
+public:
+    explicit WorkerOutOfMemory(const char* message) noexcept : message_(message) {}
+    const char* what() const noexcept override { return message_; }
+
+private:
+    const char* message_;
+};
 
 // For allocators that cannot hand a failure back to their caller (GMP's must
 // not return and must not throw): writes out what is pending on both

@@ -9,7 +9,8 @@
 # every run with OpenBLAS asked for more threads (OPENBLAS_NUM_THREADS), and
 # every run of a model whose checks go to Z3, in processes of their own,
 # under limits where memory runs out in such a process: it ends the run as
-# memory that runs out anywhere does, never as an undecided check.
+# memory that runs out anywhere does, in words that name the check, never
+# as an undecided check.
 #
 # usage: memory_limit.sh <path-to-korvanth> <source-dir>
 set -uo pipefail
@@ -120,26 +121,43 @@ workdir="$scratch/z3"
 mkdir -p "$workdir"
 printf '[Z3Validator]\nReportIssues = true\n' > "$workdir/korvanth.ini"
 z3_model="$source_dir/tests/e2e/memory_limit/scaled_jumps.hal"
+# Every check here is decided well within its limits, so an undecided one,
+# whatever the reason, is a check cut short, by memory say, that did not
+# end the run.
+undecided="Z3Validator: no decision ("
+check_out_of_memory="Out of memory: a Z3 check's process could not allocate the memory it needed"
 run 400000 "$z3_model"
-if [ "$outcome" != "verdict" ] || ! grep -q "^\[ II \] Z3Validator: found violated constraint" "$workdir/err"; then
+if [ "$outcome" != "verdict" ] || ! grep -q "^\[ II \] Z3Validator: found violated constraint" "$workdir/err" \
+   || grep -F "$undecided" "$workdir/err"; then
   report_unexpected "400000 KiB, Z3 model, which must reach Z3"
 fi
-# Here about 210000 to 220000 KiB leave the run enough to reach the check
-# and its process too little: the steps cover that window with room on
-# both sides, wherever a build puts it, and the sweep must see both ends.
+# Here 210000 to 220000 KiB leave the run enough to reach the check and its
+# process too little; up to 208000 the run itself runs out first, and up to
+# 200000 OpenBLAS's buffer does not fit. Steps of 2000 hit that window
+# several times, and the range leaves it room on both sides, wherever
+# another build's libraries move it. The sweep must see the check's own
+# out-of-memory and then verdicts; a few verdicts in a row after it show
+# that the limits have passed the window, and higher ones add nothing.
 seen=""
-for limit in $(seq 196000 2000 244000); do
+for limit in $(seq 190000 2000 300000); do
   run "$limit" "$z3_model"
+  if [ "$outcome" = "out of memory" ] && [ "$last_error" = "$check_out_of_memory" ]; then
+    outcome="out of memory in the check"
+  fi
   echo "$limit KiB, Z3 model: $outcome (status $status)"
   seen="$seen|$outcome"
-  if { [ "$outcome" != "verdict" ] && [ "$outcome" != "out of memory" ]; } \
-     || grep -q "no decision ()" "$workdir/err"; then
+  if { [ "$outcome" != "verdict" ] && [ "$outcome" != "out of memory" ] \
+       && [ "$outcome" != "out of memory in the check" ]; } \
+     || grep -F "$undecided" "$workdir/err"; then
     report_unexpected "$limit KiB, Z3 model"
   fi
+  case "$seen" in
+    *"|out of memory in the check"*"|verdict|verdict|verdict") break ;;
+  esac
 done
 case "$seen" in
-  *"|out of memory"*"|verdict"*) ;;
-  *) echo "--- the limits for the Z3 model never went from too little memory to enough: $seen"
+  *"|out of memory in the check"*"|verdict"*) ;;
+  *) echo "--- the limits for the Z3 model never went from memory that ran out in a check to enough: $seen"
      failed=1 ;;
 esac
 exit $failed

@@ -609,12 +609,12 @@ unsigned runningThreads()
 // Runs checkInChild in a process of its own and returns its report; empty
 // when the process did not report within `watchdogMs` (then it is killed,
 // and `timedOut` is set) or ended without a whole report. Memory that ran
-// out in it raises std::bad_alloc here, as it would have in the parent; a
-// process, pipe or thread that the system refuses raises CannotRun. Z3
-// does not heed its resource limit or an interrupt everywhere: in the
-// algebra of its nonlinear arithmetic a check on large coefficients ran for
-// hours past both. Only a process can be stopped for sure, and what it
-// allocated goes with it.
+// out in it raises utils::WorkerOutOfMemory here, a std::bad_alloc as in
+// the parent, which names the check; a process, pipe or thread that the
+// system refuses raises CannotRun. Z3 does not heed its resource limit or
+// an interrupt everywhere: in the algebra of its nonlinear arithmetic a
+// check on large coefficients ran for hours past both. Only a process can
+// be stopped for sure, and what it allocated goes with it.
 // What makes the fork safe: the child uses only the Z3 context, which the
 // parent leaves alone while the child runs and in which Z3 has no thread
 // of its own (the parent never checks itself); it calls nothing that needs
@@ -693,7 +693,7 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
     // the pipe, so this wait is short.
     const int status = process.reap();
     if (WIFEXITED(status) && WEXITSTATUS(status) == utils::WORKER_OUT_OF_MEMORY_STATUS) {
-        throw std::bad_alloc();
+        throw utils::WorkerOutOfMemory(Z3_CHECK_OUT_OF_MEMORY);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == THREAD_REFUSED_STATUS) {
         throw CannotRun(Z3_CHECK, EAGAIN, "threads");
@@ -705,6 +705,9 @@ std::string checkInProcess(z3::context& context, const Z3Query& query, unsigned 
 }
 
 } // namespace
+
+const char* const Z3_CHECK_OUT_OF_MEMORY =
+    "Out of memory: a Z3 check's process could not allocate the memory it needed";
 
 Z3Session::Z3Session(unsigned long long budget) : budget_(budget), remaining_(budget) {}
 

@@ -88,6 +88,10 @@ struct Z3Answer {
     bool spentBudget = false;
 };
 
+// The message of a run that ended because memory ran out in a check's
+// process (see utils::WorkerOutOfMemory).
+extern const char* const Z3_CHECK_OUT_OF_MEMORY;
+
 // A Z3 context for a series of queries, each asked of a solver of its own,
 // in a process forked for it, so that no query sees another's assertions,
 // a check that does not stop can be stopped, and the memory a check took is
@@ -102,12 +106,13 @@ public:
     Z3Session& operator=(const Z3Session&) = delete;
 
     // Never throws for a failure of Z3; it becomes the answer's `failure`.
-    // Memory that runs out raises std::bad_alloc, and a check that the
-    // system does not let run (its process, its pipe, or the thread that Z3
-    // starts inside it for its tactics' time limits) raises CannotRun;
-    // neither spends the budget. A check asked while the process runs a
-    // second thread raises utils::InternalError: a forked copy of the
-    // process is safe with one thread alone.
+    // Memory that runs out raises std::bad_alloc (utils::WorkerOutOfMemory
+    // when it ran out in the check's process), and a check that the system
+    // does not let run (its process, its pipe, or the thread that Z3 starts
+    // inside it for its tactics' time limits) raises CannotRun; neither
+    // spends the budget. A check asked while the process runs a second
+    // thread raises utils::InternalError: a forked copy of the process is
+    // safe with one thread alone.
     Z3Answer check(const Z3Query& query);
 
     unsigned long long budget() const { return budget_; }

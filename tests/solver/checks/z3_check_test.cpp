@@ -23,6 +23,7 @@
 #include "solver/checks/z3_check.h"
 #include "support/error_message.h"
 #include "system_limits.h"
+#include "utils/out_of_memory.h"
 
 namespace {
 
@@ -324,17 +325,19 @@ TEST(Z3Check, ACheckEndsWhenNothingWaitsForItsAnswer)
 // Memory that runs out in a check's process ends the run as memory that
 // runs out anywhere: std::bad_alloc where the check was asked, which the
 // run's top level turns into its message and status 1; never an answer, an
-// undecided one included. The asking process limits its address space to
-// what it holds and a margin, and the check's process, a copy of it,
-// outgrows the margin. The margins lead to different failures inside Z3
-// (here: an exception, a thread it cannot start and an "unknown" for want
-// of memory), all of them the same out-of-memory ending.
+// undecided one included. The exception names the check, which a plain
+// std::bad_alloc from the asking process would not. The asking process
+// limits its address space to what it holds and a margin, and the check's
+// process, a copy of it, outgrows the margin. The margins lead to
+// different failures inside Z3 (here: an exception, a thread it cannot
+// start and an "unknown" for want of memory), all of them the same
+// out-of-memory ending.
 TEST(Z3Check, MemoryThatRunsOutInACheckIsTheRunsOutOfMemory)
 {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer's allocator ends the process instead of failing an allocation";
 #endif
-    enum Outcome { OUT_OF_MEMORY, ANSWER, OTHER_EXCEPTION, CHILD_LEFT, NO_LIMIT };
+    enum Outcome { OUT_OF_MEMORY, ANSWER, ASKERS_OUT_OF_MEMORY, OTHER_EXCEPTION, CHILD_LEFT, NO_LIMIT };
     for (const rlim_t marginMiB : {1, 6, 14}) {
         SCOPED_TRACE(marginMiB);
         const pid_t asker = ::fork();
@@ -354,8 +357,12 @@ TEST(Z3Check, MemoryThatRunsOutInACheckIsTheRunsOutOfMemory)
                 const Z3Answer a = session.check(theLongQuery({0, 300000}));
                 std::fprintf(stderr, "answer: %s\n", a.failure.c_str());
                 outcome = ANSWER;
+            } catch (const utils::WorkerOutOfMemory& e) {
+                if (std::string(e.what()) == solver::Z3_CHECK_OUT_OF_MEMORY) {
+                    outcome = OUT_OF_MEMORY;
+                }
             } catch (const std::bad_alloc&) {
-                outcome = OUT_OF_MEMORY;
+                outcome = ASKERS_OUT_OF_MEMORY;
             } catch (...) {
             }
             if (!childrenOf(::getpid()).empty()) {
