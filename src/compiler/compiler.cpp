@@ -1,5 +1,6 @@
 #include "compiler/compiler.h"
 
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -94,6 +95,15 @@ std::uint64_t productBits(const Polynomial& a, const Polynomial& b)
     return a.size() * coefficientBits(b) + b.size() * coefficientBits(a) + a.size() * b.size();
 }
 
+// The refusals of the translation itself, which the reader's questions take
+// as "cannot tell"; any other error is a fault of its own.
+bool refusedByTranslation(const utils::Exception& e)
+{
+    return dynamic_cast<const CompilerException*>(&e) != nullptr ||
+           dynamic_cast<const math::MathException*>(&e) != nullptr ||
+           dynamic_cast<const utils::NotYetImplementedException*>(&e) != nullptr;
+}
+
 } // namespace
 
 Compiler::Compiler(Source source) : source_(source) {}
@@ -133,6 +143,78 @@ math::Symbol Compiler::variable(const hsys::HSVariablePtr& variable)
 }
 
 Polynomial Compiler::toPolynomial(const hsys::HSExpressionPtr& expression)
+{
+    if (source_ != Source::AS_READ) {
+        return translate(expression);
+    }
+    // Each call stands for an edge of the tree or a use of a variable, both
+    // read once, so what they add to the budget grows with the file only.
+    ++nodesRead_;
+    const auto* binary = dynamic_cast<const hsys::HSBinaryMathOperation*>(expression.get());
+    if (std::dynamic_pointer_cast<hsys::HSVariable>(expression) ||
+        (binary != nullptr && binary->op() == math::BinaryMathOperator::DIV)) {
+        return translateOnce(expression);
+    }
+    return translate(expression);
+}
+
+Polynomial Compiler::translateOnce(const hsys::HSExpressionPtr& expression)
+{
+    const auto known = kept_.find(expression->serial());
+    if (known != kept_.end()) {
+        const Kept& kept = known->second;
+        if (!kept.translates) {
+            // Not printed: the part may be long, and each division around it
+            // would print it again.
+            throw CompilerException("Could not compile: a part that did not translate before");
+        }
+        // Handing the polynomial on costs as much as it is long.
+        spend(*expression, kept.polynomial.size(), kept.bits);
+        shifted_ = shifted_ || kept.shifted;
+        if (std::dynamic_pointer_cast<hsys::HSVariable>(expression)) {
+            return kept.polynomial;
+        }
+        // A division is an operand once: the division around it, asking now,
+        // keeps what it makes of the whole.
+        Polynomial quotient = std::move(known->second.polynomial);
+        keptWeight_ -= weightOf(known->second);
+        kept_.erase(known);
+        return quotient;
+    }
+    const bool outer = shifted_;
+    shifted_ = false;
+    try {
+        const Polynomial p = translate(expression);
+        keep(*expression, {true, shifted_, p, coefficientBits(p)});
+        shifted_ = outer || shifted_;
+        return p;
+    } catch (const utils::Exception& e) {
+        shifted_ = outer;
+        if (refusedByTranslation(e)) {
+            keep(*expression, {false, false, Polynomial(), 0});
+        }
+        throw;
+    }
+}
+
+std::uint64_t Compiler::weightOf(const Kept& kept)
+{
+    return 64 * (kept.polynomial.size() + 1) + kept.bits / 8;
+}
+
+void Compiler::keep(const hsys::HSExpression& node, Kept kept)
+{
+    const std::uint64_t weight = weightOf(kept);
+    if (weight > MAX_KEPT_BYTES - keptWeight_) {
+        kept_.clear();
+        keptWeight_ = 0;
+    }
+    if (weight <= MAX_KEPT_BYTES && kept_.emplace(node.serial(), std::move(kept)).second) {
+        keptWeight_ += weight;
+    }
+}
+
+Polynomial Compiler::translate(const hsys::HSExpressionPtr& expression)
 {
     const hsys::HSExpression& node = notNull(expression);
     if (const auto v = std::dynamic_pointer_cast<hsys::HSVariable>(expression)) {
@@ -203,7 +285,18 @@ Polynomial Compiler::power(const hsys::HSExpression& node, const Polynomial& bas
                            const hsys::HSExpressionPtr& exponent)
 {
     // A 64-bit count: the exponent 2^32 must not wrap around to x^0.
-    const std::int64_t n = toInteger(exponent).toInt64();
+    std::int64_t n = 0;
+    if (source_ == Source::AS_READ) {
+        const Exponent read = exponentAsRead(exponent);
+        if (read.kind != Exponent::WHOLE) {
+            // Not printed, as the rule's refusals in toInteger are not:
+            // only the reader asks, and takes it as "cannot tell".
+            throw CompilerException("Could not compile: no whole exponent, as read");
+        }
+        n = read.value;
+    } else {
+        n = toInteger(exponent).toInt64();
+    }
     if (n < 0) {
         refuse("Could not compile: negative exponent in: ", node);
     }
@@ -272,11 +365,15 @@ const char* Compiler::divisionRefusal(const Polynomial& dividend, const Polynomi
     return nullptr;
 }
 
-const char* Compiler::divisionRefusal(const hsys::HSExpressionPtr& dividend, const hsys::HSExpressionPtr& divisor)
+const char* Compiler::divisionRefusal(const hsys::HSExpressionPtr& division)
 {
+    const auto* node = dynamic_cast<const hsys::HSBinaryMathOperation*>(division.get());
+    if (node == nullptr || node->op() != math::BinaryMathOperator::DIV) {
+        throw utils::InternalError("asked about a division that is none");
+    }
+    shifted_ = false;
     try {
-        shifted_ = false;
-        const Polynomial by = toPolynomial(divisor);
+        const Polynomial by = toPolynomial(node->expression2());
         // 0 and a sum are refused whatever the dividend, even one that does
         // not translate: asked with the dividend 0, a multiple of every term,
         // only the divisor can be at fault.
@@ -285,12 +382,151 @@ const char* Compiler::divisionRefusal(const hsys::HSExpressionPtr& dividend, con
             // converging to 1 divides by (x - 1) + 1.
             return refusal == BY_SUM && shifted_ ? BY_SHIFTED_SUM : refusal;
         }
-        return divisionRefusal(toPolynomial(dividend), by);
-    } catch (const CompilerException&) {
-    } catch (const math::MathException&) {
-    } catch (const utils::NotYetImplementedException&) {
+        const Polynomial dividend = toPolynomial(node->expression1());
+        if (const char* refusal = divisionRefusal(dividend, by)) {
+            return refusal;
+        }
+        ++nodesRead_;
+        Polynomial quotient = divide(*node, dividend, by);
+        const std::uint64_t bits = coefficientBits(quotient);
+        keep(*node, {true, shifted_, std::move(quotient), bits});
+    } catch (const utils::Exception& e) {
+        if (!refusedByTranslation(e)) {
+            throw;
+        }
+        // Whatever the reason, a division around this one cannot be told
+        // either, and is spared trying this one again.
+        keep(*node, {false, false, Polynomial(), 0});
     }
     return nullptr;
+}
+
+namespace {
+
+const char* const REAL_EXPONENT =
+    "Real number in an exponent: an exponent must be a whole number of 0 or more, written with integers";
+const char* const EXPONENT_WITH_REMAINDER = "Division with a remainder in an exponent: an exponent must be a whole "
+                                            "number of 0 or more, and every division in it must come out whole";
+
+// a op b, or nothing where the result leaves 64 bits.
+bool exactOperation(math::BinaryMathOperator op, std::int64_t a, std::int64_t b, std::int64_t& result)
+{
+    switch (op) {
+    case math::BinaryMathOperator::ADD:
+        return !__builtin_add_overflow(a, b, &result);
+    case math::BinaryMathOperator::SUB:
+        return !__builtin_sub_overflow(a, b, &result);
+    case math::BinaryMathOperator::MUL:
+        return !__builtin_mul_overflow(a, b, &result);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+const char* Compiler::exponentRefusal(const hsys::HSExpressionPtr& exponent)
+{
+    switch (exponentAsRead(exponent).kind) {
+    case Exponent::REAL:
+        return REAL_EXPONENT;
+    case Exponent::REMAINDER:
+        return EXPONENT_WITH_REMAINDER;
+    default:
+        return nullptr;
+    }
+}
+
+Compiler::Exponent Compiler::exponentAsRead(const hsys::HSExpressionPtr& exponent)
+{
+    if (!exponent) {
+        return {Exponent::OTHER, 0};
+    }
+    // Only a power or a constant may stand in many exponents that are read
+    // one after the other (x^(2^(2^2)) asks about 2^2 twice); anything else
+    // costs no more to evaluate again than to look up.
+    const auto* binary = dynamic_cast<const hsys::HSBinaryMathOperation*>(exponent.get());
+    if (!std::dynamic_pointer_cast<hsys::HSVariable>(exponent) &&
+        (binary == nullptr || binary->op() != math::BinaryMathOperator::POW)) {
+        return evaluateExponent(*exponent);
+    }
+    const auto known = exponents_.find(exponent->serial());
+    if (known != exponents_.end()) {
+        return known->second;
+    }
+    const Exponent value = evaluateExponent(*exponent);
+    if (exponents_.size() >= MAX_KEPT_EXPONENTS) {
+        exponents_.clear();
+    }
+    exponents_.emplace(exponent->serial(), value);
+    return value;
+}
+
+// toInteger's rule over the expression as read: a node that is not a
+// constant, or is a real one, is refused whole; otherwise the operands are
+// taken left first, and the first refusal among them is the one that counts.
+// A real node is OTHER only for an interval constant in it, a quantity which
+// the later stages refuse in words of their own; integer nodes hold none, as
+// their type would be real.
+Compiler::Exponent Compiler::evaluateExponent(const hsys::HSExpression& node)
+{
+    const Exponent other{Exponent::OTHER, 0};
+    if (!node.isConstant()) {
+        return other;
+    }
+    if (const auto* constant = dynamic_cast<const hsys::HSVariable*>(&node)) {
+        if (std::dynamic_pointer_cast<hsys::HSInterval>(constant->expression())) {
+            return other;
+        }
+        return exponentAsRead(constant->expression());
+    }
+    const auto* unary = dynamic_cast<const hsys::HSUnaryMathOperation*>(&node);
+    const auto* binary = dynamic_cast<const hsys::HSBinaryMathOperation*>(&node);
+    if (node.isReal()) {
+        for (const hsys::HSExpressionPtr& operand :
+             {unary ? unary->expression() : nullptr, binary ? binary->expression1() : nullptr,
+              binary ? binary->expression2() : nullptr}) {
+            if (operand && operand->isReal() && exponentAsRead(operand).kind == Exponent::OTHER) {
+                return other;
+            }
+        }
+        return {Exponent::REAL, 0};
+    }
+    if (const auto* literal = dynamic_cast<const IntValue*>(&node)) {
+        try {
+            return {Exponent::WHOLE, literal->value().toInt64()};
+        } catch (const math::MathException&) {
+            return other;
+        }
+    }
+    if (unary != nullptr && unary->op() == math::UnaryMathOperator::NEG) {
+        const Exponent operand = exponentAsRead(unary->expression());
+        if (operand.kind != Exponent::WHOLE) {
+            return operand;
+        }
+        return operand.value == std::numeric_limits<std::int64_t>::min() ? other
+                                                                         : Exponent{Exponent::WHOLE, -operand.value};
+    }
+    if (binary == nullptr) {
+        return other;
+    }
+    const Exponent a = exponentAsRead(binary->expression1());
+    if (a.kind != Exponent::WHOLE) {
+        return a;
+    }
+    const Exponent b = exponentAsRead(binary->expression2());
+    if (b.kind != Exponent::WHOLE) {
+        return b;
+    }
+    if (binary->op() == math::BinaryMathOperator::DIV) {
+        if (b.value == 0 || (b.value == -1 && a.value == std::numeric_limits<std::int64_t>::min())) {
+            return other;
+        }
+        return a.value % b.value != 0 ? Exponent{Exponent::REMAINDER, 0} : Exponent{Exponent::WHOLE, a.value / b.value};
+    }
+    // The integer rule takes no power of powers (Integer::raiseToPower).
+    std::int64_t result = 0;
+    return exactOperation(binary->op(), a.value, b.value, result) ? Exponent{Exponent::WHOLE, result} : other;
 }
 
 Polynomial Compiler::divide(const hsys::HSExpression& node, const Polynomial& a, const Polynomial& b)
@@ -312,24 +548,41 @@ const Polynomial& Compiler::checkedSize(const hsys::HSExpression& node, const Po
     }
     const std::uint64_t bits = coefficientBits(p);
     checkBits(node, bits);
-    spendTerms(node, p.size());
-    spentBits_ += bits;
-    if (spentBits_ > MAX_SPENT_BITS) {
-        refuse("Could not compile: more than " + std::to_string(MAX_SPENT_BITS) +
-                   " bits of coefficients in all; the last in: ",
-               node);
-    }
+    spend(node, p.size(), bits);
     return p;
 }
 
 void Compiler::spendTerms(const hsys::HSExpression& node, std::uint64_t terms)
 {
-    spentTerms_ += terms;
-    if (spentTerms_ > MAX_TERM_OPERATIONS) {
+    spend(node, terms, 0);
+}
+
+// Nothing is counted for a refused step, so that what the steps before it
+// spent is all a later translation finds spent.
+void Compiler::spend(const hsys::HSExpression& node, std::uint64_t terms, std::uint64_t bits)
+{
+    if (terms > termLimit() - spentTerms_) {
         refuse("Could not compile: more than " + std::to_string(MAX_TERM_OPERATIONS) +
                    " term operations in all; the last in: ",
                node);
     }
+    if (bits > bitLimit() - spentBits_) {
+        refuse("Could not compile: more than " + std::to_string(MAX_SPENT_BITS) +
+                   " bits of coefficients in all; the last in: ",
+               node);
+    }
+    spentTerms_ += terms;
+    spentBits_ += bits;
+}
+
+std::uint64_t Compiler::termLimit() const
+{
+    return MAX_TERM_OPERATIONS + (source_ == Source::AS_READ ? TERM_OPERATIONS_PER_NODE_READ * nodesRead_ : 0);
+}
+
+std::uint64_t Compiler::bitLimit() const
+{
+    return MAX_SPENT_BITS + (source_ == Source::AS_READ ? BITS_PER_NODE_READ * nodesRead_ : 0);
 }
 
 void Compiler::checkBits(const hsys::HSExpression& node, std::uint64_t bits) const

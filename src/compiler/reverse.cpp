@@ -62,6 +62,9 @@ void Compiler::reset()
     variables_.clear();
     spentTerms_ = 0;
     spentBits_ = 0;
+    nodesRead_ = 0;
+    kept_.clear();
+    exponents_.clear();
 }
 
 hsys::HSVariablePtr Compiler::variable(const math::Symbol& symbol)

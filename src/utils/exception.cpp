@@ -106,22 +106,17 @@ Frame frameOf(const std::string& line)
     return frame;
 }
 
-// The call-stack text from the function that `caller` returns into, less
-// `skip` further frames. The frames inside the capture are recognised by that
-// return address, not counted: a sanitizer's interceptor of `backtrace` adds
-// one of its own. A constructor may take two frames (its complete-object and
-// its base-object variant), which count as one. With `constructorsOnly` the
-// skipping stops at the first frame that is known to be no constructor, so
-// the text never starts above the function that built the exception.
-std::string callStack(const void* caller, unsigned int skip, bool constructorsOnly)
+// The return addresses from the function that `caller` returns into outward,
+// less the outermost frame. The frames inside the capture are recognised by
+// that return address, not counted: a sanitizer's interceptor of `backtrace`
+// adds one of its own.
+std::vector<void*> captureFrames(const void* caller)
 {
     void* addresses[100];
     const int count = backtrace(addresses, 100);
-
-    std::string text = "Call stack:";
     // The outermost frame is always left out.
     if (count < 2) {
-        return text;
+        return {};
     }
     const int last = count - 2;
     int first = 1;
@@ -131,12 +126,26 @@ std::string callStack(const void* caller, unsigned int skip, bool constructorsOn
             break;
         }
     }
-    char** lines = backtrace_symbols(addresses, count);
+    return std::vector<void*>(addresses + first, addresses + last + 1);
+}
+
+// The call-stack text of the frames, less `skip` of them. A constructor may
+// take two frames (its complete-object and its base-object variant), which
+// count as one. With `constructorsOnly` the skipping stops at the first frame
+// that is known to be no constructor, so the text never starts above the
+// function that built the exception.
+std::string describeFrames(std::vector<void*> addresses, unsigned int skip, bool constructorsOnly)
+{
+    std::string text = "Call stack:";
+    if (addresses.empty()) {
+        return text;
+    }
+    char** lines = backtrace_symbols(addresses.data(), static_cast<int>(addresses.size()));
     if (lines == nullptr) {
         return text;
     }
     std::vector<Frame> frames;
-    for (int i = first; i <= last; ++i) {
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
         frames.push_back(frameOf(lines[i]));
     }
     std::free(lines);
@@ -159,27 +168,27 @@ std::string callStack(const void* caller, unsigned int skip, bool constructorsOn
     return text;
 }
 
-// The call stack for an exception's constructor: `levels` counts the
-// constructors to leave out, this one's included.
-__attribute__((noinline)) std::string constructorCallStack(unsigned int levels)
+// The frames for an exception's constructor, from the constructor that calls
+// this one outward.
+__attribute__((noinline)) std::vector<void*> constructorFrames()
 {
-    return callStack(__builtin_return_address(0), levels, true);
+    return captureFrames(__builtin_return_address(0));
 }
 
 } // namespace
 
 __attribute__((noinline)) std::string get_backtrace(unsigned int skip)
 {
-    return callStack(__builtin_return_address(0), skip, false);
+    return describeFrames(captureFrames(__builtin_return_address(0)), skip, false);
 }
 
 __attribute__((noinline)) Exception::Exception(const std::string& message) noexcept
-    : message_(message), where_(constructorCallStack(1))
+    : message_(message), frames_(constructorFrames()), skip_(1)
 {
 }
 
 __attribute__((noinline)) Exception::Exception(const std::string& message, unsigned int depth) noexcept
-    : message_(message), where_(constructorCallStack(depth + 1))
+    : message_(message), frames_(constructorFrames()), skip_(depth + 1)
 {
 }
 
@@ -192,6 +201,10 @@ const char* Exception::what() const noexcept
 
 const std::string& Exception::where() const noexcept
 {
+    if (!described_) {
+        where_ = describeFrames(frames_, skip_, true);
+        described_ = true;
+    }
     return where_;
 }
 

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace utils {
 
@@ -16,7 +17,11 @@ std::string get_backtrace(unsigned int skip);
 // lie between the thrower and this constructor, so that the text starts at
 // the function that raised the error. Frames are left out by what they are,
 // not by position: only constructors are skipped, so a constructor that was
-// inlined, or a sanitizer's frame inside the capture, moves nothing.
+// inlined, or a sanitizer's frame inside the capture, moves nothing. The
+// frames are named on the first call of where(), not when the object is
+// built: naming them takes milliseconds, and most errors are caught and
+// answered without their call stack being read (the reader asks the
+// translation about every division). One thread at a time may read it.
 class Exception : public std::exception {
 public:
     __attribute__((noinline)) explicit Exception(const std::string& message) noexcept;
@@ -28,7 +33,10 @@ public:
 
 private:
     std::string message_;
-    std::string where_;
+    std::vector<void*> frames_;
+    unsigned int skip_;
+    mutable bool described_ = false;
+    mutable std::string where_;
 };
 
 // A state that cannot occur, above all an enumeration value outside its table.

@@ -122,16 +122,13 @@ struct RefusalCase {
 TEST(Compiler, RefusesArithmeticWithoutAnExactPolynomial)
 {
     const RefusalCase cases[] = {
-        {"x^2.0", "CompilerException: can not convert non-const non-integer expression to integer: 2"},
         {"x^y", "CompilerException: can not convert non-const non-integer expression to integer: y"},
         {"x^(2^2)", "NotYetImplementedException: NotYetImplemented"},
-        // (A division that the translation cannot do never gets here: the
-        // reader refuses it where it is written.)
+        // (A division that the translation cannot do, and an exponent that is
+        // no whole number, never get here: the reader refuses them where they
+        // are written.)
         {"q * x", "WrongUsage: parameters not yet supported"},
-        // Exponents are never truncated, wrapped or taken negative.
-        {"x^(1/2)", "CompilerException: can not convert non-integer expression to integer: (1) / (2)"},
-        {"x^(3/2)", "CompilerException: can not convert non-integer expression to integer: (3) / (2)"},
-        {"x^(2*(3/2))", "CompilerException: can not convert non-integer expression to integer: (3) / (2)"},
+        // Exponents are never wrapped or taken negative.
         {"x^(-1)", "CompilerException: Could not compile: negative exponent in: (x) ^ (-1)"},
         {"(x+1)^(-1)", "CompilerException: Could not compile: negative exponent in: ((x) + (1)) ^ (-1)"},
         {"2^(-1)", "CompilerException: Could not compile: negative exponent in: (2) ^ (-1)"},

@@ -26,6 +26,13 @@ hsys::HSExpressionPtr integer(long value)
     return hsys::HSValue<math::Integer, hsys::INT>::create(math::Integer(value));
 }
 
+using Op = math::BinaryMathOperator;
+
+hsys::HSExpressionPtr operation(const hsys::HSExpressionPtr& a, Op op, const hsys::HSExpressionPtr& b)
+{
+    return hsys::HSBinaryMathOperation::create(a, op, b);
+}
+
 TEST(CompilerVariables, OneSymbolPerVariableForTheCompilersLife)
 {
     Compiler c;
@@ -148,6 +155,58 @@ TEST(CompilerErrors, DivisionsItCannotDo)
     for (const auto& k : cases) {
         EXPECT_EQ(k.message, test_support::messageOf<CompilerException>([&] { c.toPolynomial(k.expression); }));
     }
+}
+
+// Nor these exponents: built by hand, they meet the integer rule, which
+// truncates none of them (x^(1/2) would become x^0).
+TEST(CompilerErrors, ExponentsThatAreNoWholeNumber)
+{
+    Compiler c;
+    const auto x = variable("x", hsys::STATE);
+    const struct {
+        hsys::HSExpressionPtr exponent;
+        const char* message;
+    } cases[] = {
+        {hsys::HSValue<math::Decimal, hsys::REAL>::create(math::Decimal(2)),
+         "can not convert non-const non-integer expression to integer: 2"},
+        {operation(integer(1), Op::DIV, integer(2)), "can not convert non-integer expression to integer: (1) / (2)"},
+        {operation(integer(2), Op::MUL, operation(integer(3), Op::DIV, integer(2))),
+         "can not convert non-integer expression to integer: (3) / (2)"},
+    };
+    for (const auto& k : cases) {
+        const auto power = operation(x, Op::POW, k.exponent);
+        EXPECT_EQ(k.message, test_support::messageOf<CompilerException>([&] { c.toPolynomial(power); }));
+    }
+}
+
+// What the reader's translations spend adds up over a file, but each node
+// they translate adds to what they may spend: once a long polynomial handed
+// on again and again has spent the budget, it is refused, while divisions
+// of a few new nodes are still told.
+TEST(CompilerAsRead, DivisionsAreToldAfterTheBudgetIsSpent)
+{
+    Compiler c(Compiler::Source::AS_READ);
+    // z converges to (p0 + ... + p7)^4, 330 terms: parameters are symbols
+    // as read.
+    hsys::HSExpressionPtr sum = HSVariable::create("p0", hsys::HSIntervalPtr());
+    for (int i = 1; i < 8; ++i) {
+        sum = operation(sum, Op::ADD, HSVariable::create("p" + std::to_string(i), hsys::HSIntervalPtr()));
+    }
+    const auto z =
+        HSVariable::create("z", true, nullptr, operation(sum, Op::POW, integer(4)), hsys::REAL, hsys::STATE);
+    const std::string spent = "Could not compile: more than 5000000 term operations in all; the last in: z";
+    std::string refusal = "no error";
+    for (int i = 0; i < 100000 && refusal == "no error"; ++i) {
+        refusal = test_support::messageOf<CompilerException>([&] { c.toPolynomial(z); });
+    }
+    EXPECT_EQ(spent, refusal);
+
+    const auto x = variable("x", hsys::STATE);
+    const auto y = variable("y", hsys::STATE);
+    const auto minusX = hsys::HSUnaryMathOperation::create(math::UnaryMathOperator::NEG, x);
+    EXPECT_STREQ("Division with a remainder: the divisor must divide every term of the dividend",
+                 c.divisionRefusal(operation(minusX, Op::DIV, y)));
+    EXPECT_EQ(nullptr, c.divisionRefusal(operation(operation(x, Op::MUL, y), Op::DIV, y)));
 }
 
 TEST(CompilerErrors, CallStackStartsWhereTheErrorIsRaised)

@@ -489,6 +489,13 @@ const char* const model = "HSException";
 const std::string bySum =
     "Division by a sum: the divisor must multiply out to a single term, a number times powers of variables";
 const std::string withRemainder = "Division with a remainder: the divisor must divide every term of the dividend";
+const std::string byShiftedSum =
+    "Division by a sum: a convergent variable stands for its offset from the equilibrium plus the equilibrium, and the "
+    "divisor must multiply out to a single term, a number times powers of variables";
+const std::string exponentWithRemainder = "Division with a remainder in an exponent: an exponent must be a whole "
+                                          "number of 0 or more, and every division in it must come out whole";
+const std::string realExponent =
+    "Real number in an exponent: an exponent must be a whole number of 0 or more, written with integers";
 
 const ErrorCase errorCases[] = {
     // Syntax errors: the expected list names up to four tokens.
@@ -632,9 +639,36 @@ const ErrorCase errorCases[] = {
     {"DivisionByZeroOfADividendThatDoesNotTranslate", "DECL REAL x; REAL y;\nMODES IN m LET x' := x^y / (y - y)",
      syntax, "2.22-34: Division by zero"},
     {"DivisionBySumThroughTheEquilibrium", "DECL REAL x CONVERGENT TO 1; REAL y;\nMODES IN m LET x' := -x * y / x",
-     syntax,
-     "2.22-31: Division by a sum: a convergent variable stands for its offset from the equilibrium plus the "
-     "equilibrium, and the divisor must multiply out to a single term, a number times powers of variables"},
+     syntax, "2.22-31: " + byShiftedSum},
+    // The shift is named also where the divisor was translated before.
+    {"DivisionBySumThroughAnEquilibriumReadBefore",
+     "DECL REAL x CONVERGENT TO 1; REAL y;\nMODES IN m LET x' := -x / 2; y' := -y / x", syntax,
+     "2.36-41: " + byShiftedSum},
+    // A constant in an exponent stands for its definition as well.
+    {"DivisionWithRemainderThroughAConstantExponent",
+     "DECL REAL x; REAL y; CONST REAL n := 2;\nMODES IN m LET x' := -x^n / y", syntax, "2.22-29: " + withRemainder},
+    // An exponent that is no whole number is refused at its power, wherever
+    // it stands, though its value may be whole in the end: the translation
+    // takes every division in it as it comes.
+    {"ExponentWithRemainderInFlow", "DECL REAL x;\nMODES IN m LET x' := -x^(1/2)", syntax,
+     "2.23-29: " + exponentWithRemainder},
+    {"RealExponentInInvariant", "DECL REAL x;\nMODES IN m LET x' := -x WHILE x^0.5 > 0", syntax,
+     "2.31-35: " + realExponent},
+    {"WholeRealExponentInGuard", "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m IF x^2.0 > 1 GOTO m", syntax,
+     "3.17-21: " + realExponent},
+    {"ExponentWithRemainderInReset", "DECL REAL x;\nMODES IN m LET x' := -x\nJUMPS FROM m SET x := x^(3/2) GOTO m",
+     syntax, "3.23-29: " + exponentWithRemainder},
+    {"ExponentWithRemainderInDefinition", "DECL CONST REAL c := 2^(1/2);", syntax, "1.22-28: " + exponentWithRemainder},
+    {"RealExponentInEquilibrium", "DECL REAL x CONVERGENT TO 2^0.5;", syntax, "1.27-31: " + realExponent},
+    {"ExponentWithRemainderInTarget", "DECL REAL x;\nTARGET x^(1/2) > 0;", syntax, "2.8-14: " + exponentWithRemainder},
+    {"RealExponentInSubmodulePort", "DECL REAL x;\nSUBMODULES SUBMODULE s ENTRY p IS x^0.5 IF true;", syntax,
+     "2.35-39: " + realExponent},
+    {"ExponentWithRemainderThroughAConstant", "DECL REAL x; CONST REAL h := 1/2;\nMODES IN m LET x' := -x^h", syntax,
+     "2.23-25: " + exponentWithRemainder},
+    {"WholeExponentWithARemainderOnTheWay", "DECL REAL x;\nMODES IN m LET x' := -x^((1/2) * 2)", syntax,
+     "2.23-35: " + exponentWithRemainder},
+    {"ExponentWithRemainderInAnExponent", "DECL REAL x;\nMODES IN m LET x' := -x^(2^(1/2))", syntax,
+     "2.26-32: " + exponentWithRemainder},
     // Errors of the model carry no location.
     {"UndeclaredVariableInTarget", "DECL REAL x;\nTARGET z > 0;", model, "No such variable: z"},
     {"UndeclaredVariableBeforeSyntaxError", "TARGET x-1;", model, "No such variable: x"},
@@ -669,6 +703,44 @@ TEST(HALReaderDivisionTest, DivisionsTheTranslationCanDoAreRead)
     // at it, where this dividend is 0, and a symbol elsewhere: the reader
     // cannot tell which.
     EXPECT_EQ("", readText("DECL REAL x; PARAM REAL p IN [1, 1];\nMODES IN m LET x' := -x + (p - 1) / x").error);
+}
+
+// Exponents the translation refuses for anything but a fraction or a real
+// number keep their own, later refusals: a variable, parameter or interval
+// constant in them, a power in them, a negative value. Whole ones are read.
+TEST(HALReaderExponentTest, OtherExponentsAreLeftToTheLaterStages)
+{
+    const std::string declarations = "DECL REAL x; REAL y; PARAM REAL p IN [1, 2]; CONST REAL k IN [1, 2];\n"
+                                     "CONST REAL n := 3;\nMODES IN m LET x' := ";
+    for (const char* flow : {"-x^(4/2)", "-x^n", "-x^((0 - 6) / (0 - 2))", "-x^y", "-x^p", "-x^k", "-x^(k * 0.5)",
+                             "-x^(2^2)", "-x^(-1)", "-x^(9223372036854775807 * 2 / 4)"}) {
+        EXPECT_EQ("", readText(declarations + flow).error) << flow;
+    }
+}
+
+// The reader translates the operands of each division once: a division read
+// later meets the earlier ones as translated already, so that neither
+// re-translating nor what the earlier ones spent keeps it from being told
+// (here each chain re-translated at every level spent what all the
+// translations of a file may spend, and the later refusal was left to the
+// proof, without its position).
+TEST(HALReaderDivisionTest, LaterRefusalKeepsItsPositionAfterADeepChain)
+{
+    struct Chain {
+        const char* level; // %s stands for the level below
+        int levels;
+    };
+    for (const Chain& chain : {Chain{"(%s + 0.3) / 0.7", 400}, Chain{"%s / 0.3", 900}}) {
+        SCOPED_TRACE(chain.level);
+        std::string term = "x";
+        for (int i = 0; i < chain.levels; ++i) {
+            std::string level = chain.level;
+            term = level.replace(level.find("%s"), 2, "(" + term + ")");
+        }
+        const Outcome outcome = readText("DECL REAL x; REAL y;\nMODES IN a LET x' := -x WHILE " + term +
+                                         " > 0\n  IN b LET x' := -x / y; y' := -y\n");
+        EXPECT_EQ("3.18-23: " + withRemainder, outcome.error);
+    }
 }
 
 TEST(HALReaderFileTest, MissingFileIsReportedWithoutLocation)

@@ -15,12 +15,22 @@ HALReader::HALReader(const std::string& filename, bool trace)
 
 HALReader::~HALReader() = default;
 
-const char* HALReader::divisionRefusal(const hsys::HSExpressionPtr& dividend, const hsys::HSExpressionPtr& divisor)
+compiler::Compiler& HALReader::compiler()
 {
     if (!compiler_) {
         compiler_.reset(new compiler::Compiler(compiler::Compiler::Source::AS_READ));
     }
-    return compiler_->divisionRefusal(dividend, divisor);
+    return *compiler_;
+}
+
+const char* HALReader::divisionRefusal(const hsys::HSExpressionPtr& division)
+{
+    return compiler().divisionRefusal(division);
+}
+
+const char* HALReader::exponentRefusal(const hsys::HSExpressionPtr& exponent)
+{
+    return compiler().exponentRefusal(exponent);
 }
 
 int HALReader::runParser(bool trace)
