@@ -4,6 +4,7 @@
 #include <execinfo.h>
 
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace utils {
@@ -202,8 +203,14 @@ const char* Exception::what() const noexcept
 const std::string& Exception::where() const noexcept
 {
     if (!described_) {
-        where_ = describeFrames(frames_, skip_, true);
         described_ = true;
+        try {
+            where_ = describeFrames(frames_, skip_, true);
+        } catch (const std::bad_alloc&) {
+            // Read where memory ran out: the heading alone, which fits in the
+            // string itself.
+            where_ = "Call stack:";
+        }
     }
     return where_;
 }
