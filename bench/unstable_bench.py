@@ -2,7 +2,8 @@
 """Unstable-system benchmark: how long korvanth takes to answer "can not be
 proven stable" for a system that is not stable, against the proof of its
 stable twin under the same settings, as a ratio of two runs of the same
-benchmark (so the figures do not depend on the machine's speed). Exit
+benchmark (so that the ratios depend on the machine's speed far less than
+the times do; a busy machine still moves them). Exit
 status 1 when a goal is missed.
 
     bench/unstable_bench.py [--korvanth PATH] [--families growing,guarded,free]

@@ -53,9 +53,13 @@ public:
     // earlier check of the same solution put there (a parameter's sign).
     // A solution with any finding is rejected whatever the open constraints
     // give, so their costly checks (an SMT query may take minutes) could not
-    // change the verdict on it; the points that settle found are enough for
-    // the next solve to learn from, and skipping can only reject, never
-    // accept.
+    // change the verdict on it, and skipping can only reject, never accept.
+    // The next solve learns only from the findings there are: the points
+    // that settle found, or none at all where only a sign rejected the
+    // solution (the sign's own finding carries no point), so that an open
+    // constraint that an SMT query would have refuted gives the deduction
+    // nothing. With the deduction off, as by default, nothing learns from
+    // points anyway.
     virtual void validate(const optimization::ConstraintSystem<>& system, const SOSSolution& solution,
                           CounterExamples& out) const;
 
