@@ -57,9 +57,10 @@ public:
     // was solved for. Its two objectives then enclose that problem's least
     // objective up to optimumMargin(): the one from the library's dual side
     // bounds it from below (any answer's objective is at least that bound),
-    // the other is reached by the answer. An answer the library only came
-    // close to (CSDP's partial success, SDPA's feasible phases) bounds
-    // nothing.
+    // the other is reached by the answer. The margin is the accuracy the
+    // library reports the optimum with (looser for CSDP's partial success);
+    // an answer the library does not report optimal (SDPA's feasible
+    // phases) bounds nothing.
     bool isOptimal() const { return !std::isnan(data_->optimumMargin); }
     // The library's accuracy in the objectives' units; NaN unless optimal.
     double optimumMargin() const { return data_->optimumMargin; }

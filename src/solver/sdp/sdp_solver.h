@@ -109,11 +109,11 @@ protected:
     // library was called.
     virtual void summarise(const SDPSolution& solution, const sdp::RawOutcome* outcome) const = 0;
 
-    // The solution from a library's values for the prepared variables (the
-    // last step of runSDPSolver).
     // Marks a solved solution optimal where the library reports its outcome
     // so (see LMISolution::isOptimal).
     void markOptimum(SDPSolution& solution, const sdp::RawOutcome& outcome) const;
+    // The solution from a library's values for the prepared variables (the
+    // last step of runSDPSolver).
     static std::shared_ptr<SDPSolution> solutionOf(const optimization::SDPAData& data, const sdp::Prepared& prepared,
                                                    SolverResult result, double primal, double dual,
                                                    const std::vector<double>& values);

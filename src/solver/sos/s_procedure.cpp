@@ -62,42 +62,54 @@ bool belowZeroTermByTerm(const Polynomial& q, bool strictly)
     return negativeConstant || !strictly;
 }
 
-// The same for a q of degree 2 at most, shown by the symmetric matrix Q with
-// -q(x) = z^T Q z for z = (1, x): positive definite, -q(x) is at least its
-// least eigenvalue times |z|^2 >= 1 everywhere; positive semidefinite, -q is
-// nowhere below 0.
-bool belowZeroAsAQuadraticForm(const Polynomial& q, bool strictly)
+// The same for a q of degree 2 at most, exactly: -q is convex (its
+// quadratic part positive semidefinite) and its least value, at a point
+// where its gradient vanishes, is above 0 (0 or more where not `strictly`).
+// Without such a point a convex -q falls without bound along a line.
+bool belowZeroAsAQuadratic(const Polynomial& q, bool strictly)
 {
     if (q.degree() > 2) {
         return false;
     }
+    const Polynomial g = Polynomial() - q;
     std::set<math::Symbol> symbols;
-    q.symbols(symbols);
+    g.symbols(symbols);
     const std::vector<math::Symbol> order(symbols.begin(), symbols.end());
     const auto index = [&order](const math::Symbol& x) {
-        return static_cast<std::uint32_t>(std::lower_bound(order.begin(), order.end(), x) - order.begin()) + 1;
+        return static_cast<std::uint32_t>(std::lower_bound(order.begin(), order.end(), x) - order.begin());
     };
-    const std::uint32_t n = static_cast<std::uint32_t>(order.size()) + 1;
-    math::Matrix form(n, n, math::Decimal(0));
-    const math::Decimal half = math::Decimal(1) / math::Decimal(2);
-    for (const math::Monomial& m : q) {
-        const math::Decimal c = math::Decimal(0) - m.coefficient();
+    const std::uint32_t n = static_cast<std::uint32_t>(order.size());
+    if (n == 0) {
+        return false; // a constant, told term by term
+    }
+    math::Matrix hessian(n, n, math::Decimal(0));
+    std::vector<Polynomial> gradient(n);
+    for (const math::Monomial& m : g) {
         std::vector<std::uint32_t> at;
         for (const math::BaseTerm& term : m) {
-            for (unsigned k = 0; k < term.exponent(); ++k) {
-                at.push_back(index(term.symbol()));
-            }
+            at.insert(at.end(), term.exponent(), index(term.symbol()));
+            gradient[index(term.symbol())] += Polynomial(m.derivative(term.symbol()));
         }
-        const std::uint32_t i = at.size() > 0 ? at[0] : 0;
-        const std::uint32_t j = at.size() > 1 ? at[1] : 0;
-        if (i == j) {
-            form.at(i, i) += c;
-        } else {
-            form.at(i, j) += c * half;
-            form.at(j, i) += c * half;
+        if (at.size() == 2) {
+            // x^2 counts twice on the diagonal, x y once on each side.
+            hessian.at(at[0], at[1]) += m.coefficient();
+            hessian.at(at[1], at[0]) += m.coefficient();
         }
     }
-    return strictly ? math::isPositiveDefinite(form) : math::isPositiveSemidefinite(form);
+    if (!math::isPositiveSemidefinite(hessian)) {
+        return false;
+    }
+    const math::EqualitySolution stationary = math::solveEqualities(gradient);
+    if (stationary.contradictory || !stationary.unused.empty()) {
+        return false;
+    }
+    Polynomial least = g;
+    least.substituteSymbol(stationary.substitution);
+    if (!least.isConstant()) {
+        return false;
+    }
+    const math::Decimal value = least.coefficient();
+    return strictly ? math::Decimal(0) < value : !(value < math::Decimal(0));
 }
 
 // Coefficients of a polynomial in one variable, by power, without
@@ -189,7 +201,7 @@ bool belowZeroInOneVariable(const Polynomial& q)
 
 bool belowZero(const Polynomial& q, bool strictly)
 {
-    return belowZeroTermByTerm(q, strictly) || belowZeroAsAQuadraticForm(q, strictly) ||
+    return belowZeroTermByTerm(q, strictly) || belowZeroAsAQuadratic(q, strictly) ||
            belowZeroInOneVariable(q);
 }
 
@@ -246,24 +258,20 @@ bool SProcedure::leavesOutPremises(const optimization::BaseConstraint<>& constra
     if (constraint.premises().empty() || config == 0) {
         return false;
     }
-    for (const math::PolynomialRelation& premise : constraint.premises()) {
-        if (neverHolds(premise)) {
-            return false;
-        }
-    }
     const unsigned upper = multiplierDegree(constraint);
+    bool leftOut = false;
     for (const math::PolynomialRelation& premise : constraint.premises()) {
         if (premise.type() == math::RelationType::EQ) {
             // Solved for a variable or given a free multiplier; without
             // that bit one that is not solved is dropped.
-            if ((config & FREE_EQUALITY_MULTIPLIERS) == 0) {
-                return true;
-            }
-        } else if ((premise.expression() + premise.gap()).degree() > upper) {
-            return true;
+            leftOut = leftOut || (config & FREE_EQUALITY_MULTIPLIERS) == 0;
+        } else {
+            leftOut = leftOut || (premise.expression() + premise.gap()).degree() > upper;
         }
     }
-    return false;
+    // A premise that never holds leaves nothing out: apply drops the whole
+    // constraint. Asked only here, where it decides something.
+    return leftOut && std::none_of(constraint.premises().begin(), constraint.premises().end(), neverHolds);
 }
 
 void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight) const

@@ -248,16 +248,21 @@ SOSLMITranslator::Data::Data()
 
 SOSLMITranslator::SOSLMITranslator() = default;
 
+std::vector<SOSLMITranslator::Constraint> SOSLMITranslator::withoutPremises(const Constraint& constraint)
+{
+    if (data_->sprocedure.leavesOutPremises(constraint)) {
+        data_.write()->premisesLeftOut = true;
+    }
+    // Weight 0: the multipliers do not enter the objective.
+    return data_->sprocedure.removePremises(constraint, 0.0);
+}
+
 optimization::LMIProblem& SOSLMITranslator::sos2lmi(const System& system, optimization::LMIProblem& problem)
 {
     std::vector<Constraint> parts;
     std::vector<std::size_t> owners;
     for (std::size_t i = 0; i < system.constraints().size(); ++i) {
-        if (data_->sprocedure.leavesOutPremises(system.constraints()[i])) {
-            data_.write()->premisesLeftOut = true;
-        }
-        // Weight 0: the multipliers do not enter the objective.
-        for (Constraint& part : data_->sprocedure.removePremises(system.constraints()[i], 0.0)) {
+        for (Constraint& part : withoutPremises(system.constraints()[i])) {
             parts.push_back(std::move(part));
             owners.push_back(i);
         }
@@ -268,10 +273,7 @@ optimization::LMIProblem& SOSLMITranslator::sos2lmi(const System& system, optimi
 
 void SOSLMITranslator::sos2lmi(const Constraint& constraint, optimization::LMIProblem& problem)
 {
-    if (data_->sprocedure.leavesOutPremises(constraint)) {
-        data_.write()->premisesLeftOut = true;
-    }
-    std::vector<Constraint> parts = data_->sprocedure.removePremises(constraint, 0.0);
+    std::vector<Constraint> parts = withoutPremises(constraint);
     // Parameters it shares with constraints translated apart may need the
     // values a sign symmetry of this one alone would fix to 0.
     translate(parts, std::vector<std::size_t>(parts.size(), LMIOrigin::NO_CONSTRAINT), problem, false);

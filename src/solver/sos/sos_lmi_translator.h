@@ -101,6 +101,9 @@ public:
     std::set<std::size_t> provable() const;
 
 private:
+    // The premise-free constraints of the S-procedure for the constraint,
+    // noting a premise they leave out (see keepsEveryPremise).
+    std::vector<Constraint> withoutPremises(const Constraint& constraint);
     // The LMIs of premise-free constraints: equalities between the
     // parameters first (coefficients of equality constraints, and of
     // monomials no basis product gives), eliminated where a free parameter

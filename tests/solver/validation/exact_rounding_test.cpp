@@ -189,6 +189,37 @@ TEST(ExactRounding, BacksOffFromTheOptimumWithoutAnObjective)
     EXPECT_EQ(solver.problems.size(), 2u);
 }
 
+// Where the centre solve fails (a set that nothing bounds in some direction,
+// along which the libraries run off and may call it infeasible), the
+// back-off solves once more within a box around the answer, two bounds on
+// every parameter; where that fails too, the answer stands.
+TEST(ExactRounding, BacksOffIntoABoxWhereTheCentreSolveFails)
+{
+    const Translated t("x^2 + s*x^2 + w", {s, weighted});
+    const ExactRounding rounding(t.problem, t.translator);
+    const auto optimum = answer({{weighted, -1.0}, {s, 0.0}});
+    for (const bool boxSolves : {true, false}) {
+        SCOPED_TRACE(boxSolves ? "the box is solved" : "the box fails too");
+        std::vector<optimization::LMIProblem> problems;
+        const auto solve = [&](const optimization::LMIProblem& problem) {
+            problems.push_back(problem);
+            return problems.size() == 2 && boxSolves
+                       ? answer({{weighted, -0.5}, {s, 1.0}})
+                       : std::make_shared<solver::LMISolution>(SolverResult::INFEASIBLE, 0.0, 0.0);
+        };
+        const auto inner = rounding.backOff(solve, optimum);
+        ASSERT_EQ(problems.size(), 2u);
+        std::set<Parameter> parameters;
+        t.problem.parameters(parameters);
+        EXPECT_EQ(problems[1].constraints().size(), problems[0].constraints().size() + 2 * parameters.size());
+        if (boxSolves) {
+            EXPECT_EQ(inner->value(weighted).toScalar(), Decimal(-1) / Decimal(2));
+        } else {
+            EXPECT_EQ(inner, optimum);
+        }
+    }
+}
+
 TEST(ExactRoundingProof, ALargeProblemWhoseCentralPointFailsKeepsTheOptimumsProof)
 {
     // x^40 + 1 + s*x + w over 1, x, ..., x^20 has 190 directions, so the
