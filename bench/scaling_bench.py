@@ -33,6 +33,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -60,18 +61,25 @@ def run(korvanth, model_text, arguments, timeout, workdir):
         # The child's own process group, so that a timeout stops it whole.
         process = subprocess.Popen([korvanth, "--hal", path] + arguments, cwd=workdir, stdin=subprocess.DEVNULL,
                                    stdout=out, stderr=err, start_new_session=True)
-        timed_out = False
-        while True:
-            pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-            if pid != 0:
-                break
-            if time.monotonic() - start > timeout:
+        # Waited for, not polled: the time is read as the run ends, to well
+        # within a millisecond, where a twin's whole run takes ten.
+        stopped = threading.Event()
+
+        def stop():
+            stopped.set()
+            try:
                 os.killpg(process.pid, signal.SIGKILL)
-                pid, status, usage = os.wait4(process.pid, 0)
-                timed_out = True
-                break
-            time.sleep(0.01)
+            except ProcessLookupError:
+                pass
+
+        timer = threading.Timer(timeout, stop)
+        timer.start()
+        try:
+            pid, status, usage = os.wait4(process.pid, 0)
+        finally:
+            timer.cancel()
         seconds = time.monotonic() - start
+        timed_out = stopped.is_set() and os.WIFSIGNALED(status)
         process.returncode = os.waitstatus_to_exitcode(status)
     peak = usage.ru_maxrss / 1024.0
     if timed_out:

@@ -562,12 +562,12 @@ void Compiler::spendTerms(const hsys::HSExpression& node, std::uint64_t terms)
 void Compiler::spend(const hsys::HSExpression& node, std::uint64_t terms, std::uint64_t bits)
 {
     if (terms > termLimit() - spentTerms_) {
-        refuse("Could not compile: more than " + std::to_string(MAX_TERM_OPERATIONS) +
+        refuse("Could not compile: more than " + std::to_string(termLimit()) +
                    " term operations in all; the last in: ",
                node);
     }
     if (bits > bitLimit() - spentBits_) {
-        refuse("Could not compile: more than " + std::to_string(MAX_SPENT_BITS) +
+        refuse("Could not compile: more than " + std::to_string(bitLimit()) +
                    " bits of coefficients in all; the last in: ",
                node);
     }

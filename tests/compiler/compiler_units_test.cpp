@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -194,12 +195,21 @@ TEST(CompilerAsRead, DivisionsAreToldAfterTheBudgetIsSpent)
     }
     const auto z =
         HSVariable::create("z", true, nullptr, operation(sum, Op::POW, integer(4)), hsys::REAL, hsys::STATE);
-    const std::string spent = "Could not compile: more than 5000000 term operations in all; the last in: z";
     std::string refusal = "no error";
-    for (int i = 0; i < 100000 && refusal == "no error"; ++i) {
+    std::uint64_t calls = 0;
+    for (; calls < 100000 && refusal == "no error"; ++calls) {
         refusal = test_support::messageOf<CompilerException>([&] { c.toPolynomial(z); });
     }
-    EXPECT_EQ(spent, refusal);
+    // The limit it names is the one it reached, which every node handed on
+    // raised: above the budget of a compiler that reads no file.
+    const std::string head = "Could not compile: more than ";
+    const std::string tail = " term operations in all; the last in: z";
+    ASSERT_EQ(refusal.compare(0, head.size(), head), 0) << refusal;
+    ASSERT_GT(refusal.size(), head.size() + tail.size());
+    ASSERT_EQ(refusal.compare(refusal.size() - tail.size(), tail.size(), tail), 0) << refusal;
+    const std::uint64_t limit = std::stoull(refusal.substr(head.size(), refusal.size() - head.size() - tail.size()));
+    EXPECT_GT(limit, Compiler::MAX_TERM_OPERATIONS + Compiler::TERM_OPERATIONS_PER_NODE_READ * (calls - 1));
+    EXPECT_EQ((limit - Compiler::MAX_TERM_OPERATIONS) % Compiler::TERM_OPERATIONS_PER_NODE_READ, 0u);
 
     const auto x = variable("x", hsys::STATE);
     const auto y = variable("y", hsys::STATE);

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "math/matrix.h"
 #include "math/order.h"
 #include "math/psd.h"
 #include "math/polynomial.h"
+#include "math/real_roots.h"
 #include "utils/exception.h"
 
 namespace solver {
@@ -112,75 +117,11 @@ bool belowZeroAsAQuadratic(const Polynomial& q, bool strictly)
     return strictly ? math::Decimal(0) < value : !(value < math::Decimal(0));
 }
 
-// Coefficients of a polynomial in one variable, by power, without
-// trailing zeros.
-typedef std::vector<math::Decimal> Univariate;
-
-void trim(Univariate& p)
-{
-    while (!p.empty() && math::is_zero(p.back())) {
-        p.pop_back();
-    }
-}
-
-// The remainder of a divided by b (b not zero).
-Univariate remainder(Univariate a, const Univariate& b)
-{
-    while (a.size() >= b.size()) {
-        const math::Decimal factor = a.back() / b.back();
-        const std::size_t shift = a.size() - b.size();
-        for (std::size_t k = 0; k < b.size(); ++k) {
-            a[shift + k] -= factor * b[k];
-        }
-        a.pop_back();
-        trim(a);
-    }
-    return a;
-}
-
-int signOf(const math::Decimal& v)
-{
-    const math::Decimal zero(0);
-    return v < zero ? -1 : (zero < v ? 1 : 0);
-}
-
-// How many distinct real roots p has, by Sturm's theorem: the sign changes
-// of the Sturm sequence at -infinity less those at +infinity.
-std::size_t realRoots(const Univariate& p)
-{
-    std::vector<Univariate> sequence{p};
-    Univariate derivative;
-    for (std::size_t k = 1; k < p.size(); ++k) {
-        derivative.push_back(p[k] * math::Decimal(static_cast<int>(k)));
-    }
-    trim(derivative);
-    while (!derivative.empty()) {
-        sequence.push_back(derivative);
-        Univariate next = remainder(sequence[sequence.size() - 2], derivative);
-        for (math::Decimal& c : next) {
-            c = math::Decimal(0) - c;
-        }
-        derivative = next;
-    }
-    const auto changes = [&sequence](bool minusInfinity) {
-        std::size_t count = 0;
-        int last = 0;
-        for (const Univariate& q : sequence) {
-            int sign = signOf(q.back());
-            if (minusInfinity && (q.size() - 1) % 2 != 0) {
-                sign = -sign;
-            }
-            count += last != 0 && sign != last ? 1 : 0;
-            last = sign;
-        }
-        return count;
-    };
-    return changes(true) - changes(false);
-}
-
-// The highest degree for which the roots are counted: beyond it the exact
-// division of the sequence grows too costly for a shortcut.
-const unsigned MAX_UNIVARIATE_DEGREE = 64;
+// The work, in products of machine words, that counting the real roots of
+// one premise may take: a few milliseconds. The numbers of the remainder
+// sequence grow with the degree and the size of the coefficients; where
+// they grow too far the premise is given its multipliers instead.
+const std::uint64_t ROOT_COUNT_WORK = 4000000;
 
 // The same for a q in one variable: without a real root, its sign is that
 // of its value at 0.
@@ -188,21 +129,98 @@ bool belowZeroInOneVariable(const Polynomial& q)
 {
     std::set<math::Symbol> symbols;
     q.symbols(symbols);
-    if (symbols.size() != 1 || q.degree() > MAX_UNIVARIATE_DEGREE) {
+    if (symbols.size() != 1) {
         return false;
     }
-    Univariate p(q.degree() + 1, math::Decimal(0));
+    std::vector<math::Decimal> p(q.degree() + 1, math::Decimal(0));
     for (const math::Monomial& m : q) {
         p[m.degree()] += m.coefficient();
     }
-    trim(p);
-    return !p.empty() && p[0] < math::Decimal(0) && realRoots(p) == 0;
+    while (!p.empty() && math::is_zero(p.back())) {
+        p.pop_back();
+    }
+    // Below 0 far out on both sides, and at 0, before the roots are counted.
+    if (p.empty() || !(p[0] < math::Decimal(0)) || !(p.back() < math::Decimal(0)) || p.size() % 2 == 0) {
+        return false;
+    }
+    const std::optional<std::size_t> roots = math::countRealRoots(p, ROOT_COUNT_WORK);
+    return roots && *roots == 0;
 }
 
-bool belowZero(const Polynomial& q, bool strictly)
+// Whether q takes a value of 0 or more (above 0 where `strictly` is false)
+// at a point with coordinates -1, 0 and 1 that is easy to find: the origin,
+// a unit point on an axis, or all coordinates 1 or all -1. Most premises
+// that hold somewhere hold at one of these, and evaluating there costs a
+// sum over the terms.
+bool reachesZeroAtASimplePoint(const Polynomial& q, bool strictly)
 {
+    const math::Decimal zero(0);
+    math::Decimal origin;
+    math::Decimal allPlus;
+    math::Decimal allMinus;
+    std::map<math::Symbol, std::pair<math::Decimal, math::Decimal> > axes;
+    for (const math::Monomial& m : q) {
+        const math::Decimal& c = m.coefficient();
+        const bool even = m.degree() % 2 == 0;
+        allPlus += c;
+        allMinus += even ? c : zero - c;
+        if (m.isConstant()) {
+            origin += c;
+            continue;
+        }
+        if (m.terms().size() == 1) {
+            std::pair<math::Decimal, math::Decimal>& axis = axes[m.begin()->symbol()];
+            axis.first += c;
+            axis.second += even ? c : zero - c;
+        }
+    }
+    const auto reaches = [&](const math::Decimal& value) { return strictly ? !(value < zero) : zero < value; };
+    if (reaches(origin) || reaches(allPlus) || reaches(allMinus)) {
+        return true;
+    }
+    for (const auto& axis : axes) {
+        if (reaches(origin + axis.second.first) || reaches(origin + axis.second.second)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool decideBelowZero(const Polynomial& q, bool strictly)
+{
+    if (reachesZeroAtASimplePoint(q, strictly)) {
+        return false;
+    }
     return belowZeroTermByTerm(q, strictly) || belowZeroAsAQuadratic(q, strictly) ||
            belowZeroInOneVariable(q);
+}
+
+// Every premise is decided once a run: the same guards and invariants come
+// back in every round of a solve, in every solve and in both constraints of
+// a premise. A run has a bounded number of premises; should one have more,
+// the answers start again.
+bool belowZero(const Polynomial& q, bool strictly)
+{
+    typedef std::map<Polynomial, bool, math::Order<Polynomial> > Answers;
+    static std::mutex mutex;
+    static Answers answers[2] = {Answers(math::Order<Polynomial>(math::DEG_REVLEX)),
+                                 Answers(math::Order<Polynomial>(math::DEG_REVLEX))};
+    static const std::size_t MAX_ANSWERS = 4096;
+    Answers& known = answers[strictly ? 1 : 0];
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        const auto found = known.find(q);
+        if (found != known.end()) {
+            return found->second;
+        }
+    }
+    const bool answer = decideBelowZero(q, strictly);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (known.size() >= MAX_ANSWERS) {
+        known.clear();
+    }
+    known.emplace(q, answer);
+    return answer;
 }
 
 // Whether no point satisfies the premise, as shown above. The guard of a
@@ -239,6 +257,76 @@ void dropVacuous(optimization::BaseConstraint<>& constraint)
     constraint.premises(std::vector<math::PolynomialRelation>());
 }
 
+std::vector<Polynomial> equalitiesOf(const optimization::BaseConstraint<>& constraint)
+{
+    std::vector<Polynomial> equalities;
+    for (const math::PolynomialRelation& premise : constraint.premises()) {
+        if (premise.type() == math::RelationType::EQ) {
+            equalities.push_back(premise.expression() + premise.gap());
+        }
+    }
+    return equalities;
+}
+
+// Whether the part of q of its own degree is evidently never below 0:
+// every coefficient there positive and every power even.
+bool topNeverNegative(const Polynomial& q)
+{
+    const unsigned degree = q.degree();
+    for (const math::Monomial& m : q) {
+        if (m.degree() != degree) {
+            continue;
+        }
+        if (!(math::Decimal(0) < m.coefficient())) {
+            return false;
+        }
+        for (const math::BaseTerm& term : m) {
+            if (term.exponent() % 2 != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A premise, or a product of two, that may get a multiplier.
+struct Candidate {
+    Polynomial polynomial;
+    // The product of a premise with itself.
+    bool square;
+};
+
+// Whether the candidates of the given degree may be left out at no loss.
+// An expression of odd degree d becomes a sum of squares only with terms of
+// degree d + 1, and only where their part of that degree, which the
+// multipliers subtract, can be negative: that part of a sum of squares is
+// never below 0. Where every such candidate's part of degree d + 1 is a
+// square or evidently never negative (and no free multiplier of an
+// equality reaches that degree), their non-negative multipliers are 0 in
+// every sum of squares, and leaving them out only spares the Newton
+// polytope their monomials (with a premise in ten variables, their
+// squares cost a hundred times the rest of the translation).
+bool raisedDegreeGainsNothing(const std::vector<Candidate>& candidates, unsigned raised,
+                              const math::EqualitySolution& solution, const std::vector<Polynomial>& unusedEqualities)
+{
+    for (const Polynomial& equality : unusedEqualities) {
+        if (equality.degree() >= raised) {
+            return false;
+        }
+    }
+    for (const Candidate& candidate : candidates) {
+        if (candidate.polynomial.degree() != raised) {
+            continue;
+        }
+        Polynomial image = candidate.polynomial;
+        image.substituteSymbol(solution.substitution);
+        if (image.degree() != raised || !(candidate.square || topNeverNegative(image))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 SProcedure::Data::Data(unsigned config_) : generator("SProc_"), config(config_) {}
@@ -249,7 +337,27 @@ unsigned SProcedure::cfg() const { return data_->config; }
 
 void SProcedure::apply(optimization::BaseConstraint<>& constraint, double weight) const
 {
-    apply(constraint, -1, static_cast<int>(multiplierDegree(constraint)), weight);
+    const unsigned degree = constraint.expression().degree();
+    fold(constraint, -1, static_cast<int>(multiplierDegree(constraint)), degree % 2 != 0 ? degree + 1 : 0, weight);
+}
+
+void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight) const
+{
+    fold(constraint, lower, upper, 0, weight);
+}
+
+bool SProcedure::isVacuous(const optimization::BaseConstraint<>& constraint) const
+{
+    const unsigned config = data_->config;
+    if (constraint.premises().empty() || config == 0) {
+        return false;
+    }
+    if (std::any_of(constraint.premises().begin(), constraint.premises().end(), neverHolds)) {
+        return true;
+    }
+    const std::vector<Polynomial> equalities = equalitiesOf(constraint);
+    return (config & ELIMINATE_VARIABLES) != 0 && !equalities.empty() &&
+           math::solveEqualities(equalities).contradictory;
 }
 
 bool SProcedure::leavesOutPremises(const optimization::BaseConstraint<>& constraint) const
@@ -269,12 +377,13 @@ bool SProcedure::leavesOutPremises(const optimization::BaseConstraint<>& constra
             leftOut = leftOut || (premise.expression() + premise.gap()).degree() > upper;
         }
     }
-    // A premise that never holds leaves nothing out: apply drops the whole
-    // constraint. Asked only here, where it decides something.
-    return leftOut && std::none_of(constraint.premises().begin(), constraint.premises().end(), neverHolds);
+    // A constraint whose premises never hold leaves nothing out: apply
+    // drops it whole. Asked only here, where it decides something.
+    return leftOut && !isVacuous(constraint);
 }
 
-void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, int upper, double weight) const
+void SProcedure::fold(optimization::BaseConstraint<>& constraint, int lower, int upper, unsigned raised,
+                      double weight) const
 {
     const unsigned config = data_->config;
     if (constraint.premises().empty() || config == 0) {
@@ -287,24 +396,21 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
     // A premise that never holds leaves nothing to demand. Its multiplier
     // would be a direction in which nothing bounds the answer (mu * (x^2 + 1)
     // is positive everywhere), along which the SDP libraries run off.
-    for (const math::PolynomialRelation& premise : constraint.premises()) {
-        if (neverHolds(premise)) {
-            dropVacuous(constraint);
-            return;
-        }
+    if (std::any_of(constraint.premises().begin(), constraint.premises().end(), neverHolds)) {
+        dropVacuous(constraint);
+        return;
     }
     std::set<Polynomial, math::Order<Polynomial>> inequalities{math::Order<Polynomial>(math::DEG_REVLEX)};
-    std::vector<Polynomial> equalities;
     for (const math::PolynomialRelation& premise : constraint.premises()) {
-        const Polynomial q = premise.expression() + premise.gap();
         if (premise.type() == math::RelationType::EQ) {
-            equalities.push_back(q);
-        } else if (positiveMultipliers) {
-            inequalities.insert(q);
-        } else {
+            continue;
+        }
+        if (!positiveMultipliers) {
             throw utils::InternalError("unhandled case");
         }
+        inequalities.insert(premise.expression() + premise.gap());
     }
+    const std::vector<Polynomial> equalities = equalitiesOf(constraint);
     math::EqualitySolution solution;
     if ((config & ELIMINATE_VARIABLES) != 0) {
         solution = math::solveEqualities(equalities);
@@ -317,28 +423,43 @@ void SProcedure::apply(optimization::BaseConstraint<>& constraint, int lower, in
             solution.unused.push_back(i);
         }
     }
-    std::vector<ParamPolynomial> terms;
+    std::vector<Polynomial> unusedEqualities;
     if ((config & FREE_EQUALITY_MULTIPLIERS) != 0) {
         for (const std::size_t i : solution.unused) {
-            const math::Parameter lambda = data_->generator.newParameter(
-                math::Parameter::NONE, weight, false, math::Parameter::ResolutionType::ROUNDING);
-            terms.push_back(equalities[i] * lambda);
+            unusedEqualities.push_back(equalities[i]);
         }
     }
-    const auto multiplier = [&]() {
-        return data_->generator.newParameter(math::Parameter::POSITIVE, weight, false,
-                                             math::Parameter::ResolutionType::ROUNDING);
-    };
+
+    // Every premise and every product of two within the degree bounds, in
+    // the order their multipliers are named.
+    std::vector<Candidate> candidates;
     for (auto i = inequalities.begin(); i != inequalities.end(); ++i) {
         if (withinDegree(i->degree(), lower, upper)) {
-            terms.push_back(*i * multiplier());
+            candidates.push_back(Candidate{*i, false});
         }
         for (auto j = i; j != inequalities.end(); ++j) {
-            const Polynomial product = *i * *j;
+            Polynomial product = *i * *j;
             if (withinDegree(product.degree(), lower, upper)) {
-                terms.push_back(product * multiplier());
+                candidates.push_back(Candidate{std::move(product), i == j});
             }
         }
+    }
+    const bool leaveOutRaised =
+        raised != 0 && raisedDegreeGainsNothing(candidates, raised, solution, unusedEqualities);
+
+    std::vector<ParamPolynomial> terms;
+    for (const Polynomial& equality : unusedEqualities) {
+        const math::Parameter lambda = data_->generator.newParameter(math::Parameter::NONE, weight, false,
+                                                                     math::Parameter::ResolutionType::ROUNDING);
+        terms.push_back(equality * lambda);
+    }
+    for (const Candidate& candidate : candidates) {
+        if (leaveOutRaised && candidate.polynomial.degree() == raised) {
+            continue;
+        }
+        const math::Parameter mu = data_->generator.newParameter(math::Parameter::POSITIVE, weight, false,
+                                                                 math::Parameter::ResolutionType::ROUNDING);
+        terms.push_back(candidate.polynomial * mu);
     }
     ParamPolynomial expression = constraint.expression();
     for (const ParamPolynomial& t : terms) {

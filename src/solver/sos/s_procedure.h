@@ -13,10 +13,12 @@ namespace solver {
 // the constraint may be demanded everywhere instead of only where its
 // premises hold: p >= 0 where g >= 0 becomes p - mu*g - ... >= 0 with fresh
 // non-negative multipliers mu; equality premises eliminate variables
-// (math::solveEqualities) or get a free multiplier, and equality premises
-// without a common solution leave nothing to demand (the expression 0).
-// Where the rewritten constraint holds everywhere, the original holds where
-// its premises do.
+// (math::solveEqualities) or get a free multiplier. Where the rewritten
+// constraint holds everywhere, the original holds where its premises do.
+// Premises that hold nowhere leave nothing to demand: a premise shown, in
+// exact arithmetic, to hold at no point (x^2 + 1 <= 0), or equalities
+// without a common solution (x == 0 and x == 1). The constraint then holds
+// whatever its parameters are, and becomes the expression 0 (isVacuous).
 class SProcedure {
 public:
     // Bits of the configuration; they combine.
@@ -40,15 +42,22 @@ public:
     // No lower bound; the upper bound is the degree of the expression, or
     // the next even one: a sum of squares has an even degree, so an
     // expression of odd degree (where a template's highest terms cancel)
-    // can only be one with multipliers of that degree.
+    // may become one only with multipliers of that degree. Those are left
+    // out where none of them could help (see fold).
     void apply(optimization::BaseConstraint<>& constraint, double weight) const;
 
-    // Whether apply(constraint, weight) leaves an inequality premise of the
-    // constraint without a multiplier of its own (its degree lies above the
-    // bound): the premise-free constraint then demands more than the
-    // constraint, namely that it hold also where that premise does not. A
-    // premise that never holds leaves nothing out, nor does one of a
-    // constraint without premises.
+    // Whether the constraint's premises hold nowhere, as apply finds it
+    // (see above): it holds at any values of its parameters. Each premise
+    // is decided once a run.
+    bool isVacuous(const optimization::BaseConstraint<>& constraint) const;
+
+    // Whether apply(constraint, weight) leaves a premise of the constraint
+    // out: an inequality without a multiplier of its own (its degree lies
+    // above the bound), or an equality neither solved for a variable nor
+    // given a free multiplier (without that bit). The premise-free
+    // constraint then demands more than the constraint, namely that it hold
+    // also where that premise does not. A vacuous constraint leaves nothing
+    // out, nor does one without premises.
     bool leavesOutPremises(const optimization::BaseConstraint<>& constraint) const;
 
     // The premise-free constraints that together certify the constraint, as
@@ -60,6 +69,12 @@ public:
                                                              double weight) const;
 
 private:
+    // apply with the bounds; multipliers of the degree `raised` (0: none)
+    // are given only where one of them could make the expression a sum of
+    // squares.
+    void fold(optimization::BaseConstraint<>& constraint, int lower, int upper, unsigned raised,
+              double weight) const;
+
     struct Data {
         Data(unsigned config);
 

@@ -1,5 +1,6 @@
 #include "solver/sos/sos_lmi_solver.h"
 
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -37,25 +38,36 @@ std::shared_ptr<SOSSolution> SOSLMISolver::runSolver(const optimization::Constra
     }
     std::set<math::Parameter> parameters;
     problem.parameters(parameters);
+    std::shared_ptr<SOSSolution> result;
     if (problem.constraints().empty() || parameters.empty()) {
         // Nothing to solve for: an SDP without variables, which no library
-        // may be given and which proves nothing by itself.
-        return std::make_shared<SOSSolution>(SolverResult::UNKNOWN);
+        // may be given and which proves nothing by itself. The values the
+        // equalities and the signs give are left to the validators, which
+        // decide every constraint exactly; where every constraint is
+        // vacuous, its certificate below settles it.
+        result = translator.lmi2sos(system, LMISolution(SolverResult::UNKNOWN, std::nan(""), std::nan("")));
+    } else {
+        // Solved in the scale the library works best in, the answer mapped
+        // back exactly: the rounding and the exact proof below see the
+        // problem as it is.
+        const LMIScaling scaling(problem);
+        // An LMI problem without an answer with the signs rules out every
+        // answer only where the LMIs demand no more than the constraints.
+        const std::shared_ptr<LMISolution> answer =
+            solve_lmi(problem, scaling,
+                      translator.keepsEveryPremise() ? LMISolver::SignRule::ON : LMISolver::SignRule::OFF);
+        if (!answer) {
+            throw SolverException("LMISolver returned a nullpointer");
+        }
+        const ExactProof::Result rounded = proof_->prove(problem, translator, scaling, *lmiSolver_, answer);
+        result = translator.lmi2sos(system, *rounded.solution);
+        for (const std::size_t position : rounded.proven) {
+            result->certify(system.constraints().at(position));
+        }
     }
-    // Solved in the scale the library works best in, the answer mapped back
-    // exactly: the rounding and the exact proof below see the problem as it
-    // is.
-    const LMIScaling scaling(problem);
-    // An LMI problem without an answer with the signs rules out every
-    // answer only where the LMIs demand no more than the constraints.
-    const std::shared_ptr<LMISolution> answer = solve_lmi(
-        problem, scaling, translator.keepsEveryPremise() ? LMISolver::SignRule::ON : LMISolver::SignRule::OFF);
-    if (!answer) {
-        throw SolverException("LMISolver returned a nullpointer");
-    }
-    const ExactProof::Result rounded = proof_->prove(problem, translator, scaling, *lmiSolver_, answer);
-    std::shared_ptr<SOSSolution> result = translator.lmi2sos(system, *rounded.solution);
-    for (const std::size_t position : rounded.proven) {
+    // Premises that hold nowhere, shown in exact arithmetic, prove their
+    // constraints at any values.
+    for (const std::size_t position : translator.vacuous()) {
         result->certify(system.constraints().at(position));
     }
     return result;

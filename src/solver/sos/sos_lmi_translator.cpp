@@ -262,6 +262,12 @@ optimization::LMIProblem& SOSLMITranslator::sos2lmi(const System& system, optimi
     std::vector<Constraint> parts;
     std::vector<std::size_t> owners;
     for (std::size_t i = 0; i < system.constraints().size(); ++i) {
+        if (data_->sprocedure.isVacuous(system.constraints()[i])) {
+            // It holds at any values: no LMI of its own, nor a part in the
+            // sign symmetry of the others.
+            data_.write()->vacuous.insert(i);
+            continue;
+        }
         for (Constraint& part : withoutPremises(system.constraints()[i])) {
             parts.push_back(std::move(part));
             owners.push_back(i);
@@ -481,7 +487,15 @@ std::shared_ptr<SOSSolution> SOSLMITranslator::lmi2sos(const System& system, con
             throw SolverException(message.str());
         }
     }
-    // A parameter in no LMI and no equality is bound by nothing: 0 serves.
+    // A parameter in no LMI and no equality is bound by nothing: it stands
+    // only in constraints that hold at any values (vacuous ones, or terms
+    // with the coefficient 0). 1 meets every sign, and leaves the function
+    // of a mode whose conditions are all vacuous other than 0.
+    for (const math::Parameter& parameter : parameters) {
+        if (data_->lmiParameters.count(parameter) == 0 && data_->equalities.eliminated().count(parameter) == 0) {
+            values.emplace(parameter, math::Decimal(1));
+        }
+    }
     data_->equalities.complete(values);
     for (const math::Parameter& parameter : parameters) {
         const auto found = values.find(parameter);

@@ -78,7 +78,8 @@ public:
     // parameter of the system the entry (0, 0) of its LMI value. A parameter
     // of an LMI without a value raises SolverException "Solver has not
     // produced a value for <parameter>"; a parameter the equalities
-    // eliminated gets the value they give, one bound by nothing 0; the
+    // eliminated gets the value they give, one bound by nothing 1 (it
+    // stands in no constraint that its value could break); the
     // translation's own parameters get none.
     std::shared_ptr<SOSSolution> lmi2sos(const System& system, const LMISolution& solution) const;
 
@@ -88,13 +89,18 @@ public:
     const LinearEqualities& equalities() const { return data_->equalities; }
     // The LMIs of the inequalities, in the order they were made.
     const std::vector<LMIOrigin>& origins() const { return data_->origins; }
-    // Whether the LMIs of the system demand of the parameters no more than
-    // its sums-of-squares constraints: every premise got its multiplier
-    // (SProcedure::leavesOutPremises). Only then does an LMI problem without
-    // an answer say that no parameter values pass the exact check of the
-    // constraints, which decides a constraint with such a premise on its
-    // own terms.
+    // Whether every premise of the system got its multiplier
+    // (SProcedure::leavesOutPremises). A premise left out makes the LMIs
+    // demand a constraint also where that premise does not hold, which the
+    // exact check, deciding the constraint on its own terms, does not: it
+    // may prove values the LMIs reject. Even with every premise kept the
+    // LMIs demand more than the constraints (a sum of squares is only
+    // sufficient), but no more than a translation can ask: only then may an
+    // LMI problem without an answer with the signs end the search.
     bool keepsEveryPremise() const { return !data_->premisesLeftOut; }
+    // The positions of the system's constraints whose premises hold nowhere
+    // (SProcedure::isVacuous): they hold at any values and got no LMI.
+    const std::set<std::size_t>& vacuous() const { return data_->vacuous; }
     // The positions of the system's constraints whose every part became an
     // LMI of a non-strict inequality: a positive semidefinite value of the
     // expressions of those LMIs (and non-negative multipliers) proves them.
@@ -130,6 +136,7 @@ private:
         std::vector<LMIOrigin> origins;
         // Constraints with a part that no LMI of its expression proves.
         std::set<std::size_t> unprovable;
+        std::set<std::size_t> vacuous;
         bool premisesLeftOut = false;
     };
 

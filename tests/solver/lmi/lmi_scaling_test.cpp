@@ -125,6 +125,33 @@ TEST(LMIScaling, BadlyScaledDataReachTheSolveNearOneAndComeBackExactly)
     EXPECT_EQ(solved->status(), solver::SolutionStatus::ACCEPTED);
     EXPECT_EQ(solved->primalObjective(), std::ldexp(3.0, -scaling.objectiveExponent()));
     EXPECT_EQ(solved->dualObjective(), std::ldexp(-6.0, -scaling.objectiveExponent()));
+    // Not reported optimal, and no sign ruled out: neither comes back.
+    EXPECT_FALSE(solved->isOptimal());
+    EXPECT_FALSE(solved->signsRuledOut());
+}
+
+// The sign rule reads the optimum's accuracy in the objectives' units: the
+// margin goes back with the objectives, and the mark that the optimum rules
+// out the signs goes back as it is.
+TEST(LMIScaling, AnOptimumComesBackWithItsMarginInTheProblemsUnits)
+{
+    const LMIProblem problem = slowDecrease();
+    const LMIScaling scaling(problem);
+    ASSERT_NE(scaling.objectiveExponent(), 0);
+    const auto solved = scaling.solve(
+        [&](const LMIProblem&) {
+            auto answer = std::make_shared<LMISolution>(SolverResult::SOLVED, 1.0, 1.0);
+            answer->setValue(v, scalar(Decimal(1)));
+            answer->setValue(g, scalar(Decimal(0)));
+            answer->setOptimal(1e-7);
+            answer->setSignsRuledOut();
+            return answer;
+        },
+        problem);
+    ASSERT_TRUE(solved);
+    ASSERT_TRUE(solved->isOptimal());
+    EXPECT_EQ(solved->optimumMargin(), std::ldexp(1e-7, -scaling.objectiveExponent()));
+    EXPECT_TRUE(solved->signsRuledOut());
 }
 
 TEST(LMIScaling, AConstraintAddedLaterIsScaledWithTheSameColumns)

@@ -116,6 +116,54 @@ TEST(SProcedure, AnOddDegreeLeavesRoomForMultipliersOfTheNextEvenOne)
     EXPECT_EQ(cubic.expression(), plain(pow(sx(), 3)) - times(quartic, multiplier(1))) << cubic.expression();
 }
 
+// At the next even degree only multipliers whose part of that degree can be
+// negative can help: the multipliers subtract it, and the highest part of a
+// sum of squares is never below 0. Where none can (the square of the one
+// premise, x^2 - 1 >= 0), those of that degree are left out; where one can,
+// all stay, since together they may.
+TEST(SProcedure, MultipliersOfTheNextEvenDegreeStayOnlyWhereOneOfThemCanHelp)
+{
+    const Polynomial x = pow(sx(), 1);
+    const Polynomial y = pow(sy(), 1);
+    const Polynomial xy = x * y;
+    const Polynomial cubic = pow(sx(), 3) - pow(sx(), 2) * y + y;
+    const Polynomial linear = num(-1) - pow(sx(), 1, Decimal(2));
+    const RelationType GE = RelationType::GE;
+    const RelationType EQ = RelationType::EQ;
+    const struct {
+        const char* what;
+        Polynomial expression;
+        std::vector<Premise> premises;
+        std::vector<Polynomial> multiplied;
+    } cases[] = {
+        {"a sector under a cubic expression: no square of it", cubic, {Premise(xy, GE)}, {xy}},
+        {"x^2 - 1 >= 0 under a linear one: none at all", linear, {Premise(x * x - num(1), GE)}, {}},
+        {"1 - x^2 >= 0 under a linear one", linear, {Premise(num(1) - x * x, GE)}, {num(1) - x * x}},
+        {"x, y >= 0 under a linear one: x y can help, so its squares stay", linear,
+         {Premise(x, GE), Premise(y, GE)},
+         {x, x * x, xy, y, y * y}},
+        {"a sector beside an equality of that degree, whose free multiplier can take any sign", cubic,
+         {Premise(xy, GE), Premise(xy * xy - num(1), EQ)},
+         {xy * xy - num(1), xy, xy * xy}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Constraint constraint = ::constraint(c.expression, c.premises);
+        SProcedure(ALL).apply(constraint, 0.0);
+        ParamPolynomial expected = plain(c.expression);
+        int n = 0;
+        for (const Polynomial& m : c.multiplied) {
+            ++n;
+            expected -= times(m, multiplier(n, m == xy * xy - num(1) ? Parameter::NONE : Parameter::POSITIVE));
+        }
+        EXPECT_EQ(constraint.expression(), expected) << constraint.expression();
+    }
+    // With explicit bounds every product within them stays.
+    Constraint bounded = constraint(cubic, {Premise(xy, GE)});
+    SProcedure(ALL).apply(bounded, -1, 4, 0.0);
+    EXPECT_EQ(bounded.expression(), plain(cubic) - times(xy, multiplier(1)) - times(xy * xy, multiplier(2)));
+}
+
 // The guard of a jump that never happens leaves nothing to demand; its
 // multiplier would be a direction in which nothing bounds the SDP's answer.
 // Premises that hold somewhere, if only at a point, keep their multipliers.
@@ -166,6 +214,7 @@ TEST(SProcedure, APremiseThatNeverHoldsLeavesNothingToDemand)
             premises.insert(first ? premises.begin() : premises.end(), Premise(c.premise, c.type));
             Constraint constraint = sos_test::constraint(plain(e), premises);
             constraint.gap(plain(Polynomial() - x2));
+            EXPECT_EQ(SProcedure(ALL).isVacuous(constraint), c.never);
             SProcedure(ALL).apply(constraint, 0.0);
             EXPECT_TRUE(constraint.premises().empty());
             EXPECT_EQ(optimization::isZeroPolynomial(constraint.expression()), c.never) << constraint;
@@ -243,6 +292,8 @@ TEST(SProcedure, ChainedEqualityPremisesPoseTheConstraintWhereTheyAllHold)
     Constraint none = constraint(pow(sx(), 2) + y, {Premise(x, RelationType::EQ), Premise(y, RelationType::GE),
                                                     Premise(x - num(1), RelationType::EQ)});
     none.gap(plain(Polynomial() - pow(sy(), 2)));
+    EXPECT_TRUE(SProcedure(ALL).isVacuous(none));
+    EXPECT_FALSE(SProcedure(ALL & ~SProcedure::ELIMINATE_VARIABLES).isVacuous(none));
     SProcedure(ALL).apply(none, 0.0);
     EXPECT_TRUE(optimization::isZeroPolynomial(none.expression())) << none;
     EXPECT_TRUE(optimization::isZeroPolynomial(none.gap())) << none;

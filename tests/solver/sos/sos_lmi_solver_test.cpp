@@ -140,6 +140,34 @@ TEST(SOSLMISolverTest, AnEmptyProblemNeverReachesTheLMISolver)
     EXPECT_TRUE(lmi->problems.empty());
 }
 
+// Conditions whose premises hold nowhere demand nothing: where they are all
+// there is, no LMI is solved, the parameters take values that meet their
+// signs, and each condition is proven at them, with no SMT call.
+TEST(SOSLMISolverTest, APartWhoseConditionsAllHoldNowhereIsProvenWithoutALibrary)
+{
+    const auto lmi = std::make_shared<RecordingLMISolver>(answerWithC(0.5));
+    const solver::SOSLMISolver sos = sosOver(lmi);
+    const Parameter rate("rate", Parameter::STRICTLY_POSITIVE, -1.0);
+    System system;
+    Constraint decrease(poly("c*x - rate*x^2", {c, rate}), RelationType::GE, ConstraintNecessity::HARD);
+    decrease.addPremise(Constraint::Premise(poly("-x^2 - 1").evaluate({}), RelationType::GE));
+    system.addConstraint(decrease);
+    Constraint nowhere(poly("-rate*x^2 - 1", {rate}), RelationType::GE, ConstraintNecessity::HARD);
+    nowhere.addPremise(Constraint::Premise(poly("x").evaluate({}), RelationType::EQ));
+    nowhere.addPremise(Constraint::Premise(poly("x - 1").evaluate({}), RelationType::EQ));
+    system.addConstraint(nowhere);
+
+    const auto step = sos.runSolver(system);
+    EXPECT_TRUE(lmi->problems.empty());
+    EXPECT_EQ(solver_test::text(*step), "SOSSolution( Quality of solution is unknown. (unchecked); {}; {c:=1, rate:=1})");
+    for (const Constraint& constraint : system.constraints()) {
+        EXPECT_TRUE(step->isCertified(constraint));
+    }
+    const auto solved = sos.solve(system);
+    EXPECT_TRUE(solved->isGood());
+    EXPECT_TRUE(lmi->problems.empty());
+}
+
 TEST(SOSLMISolverTest, ANullAnswerLMISolverOrExactProofIsAnError)
 {
     const solver::SOSLMISolver sos = sosOver(std::make_shared<RecordingLMISolver>(nullptr));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -292,6 +293,42 @@ TEST(SOSLMITranslatorTest, MapsTheSystemsParametersBackFromTheLMIAnswer)
     EXPECT_EQ(answer->status(), solver::SolutionStatus::REJECTED);
     // The translation's own parameters stay behind.
     EXPECT_EQ(math_test::text(*answer), "SOSSolution( Problem is infeasibile. (rejected); {}; {a:=1/2, b:=3})");
+}
+
+// A constraint whose premises hold nowhere holds at any values: it gets no
+// LMI, and a parameter that only such constraints mention is bound by
+// nothing and takes 1, which meets every sign.
+TEST(SOSLMITranslatorTest, AConstraintWhosePremisesHoldNowhereGetsNoLMI)
+{
+    const Parameter rate("rate", Parameter::STRICTLY_POSITIVE, -1.0);
+    const Parameter v("v", Parameter::NONE);
+    SOSLMITranslator::System system;
+    system.addConstraint(constraint("x^4 + a*x^2 + 1", RelationType::GE));
+    Constraint never(poly("v*x^2 - rate*x^2", {v, rate}), RelationType::GE, ConstraintNecessity::HARD);
+    never.addPremise(Constraint::Premise(poly("-x^2 - 1").evaluate({}), RelationType::GE));
+    system.addConstraint(never);
+    Constraint contradictory(poly("-rate*x^2 - a", {a, rate}), RelationType::GE, ConstraintNecessity::HARD);
+    contradictory.addPremise(Constraint::Premise(poly("x").evaluate({}), RelationType::EQ));
+    contradictory.addPremise(Constraint::Premise(poly("x - 1").evaluate({}), RelationType::EQ));
+    system.addConstraint(contradictory);
+
+    SOSLMITranslator translator;
+    LMIProblem problem;
+    translator.sos2lmi(system, problem);
+    EXPECT_EQ(translator.vacuous(), (std::set<std::size_t>{1, 2}));
+    EXPECT_TRUE(translator.keepsEveryPremise());
+    EXPECT_EQ(problem.constraints().size(), 1u);
+    std::set<Parameter> parameters;
+    problem.parameters(parameters);
+    EXPECT_EQ(parameters.count(rate) + parameters.count(v), 0u);
+
+    solver::LMISolution lmi(solver::SolverResult::SOLVED, 1.0, 1.0);
+    for (const Parameter& p : parameters) {
+        lmi.setValue(p, math::Matrix(1, 1, math::Decimal(-1)));
+    }
+    // a stands in a kept constraint as well: its LMI value holds.
+    EXPECT_EQ(math_test::text(*translator.lmi2sos(system, lmi)),
+              "SOSSolution( Problem is solved. (unchecked); {}; {a:=-1, rate:=1, v:=1})");
 }
 
 } // namespace sos_lmi_translator_test
