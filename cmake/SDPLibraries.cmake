@@ -36,6 +36,9 @@ if(NOT TARGET korvanth_sdp_libraries)
   # CSDP's calls of its Cholesky factorisation go through the CSDP wrapper,
   # which ends a step search that can never succeed (csdp_library.cpp).
   target_link_options(korvanth_sdp_libraries INTERFACE "LINKER:--wrap=chol")
+  # Their abort goes through stdout_redirect.cpp, which ends a run that a
+  # library aborts during a solve (SDPA does when new fails) as exit does.
+  target_link_options(korvanth_sdp_libraries INTERFACE "LINKER:--wrap=abort" "LINKER:--undefined=__wrap_abort")
   # The libraries' threads are started and joined through library_threads.cpp,
   # which makes a thread that SDPA is refused safe and reports it. The
   # wrappers are linked wherever the libraries are, since every archive of

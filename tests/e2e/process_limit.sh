@@ -123,7 +123,8 @@ expect_refused "1 process, SDPA" "the SDP solver SDPA" threads
 if [ "${#as_user[@]}" -gt 0 ]; then
   run 2 "$report"
   expect_refused "2 processes" "a Z3 check" threads
-  # SDPA's thread, one at a time, fits; the check's thread does not.
+  # SDPA's threads, one at a time, fit (one refused while the one before
+  # still counts is asked for again); the check's thread does not.
   run 2 "$report$sdpa"
   expect_refused "2 processes, SDPA" "a Z3 check" threads
 else

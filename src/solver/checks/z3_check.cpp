@@ -26,6 +26,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include <gmpxx.h>
@@ -199,45 +200,61 @@ bool violatesRelation(math::RelationType type, const math::Decimal& value, const
     throw utils::InternalError("unhandled case");
 }
 
+namespace {
+
+thread_local bool failingZ3Contexts = false;
+
+// Z3 answers a configuration or context that it cannot allocate with a null
+// handle, which z3::config and z3::context do not check: their next call
+// into Z3 then crashes. Here it is the run's end for want of memory, as any
+// allocation that fails.
+template<class Handle>
+Handle checked(Handle handle)
+{
+    if (handle == nullptr) {
+        throw std::bad_alloc();
+    }
+    return handle;
+}
+
+Z3_context madeContext()
+{
+    const std::unique_ptr<std::remove_pointer_t<Z3_config>, decltype(&Z3_del_config)> config(
+        checked(Z3_mk_config()), &Z3_del_config);
+    Z3_set_param_value(config.get(), "auto-config", "true");
+    Z3_context context = Z3_mk_context_rc(config.get());
+    if (failingZ3Contexts && context != nullptr) {
+        Z3_del_context(context);
+        context = nullptr;
+    }
+    return checked(context);
+}
+
+} // namespace
+
+// The context is made through Z3's C interface, where a null handle can be
+// seen, and handed to the C++ interface only once it is known to exist.
 class Z3Session::Context {
 public:
-    Context() : probed_(probe()), context_(configured(config_)) {}
+    Context() : owned_(madeContext(), &Z3_del_context), wrapped_(owned_.get()) {}
 
-    z3::context& get() { return context_; }
+    z3::context& get() { return wrapped_(); }
 
 private:
-    // Z3 answers a configuration or context that it cannot allocate with a
-    // null handle, which z3::config and z3::context do not check: their
-    // next call into Z3 then crashes. Making and dropping one first turns
-    // that into the run's end for want of memory, as any allocation that
-    // fails. The real ones get the memory the probe just gave back: no
-    // other thread allocates in between, since there is none outside an
-    // SDP solve (OpenBLAS is held to one thread, see sdp_solver.cpp).
-    static bool probe()
-    {
-        const Z3_config config = Z3_mk_config();
-        if (config == nullptr) {
-            throw std::bad_alloc();
-        }
-        const Z3_context context = Z3_mk_context_rc(config);
-        Z3_del_config(config);
-        if (context == nullptr) {
-            throw std::bad_alloc();
-        }
-        Z3_del_context(context);
-        return true;
-    }
-
-    static z3::config& configured(z3::config& config)
-    {
-        config.set("auto-config", true);
-        return config;
-    }
-
-    bool probed_;
-    z3::config config_;
-    z3::context context_;
+    // Outlives the wrapper, which does not own it.
+    std::unique_ptr<std::remove_pointer_t<Z3_context>, decltype(&Z3_del_context)> owned_;
+    z3::scoped_context wrapped_;
 };
+
+FailingZ3Contexts::FailingZ3Contexts()
+{
+    failingZ3Contexts = true;
+}
+
+FailingZ3Contexts::~FailingZ3Contexts()
+{
+    failingZ3Contexts = false;
+}
 
 namespace {
 

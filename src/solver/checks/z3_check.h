@@ -14,6 +14,7 @@
 #include "math/symbol.h"
 #include "solver/base/cannot_run.h"
 #include "solver/base/solver_solution.h"
+#include "utils/non_copyable.h"
 
 namespace solver {
 
@@ -125,6 +126,14 @@ private:
     std::unique_ptr<Context> context_;
     unsigned long long budget_;
     unsigned long long remaining_;
+};
+
+// For tests alone: while one lives, a session of this thread that makes its
+// Z3 context gets none, as when memory runs out in Z3_mk_context_rc.
+class FailingZ3Contexts : utils::NonCopyable<FailingZ3Contexts> {
+public:
+    FailingZ3Contexts();
+    ~FailingZ3Contexts();
 };
 
 // Asks Z3 in the session of this process, one query at a time: the queries

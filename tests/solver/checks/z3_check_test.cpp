@@ -458,6 +458,22 @@ TEST(Z3Check, ACheckIsNotForkedWhileASecondThreadRuns)
     EXPECT_EQ(session.check(easy).result, SATResult::UNSAT);
 }
 
+// A context that Z3 cannot make (a null handle, as when memory runs out in
+// Z3_mk_context_rc) ends the run for want of memory, instead of crashing
+// in the first call on it; nothing is charged, and the session makes its
+// context at the next check.
+TEST(Z3Check, AContextThatCannotBeMadeRunsOutOfMemoryUntilOneCanBe)
+{
+    const Z3Query easy{power(x, 2) + constant(1), RelationType::GE, {}, Decimal(0), {}, {}};
+    solver::Z3Session session;
+    {
+        const solver::FailingZ3Contexts failing;
+        EXPECT_THROW(session.check(easy), std::bad_alloc);
+    }
+    EXPECT_EQ(session.remaining(), session.budget());
+    EXPECT_EQ(session.check(easy).result, SATResult::UNSAT);
+}
+
 // The queries of a session share its budget, each within its own limit:
 // the budget caps the limit of the query that reaches it, and once it is
 // spent Z3 is not asked, so even a query that holds everywhere is

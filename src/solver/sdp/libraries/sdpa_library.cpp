@@ -59,7 +59,9 @@ sdp::RawOutcome solveRaw(const sdp::RawSDP& raw)
                               static_cast<int>(e.column), e.value, true);
     }
     const auto start = std::chrono::steady_clock::now();
-    const ThreadWatch threads;
+    // SDPA's threads are started by these two alone.
+    const ThreadWatch threads({&sdpa::Newton::compute_bMat_dense_SDP_thread_func,
+                               &sdpa::Newton::compute_bMat_sparse_SDP_thread_func});
     problem->initializeUpperTriangle(false);
     problem->initializeSolve();
     problem->solve();

@@ -1,5 +1,6 @@
 #include "solver/sdp/libraries/stdout_redirect.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,14 +31,18 @@ void flushAll()
 }
 
 // How many redirects live, that is whether a library call is under way.
-int librariesRunning = 0;
+// Read by whichever thread ends the run: a library's worker thread may
+// exit or abort while the calling thread waits for it.
+std::atomic<int> librariesRunning{0};
 
-// Runs at exit(). An exit from inside a library call is no end of the run
-// that the program chose: without this, CSDP's exit on a failed malloc would
-// end the run with status 10 and no verdict, and SDPA's with status 0.
-void endedInsideLibrary()
+// Ends the run when a library call is under way, from any thread; returns
+// otherwise. An end from inside a library call is no end of the run that
+// the program chose: without this, CSDP's exit on a failed malloc would end
+// the run with status 10 and no verdict, SDPA's exit with status 0, and
+// SDPA's abort on a failed new (its NewArray) with SIGABRT.
+void endIfInsideLibrary() noexcept
 {
-    if (librariesRunning == 0) {
+    if (librariesRunning.load() == 0) {
         return;
     }
     flushAll();
@@ -55,7 +60,7 @@ StdoutRedirect::StdoutRedirect()
 {
     // Registered once; a registration that fails leaves the libraries' own
     // exits as they are, which is all that can be done then.
-    static const bool guarded = std::atexit(endedInsideLibrary) == 0;
+    static const bool guarded = std::atexit(endIfInsideLibrary) == 0;
     static_cast<void>(guarded);
     flushAll();
     saved_ = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
@@ -94,3 +99,17 @@ StdoutRedirect::~StdoutRedirect()
 }
 
 } // namespace solver
+
+extern "C" {
+
+[[noreturn]] void __real_abort();
+
+// The link routes the archives' abort here (and the program's own): SDPA's
+// NewArray prints and aborts when new fails, in its worker threads too.
+[[noreturn]] void __wrap_abort() noexcept
+{
+    solver::endIfInsideLibrary();
+    __real_abort();
+}
+
+} // extern "C"

@@ -13,9 +13,10 @@ namespace solver {
 // cannot be saved or redirected.
 //
 // While one lives, a library that ends the process with exit() (CSDP does so
-// when malloc fails, SDPA on states it cannot go on from, with status 0)
-// does not end it with the library's status: the run ends with status 1 and
-// a line on standard error that says so, after the library's own text.
+// when malloc fails, SDPA on states it cannot go on from, with status 0) or
+// abort() (SDPA when new fails, from any of its threads) does not end it
+// with the library's status or signal: the run ends with status 1 and a
+// line on standard error that says so, after the library's own text.
 class StdoutRedirect : utils::NonCopyable<StdoutRedirect> {
 public:
     StdoutRedirect();

@@ -12,9 +12,11 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <thread>
 
 #include <dmumps_c.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -363,4 +365,37 @@ TEST(StdoutRedirect, AnExitFromInsideALibraryCallEndsTheRunAsAnError)
             std::exit(10);
         },
         ::testing::ExitedWithCode(10), "^$");
+}
+
+// SDPA prints and aborts when new fails, in its worker threads as well as
+// in the thread that called it: inside a library call, from either, the
+// run ends as on an exit there, after the library's text (which it left
+// in a buffer); abort outside one is left as it is.
+TEST(StdoutRedirect, AnAbortFromInsideALibraryCallEndsTheRunAsAnError)
+{
+    const char* const ended = "^Memory Exhausted \\(bad_alloc\\)\n\\[ EE \\] The SDP library ended the run during a "
+                              "solve, most likely for want of memory \\(its own message, if any, is above\\)\n$";
+    const auto exhausted = [] {
+        std::cout << "Memory Exhausted (bad_alloc)\n";
+        std::abort();
+    };
+    EXPECT_EXIT(
+        {
+            solver::StdoutRedirect redirect;
+            exhausted();
+        },
+        ::testing::ExitedWithCode(1), ended);
+    EXPECT_EXIT(
+        {
+            solver::StdoutRedirect redirect;
+            std::thread worker(exhausted);
+            worker.join();
+        },
+        ::testing::ExitedWithCode(1), ended);
+    EXPECT_EXIT(
+        {
+            { solver::StdoutRedirect redirect; }
+            std::abort();
+        },
+        ::testing::KilledBySignal(SIGABRT), "^$");
 }
