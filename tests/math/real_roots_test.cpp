@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,47 @@ TEST(RealRoots, CountsDistinctRealRootsExactly)
     Coefficients lifted = times({Decimal(0) - third, Decimal(1)}, {Decimal(0) - third, Decimal(1)});
     lifted[0] += Decimal(1) / power({Decimal(10)}, 40)[0];
     EXPECT_EQ(countRealRoots(lifted, PLENTY), std::optional<std::size_t>(0));
+}
+
+// Products of factors with known roots: x - r for distinct and repeated
+// rational r, and (x - a)^2 + b with b > 0, which has none; scaled by a
+// rational of either sign.
+TEST(RealRoots, CountsTheRootsOfProductsOfKnownFactors)
+{
+    std::mt19937 random(51);
+    const auto rational = [&random](int range) {
+        std::uniform_int_distribution<int> numerator(-range, range);
+        std::uniform_int_distribution<int> denominator(1, 12);
+        return Decimal(numerator(random)) / Decimal(denominator(random));
+    };
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        Coefficients p{rational(9)};
+        if (p[0] == Decimal(0)) {
+            p[0] = Decimal(1);
+        }
+        std::set<std::string> roots;
+        const int linear = static_cast<int>(random() % 6);
+        for (int k = 0; k < linear; ++k) {
+            const Decimal r = rational(20);
+            std::ostringstream text;
+            text << r;
+            roots.insert(text.str());
+            p = times(p, {Decimal(0) - r, Decimal(1)});
+        }
+        const int quadratic = static_cast<int>(random() % 5);
+        for (int k = 0; k < quadratic; ++k) {
+            const Decimal a = rational(20);
+            Decimal b = math::abs(rational(20)) / Decimal(100);
+            if (b == Decimal(0)) {
+                b = Decimal(1) / Decimal(1000);
+            }
+            p = times(p, {a * a + b, Decimal(-2) * a, Decimal(1)});
+        }
+        const auto counted = countRealRoots(p, PLENTY);
+        ASSERT_TRUE(counted.has_value());
+        EXPECT_EQ(*counted, roots.size());
+    }
 }
 
 TEST(RealRoots, GivesNoCountPastItsBudgetOrWithoutALeadingCoefficient)
