@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <gmpxx.h>
@@ -15,6 +16,7 @@
 
 #include "math/math_exception.h"
 #include "utils/shared_data.h"
+#include "utils/side_stack.h"
 
 namespace math {
 
@@ -28,6 +30,10 @@ class ConvexHull : public math::ConvexHull::Impl {
 public:
     struct Data {
         explicit Data(const Polytope& polytope);
+        void insert(const std::vector<HullPoint>& points);
+        // The side stack, mapped anew when it is too small for a search
+        // through the triangulation as it is now.
+        utils::SideStack& stackForSearch();
         void collectFacets();
 
         unsigned int dimension;
@@ -35,6 +41,12 @@ public:
         // The library's location query is not const (it marks the simplices
         // it visits) though it leaves the hull as it was.
         mutable Hull hull;
+        // Where the library's searches through its triangulation run: their
+        // recursion is as deep as the path they take, up to one call per
+        // simplex, and the triangulation for a polynomial of degree 5 in 12
+        // variables, some 200,000 simplices, took 16 MiB, twice a thread's
+        // stack.
+        std::unique_ptr<utils::SideStack> stack;
         // The one distinct point of a hull of affine dimension 0: the
         // library cannot locate points against such a hull, so it is
         // answered here.
@@ -60,6 +72,32 @@ private:
 namespace {
 
 typedef std::vector<int> Coordinates;
+
+// The stack a search may take per simplex of the triangulation, bounded
+// and unbounded ones alike: it visits each at most once, so its recursion
+// is at most that deep, and an insertion's searches only pass the simplices
+// that were there before it. The largest frame of the library's recursive
+// functions is some 300 bytes in an optimised build and just under 1 KiB
+// with AddressSanitizer. The stack's address space is reserved in full,
+// about as much as the triangulation itself takes in 10 or 12 dimensions,
+// while only the depth actually reached, a quarter of the simplices or so,
+// is touched.
+const std::size_t stackPerSimplex = 1024;
+// For the frames below the recursion and those above its deepest call: the
+// arithmetic's temporaries on the stack, an exception's unwinding.
+const std::size_t stackBase = std::size_t(1) << 20;
+
+std::size_t simplicesOf(const Hull& hull)
+{
+    // The hull's own count leaves out the unbounded simplices, which the
+    // searches pass as well.
+    return static_cast<const CGAL::Regular_complex_d<Kernel>&>(hull).number_of_simplices();
+}
+
+std::size_t stackNeed(const Hull& hull)
+{
+    return stackBase + stackPerSimplex * simplicesOf(hull);
+}
 
 // The points without repetitions and without those that are the midpoint
 // of two others. Such a point is no vertex of the hull and lies in the
@@ -182,15 +220,47 @@ ConvexHull::Data::Data(const Polytope& polytope)
     for (const Coordinates& coordinates : vectors) {
         hullPoints.emplace_back(static_cast<int>(dimension), coordinates.begin(), coordinates.end());
     }
-    if (!hullPoints.empty()) {
-        hull.insert(hullPoints.begin(), hullPoints.end());
-    }
+    insert(hullPoints);
     if (hull.current_dimension() == 0) {
         onlyPoint = vectors.front();
     }
     if (hull.current_dimension() == hull.dimension() && hull.dimension() > 1) {
         collectFacets();
     }
+}
+
+utils::SideStack& ConvexHull::Data::stackForSearch()
+{
+    const std::size_t need = stackNeed(hull);
+    if (!stack || stack->size() < need) {
+        stack.reset();
+        // Room to grow, so that a growing triangulation is seldom mapped
+        // anew; under an address-space limit the need alone may still fit.
+        try {
+            stack.reset(new utils::SideStack(need + need / 4));
+        } catch (const std::bad_alloc&) {
+            stack.reset(new utils::SideStack(need));
+        }
+    }
+    return *stack;
+}
+
+void ConvexHull::Data::insert(const std::vector<HullPoint>& points)
+{
+    std::size_t next = 0;
+    while (next < points.size()) {
+        utils::SideStack& current = stackForSearch();
+        // Goes on until the stack would be too small for the next point's
+        // searches, then back for a larger one.
+        current.run([&]() {
+            do {
+                hull.insert(points[next]);
+                ++next;
+            } while (next < points.size() && stackNeed(hull) <= current.size());
+        });
+    }
+    // For the location queries.
+    stackForSearch();
 }
 
 void ConvexHull::Data::collectFacets()
@@ -262,7 +332,9 @@ bool ConvexHull::contains(const Point& point, bool strict) const
     if (data_->hull.is_dimension_jump(hullPoint)) {
         return false;
     }
-    switch (data_->hull.bounded_side(hullPoint)) {
+    CGAL::Bounded_side side = CGAL::ON_BOUNDARY;
+    data_->stack->run([&]() { side = data_->hull.bounded_side(hullPoint); });
+    switch (side) {
     case CGAL::ON_BOUNDED_SIDE:
         return true;
     case CGAL::ON_UNBOUNDED_SIDE:

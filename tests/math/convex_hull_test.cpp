@@ -289,6 +289,67 @@ TEST(ConvexHullTest, DenseLatticePolytopes)
     });
 }
 
+// The moment curve (t, t^2, t^3, t^4), 0 <= t < 40, spans a cyclic
+// polytope, whose triangulation of over a thousand simplices outgrows the
+// stack that the hull starts with. Every two of its vertices span an edge,
+// and four of them a facet only by Gale's evenness condition. With a fifth
+// axis that makes the coordinates sum to 0, the same polytope lies in a
+// hyperplane, where the library locates the points.
+TEST(ConvexHullTest, TriangulationsThatOutgrowTheFirstStack)
+{
+    const Symbol axes[] = {x, y, z, Symbol("w", false, SymbolType::STATE), Symbol("v", false, SymbolType::STATE)};
+    // The mean of the points of the curve at `ts`, or of `weights` times them.
+    auto mean = [](std::initializer_list<long> ts, std::vector<long> weights = {}) {
+        std::vector<long> sum(4, 0);
+        long total = 0;
+        std::size_t i = 0;
+        for (const long t : ts) {
+            const long weight = weights.empty() ? 1 : weights[i++];
+            long power = 1;
+            for (long& c : sum) {
+                power *= t;
+                c += weight * power;
+            }
+            total += weight;
+        }
+        for (long& c : sum) {
+            EXPECT_EQ(c % total, 0) << "not a lattice point";
+            c /= total;
+        }
+        return sum;
+    };
+    for (const unsigned dimension : {4u, 5u}) {
+        auto point = [&](std::vector<long> c) {
+            c.push_back(-(c[0] + c[1] + c[2] + c[3]));
+            Point p;
+            for (unsigned k = 0; k < dimension; ++k) {
+                p.setPostion(axes[k], static_cast<int>(c[k]));
+            }
+            return p;
+        };
+        Polytope cyclic;
+        for (long t = 0; t < 40; ++t) {
+            cyclic.addPoint(point(mean({t})));
+        }
+        const ConvexHull hull(cyclic);
+        // Each was inserted, whichever stack it was inserted on.
+        for (long t = 0; t < 40; ++t) {
+            EXPECT_TRUE(hull.contains(point(mean({t})), false)) << dimension << " axes, vertex " << t;
+        }
+        Point offThePlane = point(mean({1}));
+        offThePlane.setPostion(axes[4], 1);
+        expectCases(hull,
+                    {
+                        {"midpoint of an edge", point(mean({3, 37})), true, false},
+                        // 0, 2, 4, 6 fail the evenness condition.
+                        {"inside", point(mean({0, 2, 4, 6})), true, true},
+                        {"beyond a vertex along an edge", point(mean({39, 38}, {2, -1})), false, false},
+                        {"on the curve beyond its end", point(mean({-1})), false, false},
+                        {"off the plane", offThePlane, false, false},
+                    });
+    }
+}
+
 TEST(ConvexHullTest, FieldWriters)
 {
     const ConvexHull hull(polytope({{0, 0}, {1, 0}, {0, 1}}));
