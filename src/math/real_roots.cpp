@@ -63,35 +63,35 @@ bool makePrimitive(IntegerPolynomial& p, Budget& budget)
     return true;
 }
 
-// Replaces a by a remainder of a divided by b (b of degree 1 or more): a
-// times a positive number and times `sign` is a's remainder by b over the
-// rationals. Each step scales a by the part of b's leading coefficient
-// that its own leading coefficient does not share.
-bool remainder(IntegerPolynomial& a, const IntegerPolynomial& b, int& sign, Budget& budget)
+// a := lc(b)^(deg a - deg b + 1) * a - q * b, of lower degree than b (b of
+// degree 1 or more): the pseudo-remainder, whose exact power of the leading
+// coefficient the divisions of the subresultant sequence rely on.
+bool pseudoRemainder(IntegerPolynomial& a, const IntegerPolynomial& b, Budget& budget)
 {
-    sign = 1;
     const mpz_class& lead = b.back();
-    mpz_class common;
-    mpz_class scale;
+    std::size_t steps = a.size() - b.size() + 1;
     mpz_class factor;
-    while (a.size() >= b.size()) {
-        mpz_gcd(common.get_mpz_t(), lead.get_mpz_t(), a.back().get_mpz_t());
-        if (!budget.charge(lead, common) || !budget.charge(a.back(), common)) {
-            return false;
+    while (steps > 0) {
+        --steps;
+        if (a.size() < b.size()) {
+            // The remainder is reached early: the factors still owed.
+            for (mpz_class& c : a) {
+                for (std::size_t k = 0; k <= steps; ++k) {
+                    if (!budget.charge(c, lead)) {
+                        return false;
+                    }
+                    c *= lead;
+                }
+            }
+            return true;
         }
-        mpz_divexact(scale.get_mpz_t(), lead.get_mpz_t(), common.get_mpz_t());
-        mpz_divexact(factor.get_mpz_t(), a.back().get_mpz_t(), common.get_mpz_t());
-        if (sgn(scale) < 0) {
-            sign = -sign;
-        }
+        factor = a.back();
         const std::size_t shift = a.size() - b.size();
         for (std::size_t k = 0; k + 1 < a.size(); ++k) {
-            if (scale != 1) {
-                if (!budget.charge(a[k], scale)) {
-                    return false;
-                }
-                a[k] *= scale;
+            if (!budget.charge(a[k], lead)) {
+                return false;
             }
+            a[k] *= lead;
             if (k >= shift) {
                 if (!budget.charge(factor, b[k - shift])) {
                     return false;
@@ -101,6 +101,29 @@ bool remainder(IntegerPolynomial& a, const IntegerPolynomial& b, int& sign, Budg
         }
         a.pop_back();
         trim(a);
+    }
+    return true;
+}
+
+bool divideExactly(IntegerPolynomial& p, const mpz_class& d, Budget& budget)
+{
+    for (mpz_class& c : p) {
+        if (!budget.charge(c, d)) {
+            return false;
+        }
+        mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), d.get_mpz_t());
+    }
+    return true;
+}
+
+bool power(mpz_class& result, const mpz_class& base, std::size_t exponent, Budget& budget)
+{
+    result = 1;
+    for (std::size_t k = 0; k < exponent; ++k) {
+        if (!budget.charge(result, base)) {
+            return false;
+        }
+        result *= base;
     }
     return true;
 }
@@ -128,6 +151,9 @@ std::optional<std::size_t> countRealRoots(const std::vector<Decimal>& coefficien
             return std::nullopt;
         }
         rationals.push_back(c.toGMPRational());
+        if (!budget.charge(denominator, rationals.back().get_den())) {
+            return std::nullopt;
+        }
         mpz_lcm(denominator.get_mpz_t(), denominator.get_mpz_t(), rationals.back().get_den_mpz_t());
     }
     IntegerPolynomial p;
@@ -142,38 +168,66 @@ std::optional<std::size_t> countRealRoots(const std::vector<Decimal>& coefficien
         return std::nullopt;
     }
 
-    // p, p', then the negated remainders, each up to a positive factor:
-    // the signs at either end are those of a Sturm sequence.
+    // The subresultant remainder sequence of p and p': each member is a
+    // remainder of the two before it divided by a factor known in advance,
+    // so that no gcd need be taken, and its numbers grow no more than the
+    // subresultants' own. The members of a Sturm sequence are the same up
+    // to positive factors and the signs kept here.
     std::vector<IntegerPolynomial> sequence{p};
-    IntegerPolynomial next;
+    std::vector<int> signs{1, 1};
+    IntegerPolynomial derivative;
     for (std::size_t k = 1; k < p.size(); ++k) {
-        next.push_back(p[k] * static_cast<unsigned long>(k));
+        derivative.push_back(p[k] * static_cast<unsigned long>(k));
     }
-    while (!next.empty()) {
-        if (!makePrimitive(next, budget)) {
+    if (!derivative.empty()) {
+        sequence.push_back(derivative);
+    }
+    mpz_class g = 1;
+    mpz_class h = 1;
+    mpz_class divisor;
+    mpz_class scale;
+    while (sequence.size() >= 2 && sequence.back().size() > 1) {
+        const IntegerPolynomial& b = sequence.back();
+        IntegerPolynomial r = sequence[sequence.size() - 2];
+        const std::size_t delta = r.size() - b.size();
+        if (!pseudoRemainder(r, b, budget)) {
             return std::nullopt;
         }
-        sequence.push_back(next);
-        if (next.size() == 1) {
+        if (r.empty()) {
             break;
         }
-        IntegerPolynomial rest = sequence[sequence.size() - 2];
-        int sign = 1;
-        if (!remainder(rest, next, sign, budget)) {
+        // r = prem / (g h^delta), exactly.
+        if (!power(divisor, h, delta, budget) || !budget.charge(divisor, g)) {
             return std::nullopt;
         }
-        if (sign > 0) {
-            for (mpz_class& c : rest) {
-                c = -c;
-            }
+        divisor *= g;
+        if (!divideExactly(r, divisor, budget)) {
+            return std::nullopt;
         }
-        next.swap(rest);
+        // -rem(a, b) is r times divisor / lc(b)^(delta + 1) and the sign of
+        // the member before b.
+        const int leadSign = (delta + 1) % 2 == 0 ? 1 : sgn(b.back());
+        signs.push_back(-signs[signs.size() - 2] * sgn(divisor) * leadSign);
+        g = b.back();
+        // h = g^delta / h^(delta - 1), exactly.
+        if (delta == 0) {
+            // h stays.
+        } else {
+            if (!power(scale, g, delta, budget) || !power(divisor, h, delta - 1, budget)) {
+                return std::nullopt;
+            }
+            if (!budget.charge(scale, divisor)) {
+                return std::nullopt;
+            }
+            mpz_divexact(h.get_mpz_t(), scale.get_mpz_t(), divisor.get_mpz_t());
+        }
+        sequence.push_back(std::move(r));
     }
-    const auto changes = [&sequence](bool minusInfinity) {
+    const auto changes = [&sequence, &signs](bool minusInfinity) {
         std::size_t count = 0;
         int last = 0;
-        for (const IntegerPolynomial& q : sequence) {
-            const int sign = leadingSign(q, minusInfinity);
+        for (std::size_t k = 0; k < sequence.size(); ++k) {
+            const int sign = signs[k] * leadingSign(sequence[k], minusInfinity);
             count += last != 0 && sign != last ? 1 : 0;
             last = sign;
         }

@@ -12,9 +12,10 @@ namespace math {
 
 // The number of distinct real roots of the polynomial c_0 + c_1 x + ... +
 // c_n x^n (coefficients by power, c_n not 0), by Sturm's theorem, in exact
-// arithmetic. The remainder sequence is kept in integers and each member
-// divided by the gcd of its coefficients, which keeps its numbers near the
-// smallest such a sequence can have; still they grow with the degree and
+// arithmetic. The remainder sequence is the subresultant sequence of the
+// polynomial and its derivative, in integers: each member is divided by a
+// factor known in advance, which keeps its numbers to the size of the
+// subresultants without a gcd taken. Still they grow with the degree and
 // the size of the coefficients, so the count is a budget: `work` bounds the
 // sum, over the products and divisions made, of the sizes of their
 // operands multiplied (in machine words). Past it, or without a non-zero

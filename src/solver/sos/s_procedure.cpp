@@ -118,10 +118,12 @@ bool belowZeroAsAQuadratic(const Polynomial& q, bool strictly)
 }
 
 // The work, in products of machine words, that counting the real roots of
-// one premise may take: a few milliseconds. The numbers of the remainder
-// sequence grow with the degree and the size of the coefficients; where
-// they grow too far the premise is given its multipliers instead.
-const std::uint64_t ROOT_COUNT_WORK = 4000000;
+// one premise may take: under a millisecond, some six times what a premise
+// of degree 32 with two-digit coefficients takes. The numbers of the
+// remainder sequence grow with the degree and the size of the
+// coefficients; where they grow too far the premise keeps its multipliers
+// (a premise of degree 64 with 18-digit fractions would take seconds).
+const std::uint64_t ROOT_COUNT_WORK = 1000000;
 
 // The same for a q in one variable: without a real root, its sign is that
 // of its value at 0.
@@ -432,15 +434,18 @@ void SProcedure::fold(optimization::BaseConstraint<>& constraint, int lower, int
 
     // Every premise and every product of two within the degree bounds, in
     // the order their multipliers are named.
+    // A product's degree is the sum of its factors' (their parts of highest
+    // degree multiply to a non-zero part), so a product beyond the bounds is
+    // never formed: a guard of degree 32 would cost a thousand products of
+    // terms for nothing.
     std::vector<Candidate> candidates;
     for (auto i = inequalities.begin(); i != inequalities.end(); ++i) {
         if (withinDegree(i->degree(), lower, upper)) {
             candidates.push_back(Candidate{*i, false});
         }
         for (auto j = i; j != inequalities.end(); ++j) {
-            Polynomial product = *i * *j;
-            if (withinDegree(product.degree(), lower, upper)) {
-                candidates.push_back(Candidate{std::move(product), i == j});
+            if (withinDegree(i->degree() + j->degree(), lower, upper)) {
+                candidates.push_back(Candidate{*i * *j, i == j});
             }
         }
     }
