@@ -56,18 +56,26 @@ fail() { # <what was run> <what went wrong>
   failed=1
 }
 
-expect_refused() { # <what was run> <what was refused: "a Z3 check" or "the SDP solver SDPA"> <processes|threads>
-  local message="Could not run $2: the limit on the number of $3 is reached (ulimit -u, or the system's limit)"
+expect_refused() { # <what was run> <what was refused: "a Z3 check" or "the SDP solver SDPA", or both joined by "|"> <processes|threads>
+  local what found=""
+  local -a whats
+  IFS='|' read -r -a whats <<< "$2"
+  for what in "${whats[@]}"; do
+    if grep -q -x -F "Could not run $what: the limit on the number of $3 is reached (ulimit -u, or the system's limit)" \
+         "$dir/err"; then
+      found="$what"
+    fi
+  done
   if [ "$status" != 1 ]; then
     fail "$1" "not status 1"
-  elif ! grep -q -x -F "$message" "$dir/err"; then
-    fail "$1" "no line '$message'"
+  elif [ -z "$found" ]; then
+    fail "$1" "no line 'Could not run $2: the limit on the number of $3 is reached ...'"
   elif grep -q "The hybrid system" "$dir/out"; then
     fail "$1" "a verdict"
   elif grep -q -e "Z3 steps is spent" -e "gave no reason" "$dir/err"; then
     fail "$1" "a spent budget or a check without a reason"
   else
-    echo "$1: $2 ended for want of $3"
+    echo "$1: $found ended for want of $3"
   fi
 }
 
@@ -123,10 +131,13 @@ expect_refused "1 process, SDPA" "the SDP solver SDPA" threads
 if [ "${#as_user[@]}" -gt 0 ]; then
   run 2 "$report"
   expect_refused "2 processes" "a Z3 check" threads
-  # SDPA's threads, one at a time, fit (one refused while the one before
-  # still counts is asked for again); the check's thread does not.
+  # SDPA's threads, one at a time, fit, and the check's thread does not.
+  # A thread that has just ended still counts until the kernel is done with
+  # it: SDPA asks again for a while, but on a loaded machine the one before
+  # may count longer than that, and the run then ends for SDPA's thread.
+  # Either end is right; which one comes is the machine's timing.
   run 2 "$report$sdpa"
-  expect_refused "2 processes, SDPA" "a Z3 check" threads
+  expect_refused "2 processes, SDPA" "a Z3 check|the SDP solver SDPA" threads
 else
   echo "not run: the cases of a second task, which take root"
 fi

@@ -40,6 +40,13 @@ bool hasInequalityPremise(const optimization::BaseConstraint<>& constraint)
     return false;
 }
 
+// Whether every power of the monomial is even: it is never below 0 with a
+// positive coefficient, never above with a negative one.
+bool evenPowersOnly(const math::Monomial& m)
+{
+    return std::all_of(m.begin(), m.end(), [](const math::BaseTerm& term) { return term.exponent() % 2 == 0; });
+}
+
 // Whether q takes no value above 0, or with `strictly` none from 0 up, and
 // shows it term by term: its constant and every coefficient are negative (the
 // constant may be 0 where not `strictly`) and every power is even.
@@ -55,13 +62,8 @@ bool belowZeroTermByTerm(const Polynomial& q, bool strictly)
             }
             continue;
         }
-        if (!(m.coefficient() < zero)) {
+        if (!(m.coefficient() < zero) || !evenPowersOnly(m)) {
             return false;
-        }
-        for (const math::BaseTerm& term : m) {
-            if (term.exponent() % 2 != 0) {
-                return false;
-            }
         }
     }
     return negativeConstant || !strictly;
@@ -279,13 +281,8 @@ bool topNeverNegative(const Polynomial& q)
         if (m.degree() != degree) {
             continue;
         }
-        if (!(math::Decimal(0) < m.coefficient())) {
+        if (!(math::Decimal(0) < m.coefficient()) || !evenPowersOnly(m)) {
             return false;
-        }
-        for (const math::BaseTerm& term : m) {
-            if (term.exponent() % 2 != 0) {
-                return false;
-            }
         }
     }
     return true;
